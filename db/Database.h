@@ -1,0 +1,79 @@
+#pragma once
+// A named database connection, known to queries by its alias (compared without
+// regard to case). It either adopts a foreign native handle (never closing it)
+// or logs in by itself from its parameter list, then runs its after-connect hook.
+#include "DbError.h"
+#include "../include/ded063.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace ded::db {
+
+class Backend;
+class Dialect;
+class Query;
+
+class Database {
+public:
+    explicit Database(const QString &alias);
+    ~Database();                       // closes own connections; only detaches foreign ones
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Registry of live connections. find() returns nullptr when no connection
+    // has that alias; byAlias() throws DbError naming the alias.
+    static Database *find(const QString &alias);
+    static Database &byAlias(const QString &alias);
+
+    const QString &alias() const { return m_alias; }
+
+    // Parameter list, one "NAME=value" line each. param() compares names
+    // without regard to case and returns a null QString when absent.
+    QStringList params() const { return m_params; }
+    QString param(const QString &name) const;
+    // Replaces the whole list; throws DbError while a handle is attached.
+    void setParams(const QStringList &lines);
+
+    // Adopts the host's connection. Throws DbError for an unknown engine or a
+    // null native pointer.
+    void attachHandle(const Ded063DbHandle &handle);
+    // Forgets the adopted connection without closing it.
+    void detachHandle();
+    bool hasForeignHandle() const;
+
+    bool connected() const;
+    // Opens an own connection from the parameter list when there is none
+    // (then runs the after-connect hook). Called by Query before it opens.
+    void ensureConnected();
+    // Closes every open query on this connection, then closes the own
+    // connection or detaches the foreign handle.
+    void close();
+    // Closes every open query on this connection and keeps the connection.
+    void closeDatasets();
+
+    using Hook = std::function<void(Database &)>;
+    void setAfterConnect(Hook hook) { m_afterConnect = std::move(hook); }
+
+    const Dialect &dialect() const;     // throws DbError when not connected
+    Backend &backend();                 // throws DbError when not connected
+
+    // Queries register themselves so close()/closeDatasets() reach them.
+    void registerQuery(Query *q);
+    void unregisterQuery(Query *q);
+
+private:
+    QString m_alias;
+    QStringList m_params;
+    std::unique_ptr<Backend> m_backend;
+    bool m_foreign = false;
+    Hook m_afterConnect;
+    std::vector<Query *> m_queries;
+};
+
+// The alias every statement of the module uses.
+inline constexpr const char *kDataBase = "Data_Base";
+
+} // namespace ded::db

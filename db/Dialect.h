@@ -1,0 +1,44 @@
+#pragma once
+// The short, named list of things that differ between engines. Statements are
+// written once, in SQL that every engine accepts, and use these escapes where
+// they need an engine-specific piece; Query expands them just before the
+// statement goes to the engine (the SQL lines a caller sees stay as written):
+//
+//   {user}                 the database login name of the session
+//   {now}                  the server's current date and time
+//   {day(expr)}            expr truncated to midnight (expr may hold parentheses)
+//   {fn SCHEMA.[PKG.]NAME(args)}   call of an ERP function
+//   {call SCHEMA.[PKG.]NAME(args)} a whole statement calling an ERP procedure
+//                                  (Oracle: BEGIN ...; END;)
+//
+// Routine names map to engine objects by one rule:
+//   PostgreSQL:  schema.pkg_name     e.g. KELMO.PKG_KELMO.GET_EMPRESA -> kelmo.pkg_kelmo_get_empresa
+//   SQLite:      schema_pkg_name     e.g. KELMO.PKG_KELMO.GET_EMPRESA -> kelmo_pkg_kelmo_get_empresa
+//   (without a package: KELMO.PERMISSAO_EMPRESA -> kelmo.permissao_empresa / kelmo_permissao_empresa)
+// Each routine that returns nothing in Oracle returns a dummy value elsewhere so
+// that "{call ...}" can be a SELECT.
+//
+// Dates: SQLite stores and binds them as text "YYYY-MM-DD HH:MM:SS[.fff]".
+#include <QString>
+
+namespace ded::db {
+
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+    virtual QString name() const = 0;                       // "sqlite", "postgresql"
+    virtual QString currentUser() const = 0;                 // {user}
+    virtual QString currentTimestamp() const = 0;            // {now}
+    virtual QString truncDay(const QString &expr) const = 0; // {day(expr)}
+    virtual QString routineName(const QString &oracleName) const = 0;
+    virtual QString functionCall(const QString &oracleName, const QString &args) const = 0;   // {fn}
+    virtual QString procedureCall(const QString &oracleName, const QString &args) const = 0;  // {call}
+    // Statement that enables a role with its password, or empty when the
+    // engine has nothing to do for it.
+    virtual QString enableRole(const QString &role) const = 0;
+
+    // Expands the escapes above in one statement text.
+    QString expand(const QString &sql) const;
+};
+
+} // namespace ded::db

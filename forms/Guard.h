@@ -1,0 +1,30 @@
+#pragma once
+// Exceptions never cross Qt's event dispatch: every UI entry point (slot,
+// event handler, exported function body) runs through guarded(). A SilentAbort
+// ends the current action quietly (its message was already shown); any other
+// error goes to the module's error handler.
+#include <exception>
+#include <functional>
+#include <stdexcept>
+
+namespace ded {
+
+class SilentAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "silent abort"; }
+};
+
+[[noreturn]] inline void abortSilently() { throw SilentAbort(); }
+
+using ErrorHandler = std::function<void(const std::exception &)>;
+
+// Installs the module's error handler (a plain message box until the error
+// dialog replaces it). Returns the previous one.
+ErrorHandler setErrorHandler(ErrorHandler handler);
+void handleError(const std::exception &e);
+
+// Runs fn; swallows SilentAbort, hands other exceptions to the error handler.
+// Returns true when fn completed normally.
+bool guarded(const std::function<void()> &fn);
+
+} // namespace ded
