@@ -1,0 +1,99 @@
+#include "erp_messages.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+const char *const kDuplicate =
+    "Registro duplicado: já existe um registro com esta chave.";
+const char *const kParentMissing =
+    "Registro relacionado não encontrado: o código informado não existe no cadastro.";
+const char *const kChildExists =
+    "O registro não pode ser excluído ou alterado porque é usado por outros registros.";
+const char *const kReference =
+    "Violação de integridade: o registro faz referência a um cadastro inexistente "
+    "ou é usado por outros registros.";
+const char *const kNotNull = "Campo obrigatório não informado.";
+const char *const kCheck = "Valor não permitido para o campo.";
+const char *const kConnection =
+    "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.";
+const char *const kLocked =
+    "O registro está bloqueado por outro usuário. Aguarde e tente novamente.";
+const char *const kPermission = "Usuário sem permissão para esta operação no banco de dados.";
+const char *const kAccess = "Não foi possível acessar o banco de dados.";
+
+bool containsNoCase(const char *hay, const char *needle) {
+    const size_t n = std::strlen(needle);
+    if (n == 0)
+        return true;
+    for (const char *p = hay; *p; ++p) {
+        size_t i = 0;
+        while (i < n && p[i] &&
+               std::tolower(static_cast<unsigned char>(p[i])) ==
+                   std::tolower(static_cast<unsigned char>(needle[i])))
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" const ErpMessageRule erp_message_rules[] = {
+    // unique and primary keys
+    {"UNIQUE constraint failed", kDuplicate},             // SQLite
+    {"duplicate key value violates unique", kDuplicate},  // PostgreSQL
+    {"ORA-00001", kDuplicate},
+    // foreign keys: PostgreSQL and Oracle tell both sides apart, SQLite does not
+    {"update or delete on table", kChildExists},
+    {"ORA-02292", kChildExists},
+    {"insert or update on table", kParentMissing},
+    {"ORA-02291", kParentMissing},
+    {"FOREIGN KEY constraint failed", kReference},
+    {"violates foreign key constraint", kReference},
+    // mandatory columns and checks
+    {"NOT NULL constraint failed", kNotNull},
+    {"violates not-null constraint", kNotNull},
+    {"ORA-01400", kNotNull},
+    {"CHECK constraint failed", kCheck},
+    {"violates check constraint", kCheck},
+    {"ORA-02290", kCheck},
+    // lost or refused connections
+    {"server closed the connection unexpectedly", kConnection},
+    {"no connection to the server", kConnection},
+    {"terminating connection", kConnection},
+    {"connection to server", kConnection},
+    {"could not connect to server", kConnection},
+    {"could not receive data from server", kConnection},
+    {"could not send data to server", kConnection},
+    {"ORA-03113", kConnection},
+    {"ORA-03114", kConnection},
+    {"ORA-03135", kConnection},
+    // locks
+    {"database is locked", kLocked},
+    {"database table is locked", kLocked},
+    {"deadlock detected", kLocked},
+    {"could not obtain lock", kLocked},
+    {"canceling statement due to lock timeout", kLocked},
+    {"ORA-00054", kLocked},
+    {"ORA-00060", kLocked},
+    // permissions and access
+    {"permission denied", kPermission},
+    {"attempt to write a readonly database", kPermission},
+    {"ORA-01031", kPermission},
+    {"unable to open database file", kAccess},
+    {"disk I/O error", kAccess},
+    {"database disk image is malformed", kAccess},
+    {nullptr, nullptr},
+};
+
+extern "C" const char *erp_message_for(const char *raw) {
+    if (!raw)
+        return nullptr;
+    for (const ErpMessageRule *r = erp_message_rules; r->fragment; ++r)
+        if (containsNoCase(raw, r->fragment))
+            return r->message;
+    return nullptr;
+}

@@ -1,0 +1,300 @@
+// The ERP database on SQLite: one main file plus one attached file per ERP
+// schema, and the ERP's routines as functions registered on the connection.
+// Session state (login name, current company, pending accounting
+// inconsistencies) lives in TEMP tables of the connection, so every piece of
+// code that registers the routines on the same handle sees the same state.
+#include "erp_sqlite.h"
+#include "erp_messages.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char *const kSchemas[] = {"kelmo",     "kelmo_fis", "kelmo_ven", "kelmo_pec",
+                                "kelmo_pcp", "kelmo_mat", "kelmo_fin"};
+
+const char *const kStateDdl =
+    "CREATE TEMP TABLE IF NOT EXISTS erp_sessao ("
+    " nome TEXT PRIMARY KEY, c_valor TEXT, n_valor REAL);"
+    "CREATE TEMP TABLE IF NOT EXISTS erp_inconsistencia_pendente ("
+    " codigo_empresa INTEGER, data TEXT, chave INTEGER, especie TEXT,"
+    " documento TEXT, descricao_erro TEXT);";
+
+void setError(char **errmsg, const std::string &text) {
+    if (errmsg)
+        *errmsg = sqlite3_mprintf("%s", text.c_str());
+}
+
+bool isMemoryPath(const char *path) {
+    return path == nullptr || *path == '\0' || std::strcmp(path, ":memory:") == 0;
+}
+
+// "dir/demo.db" -> "dir/demo.kelmo.db"; "dir/demo" -> "dir/demo.kelmo.db".
+std::string schemaFile(const std::string &mainPath, const char *schema) {
+    std::string base = mainPath;
+    const size_t slash = base.find_last_of("/\\");
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+        base.erase(dot);
+    return base + "." + schema + ".db";
+}
+
+// Runs one statement with up to two text/real arguments on the function's
+// connection; returns the SQLite result code and reports errors on ctx.
+int runOnContext(sqlite3_context *ctx, const char *sql, int nArgs, sqlite3_value **args) {
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        return rc;
+    }
+    for (int i = 0; i < nArgs; ++i)
+        sqlite3_bind_value(st, i + 1, args[i]);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        sqlite3_finalize(st);
+        return rc;
+    }
+    sqlite3_finalize(st);
+    return SQLITE_OK;
+}
+
+// The login name of the session (the value erp_sqlite_open was given).
+std::string sessionUser(sqlite3 *db) {
+    std::string user = "KELMO";
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT c_valor FROM temp.erp_sessao WHERE nome = 'USER'", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        user = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return user;
+}
+
+void fnUser(sqlite3_context *ctx, int, sqlite3_value **) {
+    const std::string u = sessionUser(sqlite3_context_db_handle(ctx));
+    sqlite3_result_text(ctx, u.c_str(), -1, SQLITE_TRANSIENT);
+}
+
+void fnPermissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db,
+                                "SELECT 1 FROM kelmo.usuario_empresa"
+                                " WHERE upper(usuario) = upper(?1) AND codigo_empresa = ?2",
+                                -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        return;
+    }
+    const std::string user = sessionUser(db);
+    sqlite3_bind_text(st, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, 2, sqlite3_value_double(argv[0]));
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        sqlite3_result_int(ctx, 1);
+    else if (rc == SQLITE_DONE)
+        sqlite3_result_int(ctx, 0);
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(st);
+}
+
+void fnSetEmpresa(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (runOnContext(ctx,
+                     "INSERT OR REPLACE INTO temp.erp_sessao (nome, n_valor) VALUES ('EMPRESA', ?1)",
+                     argc, argv) == SQLITE_OK)
+        sqlite3_result_int(ctx, 0);
+}
+
+void fnGetEmpresa(sqlite3_context *ctx, int, sqlite3_value **) {
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT n_valor FROM temp.erp_sessao WHERE nome = 'EMPRESA'", -1,
+                           &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        return;
+    }
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
+        const double v = sqlite3_column_double(st, 0);
+        if (v == static_cast<double>(static_cast<sqlite3_int64>(v)))
+            sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
+        else
+            sqlite3_result_double(ctx, v);
+    } else {
+        sqlite3_result_null(ctx);
+    }
+    sqlite3_finalize(st);
+}
+
+// Nothing to set: SQLite has no national-language session parameters.
+void fnSetNls(sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_int(ctx, 0); }
+
+void fnMensagemErro(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const char *raw = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    if (!raw) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char *msg = erp_message_for(raw);
+    sqlite3_result_text(ctx, msg ? msg : raw, -1, SQLITE_TRANSIENT);
+}
+
+void fnGravaInconsistencia(sqlite3_context *ctx, int, sqlite3_value **) {
+    if (runOnContext(ctx,
+                     "INSERT INTO kelmo_fis.inconsistencia_contabilizacao"
+                     " (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+                     " SELECT codigo_empresa, data, chave, especie, documento, descricao_erro"
+                     " FROM temp.erp_inconsistencia_pendente ORDER BY rowid",
+                     0, nullptr) == SQLITE_OK)
+        sqlite3_result_int(ctx, 0);
+}
+
+void fnZeraInconsistencia(sqlite3_context *ctx, int, sqlite3_value **) {
+    if (runOnContext(ctx, "DELETE FROM temp.erp_inconsistencia_pendente", 0, nullptr) ==
+        SQLITE_OK)
+        sqlite3_result_int(ctx, 0);
+}
+
+// What the online accounting does when it finds a problem: keeps it in the
+// session until grava_inconsistencia records it.
+void fnAdicionaInconsistencia(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    if (runOnContext(ctx,
+                     "INSERT INTO temp.erp_inconsistencia_pendente"
+                     " (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+                     " VALUES (?1, CASE WHEN length(?2) = 10 THEN ?2 || ' 00:00:00' ELSE ?2 END,"
+                     " ?3, ?4, ?5, ?6)",
+                     argc, argv) == SQLITE_OK)
+        sqlite3_result_int(ctx, 0);
+}
+
+// The error the online accounting raises after adding inconsistencies.
+void fnErroContabil(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    std::string msg = "CTB_ONLINE: ";
+    msg += text ? text : "inconsistência na contabilização";
+    sqlite3_result_error(ctx, msg.c_str(), -1);
+}
+
+struct Routine {
+    const char *name;
+    int nArg;
+    void (*fn)(sqlite3_context *, int, sqlite3_value **);
+};
+
+const Routine kRoutines[] = {
+    {"kelmo_user", 0, fnUser},
+    {"kelmo_permissao_empresa", 1, fnPermissaoEmpresa},
+    {"kelmo_pkg_kelmo_set_empresa", 1, fnSetEmpresa},
+    {"kelmo_pkg_kelmo_get_empresa", 0, fnGetEmpresa},
+    {"kelmo_set_nls_parameters", 0, fnSetNls},
+    {"kelmo_pkg_erro_mensagem_erro", 1, fnMensagemErro},
+    {"kelmo_fis_pkg_inconsistencia_contabil_grava_inconsistencia", 0, fnGravaInconsistencia},
+    {"kelmo_fis_pkg_inconsistencia_contabil_zera_inconsistencia", 0, fnZeraInconsistencia},
+    {"kelmo_fis_pkg_inconsistencia_contabil_adiciona_inconsistencia", 6,
+     fnAdicionaInconsistencia},
+    {"kelmo_fis_pkg_inconsistencia_contabil_erro_contabil", 1, fnErroContabil},
+};
+
+int setUser(sqlite3 *db, const char *user) {
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "INSERT OR REPLACE INTO temp.erp_sessao (nome, c_valor) VALUES ('USER', ?1)", -1, &st,
+        nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_bind_text(st, 1, user ? user : "KELMO", -1, SQLITE_TRANSIENT);
+    rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+} // namespace
+
+extern "C" int erp_sqlite_register_routines(sqlite3 *db) {
+    if (!db)
+        return SQLITE_MISUSE;
+    int rc = sqlite3_exec(db, kStateDdl, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    for (const Routine &r : kRoutines) {
+        rc = sqlite3_create_function_v2(db, r.name, r.nArg, SQLITE_UTF8, nullptr, r.fn, nullptr,
+                                        nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+extern "C" int erp_sqlite_open(const char *path, const char *user, int create, sqlite3 **out,
+                               char **errmsg) {
+    if (errmsg)
+        *errmsg = nullptr;
+    if (!out)
+        return SQLITE_MISUSE;
+    *out = nullptr;
+    const bool memory = isMemoryPath(path);
+    const std::string mainPath = memory ? std::string(":memory:") : std::string(path);
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(mainPath.c_str(), &db, flags, nullptr);
+    auto fail = [&](int code, const std::string &what) {
+        setError(errmsg, what + (db ? std::string(": ") + sqlite3_errmsg(db) : std::string()));
+        sqlite3_close(db);
+        return code == SQLITE_OK ? SQLITE_ERROR : code;
+    };
+    if (rc != SQLITE_OK)
+        return fail(rc, "cannot open " + mainPath);
+    sqlite3_extended_result_codes(db, 0);
+    sqlite3_busy_timeout(db, 5000);
+    for (const char *schema : kSchemas) {
+        const std::string file = memory ? std::string(":memory:") : schemaFile(mainPath, schema);
+        sqlite3_stmt *st = nullptr;
+        const std::string sql = std::string("ATTACH DATABASE ?1 AS ") + schema;
+        rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK)
+            return fail(rc, "cannot attach " + file);
+    }
+    rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = erp_sqlite_register_routines(db);
+    if (rc == SQLITE_OK)
+        rc = setUser(db, user);
+    if (rc != SQLITE_OK)
+        return fail(rc, "cannot prepare the ERP session");
+    *out = db;
+    return SQLITE_OK;
+}
+
+extern "C" int erp_sqlite_set_user(sqlite3 *db, const char *user) {
+    if (!db)
+        return SQLITE_MISUSE;
+    int rc = sqlite3_exec(db, kStateDdl, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? setUser(db, user) : rc;
+}
+
+extern "C" const char *erp_sqlite_schema_names(int i) {
+    return i >= 0 && i < static_cast<int>(sizeof kSchemas / sizeof kSchemas[0]) ? kSchemas[i]
+                                                                                 : nullptr;
+}
+
+extern "C" char *erp_sqlite_schema_file(const char *path, const char *schema) {
+    if (isMemoryPath(path) || !schema)
+        return sqlite3_mprintf(":memory:");
+    return sqlite3_mprintf("%s", schemaFile(path, schema).c_str());
+}

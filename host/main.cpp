@@ -1,0 +1,179 @@
+// Demo host: does what the ERP does with the module. Opens the ERP database,
+// leaves its connection parameters as "*BDE*" rows in its own session, loads
+// the library, calls DOVovo, opens the report window, and calls LibExit before
+// unloading.
+#include "include/ded063.h"
+#include "erp/erp_sqlite.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLabel>
+#include <QLibrary>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using DOVovoFn = void (*)(intptr_t, Ded063DbHandle *, intptr_t);
+using OpenFn = void (*)(intptr_t, uint8_t);
+using ExitFn = void (*)();
+
+struct Connection {
+    Ded063DbHandle handle{0, nullptr};
+    sqlite3 *lite = nullptr;
+    PGconn *pg = nullptr;
+    ~Connection()
+    {
+        if (lite)
+            sqlite3_close(lite);
+        if (pg)
+            PQfinish(pg);
+    }
+};
+
+bool fail(const QString &msg)
+{
+    std::fprintf(stderr, "ded063-host: %s\n", qPrintable(msg));
+    return false;
+}
+
+// Writes the session parameters the module will read and consume.
+bool writeSession(Connection &c, const std::vector<std::pair<QString, QString>> &params)
+{
+    int n = 0;
+    for (const auto &[name, value] : params) {
+        const QByteArray key = ("*BDE*" + name).toUtf8();
+        const QByteArray val = value.toUtf8();
+        const QByteArray ord = QByteArray::number(++n);
+        if (c.lite) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(c.lite,
+                    "INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES (?, ?, ?)", -1,
+                    &st, nullptr) != SQLITE_OK)
+                return fail(QString::fromUtf8(sqlite3_errmsg(c.lite)));
+            sqlite3_bind_text(st, 1, key.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, val.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 3, n);
+            const int rc = sqlite3_step(st);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                return fail(QString::fromUtf8(sqlite3_errmsg(c.lite)));
+        } else {
+            const char *values[3] = {key.constData(), val.constData(), ord.constData()};
+            PGresult *r = PQexecParams(c.pg,
+                "INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES ($1, $2, $3)", 3,
+                nullptr, values, nullptr, nullptr, 0);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!ok)
+                fail(QString::fromUtf8(PQresultErrorMessage(r)));
+            PQclear(r);
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(true);
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Demo host of the DED063 module"));
+    p.addHelpOption();
+    QCommandLineOption optSqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite ERP database (main file)."), QStringLiteral("path"));
+    QCommandLineOption optPg(QStringLiteral("pg"), QStringLiteral("PostgreSQL connection string."), QStringLiteral("conninfo"));
+    QCommandLineOption optUser(QStringLiteral("user"), QStringLiteral("ERP user (SQLite login name)."), QStringLiteral("name"), QStringLiteral("KELMO"));
+    QCommandLineOption optLang(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption optCompany(QStringLiteral("company"), QStringLiteral("Default company of the session."), QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption optLib(QStringLiteral("lib"), QStringLiteral("Path of libded063."), QStringLiteral("path"));
+    QCommandLineOption optMode(QStringLiteral("mode"), QStringLiteral("modal (default), nonmodal, or menu (a small ERP window with both)."), QStringLiteral("mode"), QStringLiteral("modal"));
+    p.addOptions({optSqlite, optPg, optUser, optLang, optCompany, optLib, optMode});
+    p.process(app);
+
+    Connection c;
+    if (p.isSet(optPg)) {
+        c.pg = PQconnectdb(p.value(optPg).toUtf8().constData());
+        if (PQstatus(c.pg) != CONNECTION_OK)
+            return fail(QString::fromUtf8(PQerrorMessage(c.pg))), 2;
+        c.handle = {DED063_ENGINE_POSTGRESQL, c.pg};
+    } else {
+        const QString path = p.value(optSqlite);
+        if (path.isEmpty())
+            return fail(QStringLiteral("give --sqlite PATH or --pg CONNINFO")), 2;
+        char *err = nullptr;
+        if (erp_sqlite_open(path.toUtf8().constData(), p.value(optUser).toUtf8().constData(), 0, &c.lite, &err) != SQLITE_OK) {
+            fail(QString::fromUtf8(err ? err : "cannot open database"));
+            sqlite3_free(err);
+            return 2;
+        }
+        c.handle = {DED063_ENGINE_SQLITE, c.lite};
+    }
+
+    // The ERP leaves its connection parameters for the module. The password
+    // is not among them: the module works through the host's open connection.
+    if (!writeSession(c, {{QStringLiteral("LANGUAGE"), p.value(optLang)},
+                          {QStringLiteral("USER NAME"), p.value(optUser)},
+                          {QStringLiteral("DEFAULT COMPANY"), p.value(optCompany)}}))
+        return 2;
+
+    QString libPath = p.value(optLib);
+    if (libPath.isEmpty())
+        libPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../shell/libded063.so"));
+    QLibrary lib(libPath);
+    if (!lib.load())
+        return fail(lib.errorString()), 2;
+    auto doVovo = reinterpret_cast<DOVovoFn>(lib.resolve("DOVovo"));
+    auto open = reinterpret_cast<OpenFn>(lib.resolve("Ex_F_RMapa_SIGSIF_DED063"));
+    auto libExit = reinterpret_cast<ExitFn>(lib.resolve("LibExit"));
+    if (!doVovo || !open || !libExit)
+        return fail(QStringLiteral("the library lacks an entry point")), 2;
+
+    doVovo(0, &c.handle, 0);
+
+    const QString mode = p.value(optMode);
+    int rc = 0;
+    if (mode == QLatin1String("modal")) {
+        open(0, 1);
+    } else if (mode == QLatin1String("nonmodal")) {
+        open(0, 0);
+        // The host's own loop keeps running; it ends when no window is visible.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    return;
+            app.quit();
+        });
+        poll.start(300);
+        rc = app.exec();
+    } else {
+        QWidget erp;
+        erp.setWindowTitle(QStringLiteral("ERP (demonstração)"));
+        auto *layout = new QVBoxLayout(&erp);
+        layout->addWidget(new QLabel(QStringLiteral("Módulo DED063 - Relatório Mapa SIGSIF")));
+        auto *modal = new QPushButton(QStringLiteral("Abrir (modal)"));
+        auto *nonModal = new QPushButton(QStringLiteral("Abrir (não modal)"));
+        layout->addWidget(modal);
+        layout->addWidget(nonModal);
+        QObject::connect(modal, &QPushButton::clicked, [&] { open(0, 1); });
+        QObject::connect(nonModal, &QPushButton::clicked, [&] { open(0, 0); });
+        erp.show();
+        rc = app.exec();
+    }
+    libExit();
+    lib.unload();
+    return rc;
+}

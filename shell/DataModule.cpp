@@ -1,0 +1,35 @@
+#include "DataModule.h"
+
+#include "db/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ded {
+
+TDataModule_Library::TDataModule_Library(const QString &hostExecutableDir, QObject *parent)
+    : QObject(parent), m_database(QString::fromLatin1(db::kDataBase))
+{
+    setObjectName(QStringLiteral("DataModule_Library"));
+    m_localizerPath = QDir(hostExecutableDir).filePath(QStringLiteral("traducaodevexpress.ini"));
+    m_localizerFound = QFileInfo::exists(m_localizerPath);
+
+    // Runs only when the connection logs in by itself, never when the host's
+    // handle is attached.
+    m_database.setAfterConnect([](db::Database &database) {
+        db::runAfterConnect(database, db::rolePasswordSetting(database));
+    });
+}
+
+TDataModule_Library::~TDataModule_Library()
+{
+    // Database's destructor closes its own connection and only detaches a
+    // foreign one.
+}
+
+void TDataModule_Library::SetEmpresa(double empresa)
+{
+    db::setEmpresa(empresa);
+}
+
+} // namespace ded

@@ -1,0 +1,198 @@
+#include "Module.h"
+
+#include "DataModule.h"
+#include "db/DbError.h"
+#include "db/Kelmo.h"
+#include "forms/Guard.h"
+#include "forms/Language.h"
+#include "report/ReportWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace ded::shell {
+
+namespace {
+
+// The application object: the host's when it has one, else ours.
+int g_argc = 1;
+char g_arg0[] = "ded063";
+char *g_argv[] = {g_arg0, nullptr};
+QApplication *g_ownApp = nullptr;
+
+// Module-wide objects, in creation order. The search dialogs and the error
+// dialog join this list as they are built; today the data module is the one
+// module-wide object.
+TDataModule_Library *g_dataModule = nullptr;
+
+// Report windows opened non-modally live until libExit.
+std::vector<QPointer<QWidget>> g_windows;
+QPointer<QWidget> g_lastWindow;
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    // Without a display, the offscreen platform keeps the host from aborting.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_ownApp = new QApplication(g_argc, g_argv);
+    // Report windows are never the host's main window.
+    g_ownApp->setQuitOnLastWindowClosed(false);
+}
+
+QString hostExecutableDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+// Parameter lookup in "NAME=value" lines, names compared without regard to case.
+QString paramValue(const QStringList &lines, const QString &name)
+{
+    for (const QString &line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+// Shows a window modally and returns when it is closed or hidden.
+class ModalLoop : public QObject {
+public:
+    explicit ModalLoop(QWidget *w) : m_window(w) { w->installEventFilter(this); }
+    void run()
+    {
+        m_window->setWindowModality(Qt::ApplicationModal);
+        m_window->show();
+        if (m_window->isVisible())
+            m_loop.exec();
+    }
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_window && (e->type() == QEvent::Hide || e->type() == QEvent::Close))
+            m_loop.quit();
+        return false;
+    }
+private:
+    QPointer<QWidget> m_window;
+    QEventLoop m_loop;
+};
+
+} // namespace
+
+void startUp()
+{
+    if (g_dataModule)
+        return;
+    ensureApplication();
+    // Module-wide objects, in order.
+    g_dataModule = new TDataModule_Library(hostExecutableDir());
+    // Short date format of the module: dd/MM/yyyy with Brazilian separators.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+void doVovo(const Ded063DbHandle *handle)
+{
+    if (!g_dataModule)
+        startUp();
+    // Errors that reach the event loop go to the module's handler; the
+    // default one is a plain message box until the error dialog is in place.
+    db::Database &database = g_dataModule->Database1();
+    database.close();                      // datasets closed, foreign handle detached
+    if (!handle)
+        throw db::DbError(QStringLiteral("DOVovo: nenhum handle de banco de dados"));
+    database.attachHandle(*handle);
+    const QString lines = db::SincronizaSessao();
+    database.detachHandle();
+    database.setParams(lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n')));
+    database.attachHandle(*handle);
+
+    bool ok = false;
+    const int language = paramValue(database.params(), QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    LangDispatcher::instance().setLanguage(ok ? language : 1);
+}
+
+bool clocksAgree(const QDateTime &server, const QDateTime &local)
+{
+    // 0.125 day = 3 hours; exactly 3 hours still agrees.
+    const qint64 limitMs = 3LL * 60 * 60 * 1000;
+    const qint64 diff = server.toMSecsSinceEpoch() - local.toMSecsSinceEpoch();
+    return diff <= limitMs && diff >= -limitMs;
+}
+
+void openReportWindow(bool modal, const Clock &serverClock, const Clock &localClock)
+{
+    if (!g_dataModule)
+        startUp();
+    auto *window = new TF_RMapa_SIGSIF_DED063();
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    g_lastWindow = window;
+    if (modal) {
+        std::unique_ptr<QWidget> owner(window);  // destroyed before returning, on every path
+        if (!clocksAgree(serverClock(), localClock())) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Aviso"),
+                            QString::fromUtf8(kClockMessage), QMessageBox::Ok);
+            box.exec();
+            return;
+        }
+        ModalLoop(window).run();
+        return;
+    }
+    // Closing a non-modal window only hides it.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    g_windows.emplace_back(window);
+    window->show();
+}
+
+void openReportWindow(bool modal)
+{
+    openReportWindow(modal, [] { return db::DataServidor(); },
+                     [] { return QDateTime::currentDateTime(); });
+}
+
+void libExit()
+{
+    for (auto &w : g_windows) {
+        QWidget *window = w.data();
+        w.clear();
+        delete window;
+    }
+    g_windows.clear();
+    g_lastWindow.clear();
+
+    // Each reference is cleared before its object is released.
+    TDataModule_Library *dm = g_dataModule;
+    g_dataModule = nullptr;
+    delete dm;
+
+    if (g_ownApp) {
+        QApplication *app = g_ownApp;
+        g_ownApp = nullptr;
+        delete app;
+    }
+}
+
+TDataModule_Library *dataModule() { return g_dataModule; }
+QWidget *lastReportWindow() { return g_lastWindow.data(); }
+
+int liveReportWindows()
+{
+    int n = 0;
+    for (const auto &w : g_windows)
+        n += w ? 1 : 0;
+    return n;
+}
+
+} // namespace ded::shell
