@@ -35,7 +35,9 @@ std::string schemaFile(const std::string &mainPath, const char *schema) {
     std::string base = mainPath;
     const size_t slash = base.find_last_of("/\\");
     const size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    // "demo.db" loses ".db"; a name that only starts with a dot keeps it
+    if (dot != std::string::npos && dot > nameStart)
         base.erase(dot);
     return base + "." + schema + ".db";
 }
@@ -253,7 +255,6 @@ extern "C" int erp_sqlite_open(const char *path, const char *user, int create, s
     };
     if (rc != SQLITE_OK)
         return fail(rc, "cannot open " + mainPath);
-    sqlite3_extended_result_codes(db, 0);
     sqlite3_busy_timeout(db, 5000);
     for (const char *schema : kSchemas) {
         const std::string file = memory ? std::string(":memory:") : schemaFile(mainPath, schema);

@@ -68,3 +68,21 @@ bool guarded(const std::function<void()> &fn)
 }
 
 } // namespace ded
+
+namespace ded {
+
+WaitCursor::WaitCursor()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_active = true;
+    }
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (m_active && QCoreApplication::instance())
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace ded

@@ -28,3 +28,20 @@ void handleError(const std::exception &e);
 bool guarded(const std::function<void()> &fn);
 
 } // namespace ded
+
+namespace ded {
+
+// Hourglass cursor for the lifetime of the object; restored on every path,
+// also when the scope is left by an exception. Nests.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_active = false;
+};
+
+} // namespace ded

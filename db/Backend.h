@@ -1,0 +1,56 @@
+#pragma once
+// One engine behind Database: runs statements whose parameters are already
+// turned into the engine's positional placeholders.
+#include "Query.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace ded::db {
+
+class Dialect;
+
+struct BoundValue {
+    ParamType type = ParamType::Null;
+    QVariant value;
+};
+
+struct ResultSet {
+    QStringList fields;
+    std::vector<std::vector<QVariant>> rows;
+    int rowsAffected = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const Dialect &dialect() const = 0;
+    // Placeholder of the 1-based parameter position; the same position may
+    // appear several times in one statement.
+    virtual QString placeholder(int position) const = 0;
+    // Compiles the statement without running it; throws DbError.
+    virtual void prepare(const QString &sql, const std::vector<BoundValue> &params) = 0;
+    // Runs one statement; when fetchRows, every row is fetched. Throws DbError
+    // with the engine's text.
+    virtual ResultSet execute(const QString &sql, const std::vector<BoundValue> &params,
+                              bool fetchRows) = 0;
+    virtual void *nativeHandle() const = 0;
+    virtual bool ownsHandle() const = 0;
+};
+
+// Adopt a connection (own = false: never closed) or take ownership of it.
+std::unique_ptr<Backend> makeSqliteBackend(void *sqlite3Handle, bool own);
+std::unique_ptr<Backend> makePgBackend(void *pgConn, bool own);
+
+// Own logins. Error texts never contain `password`.
+std::unique_ptr<Backend> openSqlite(const QString &path, const QString &user);
+std::unique_ptr<Backend> openPg(const QString &serverName, const QString &user,
+                                const QString &password);
+
+// Removes every occurrence of each secret from a message.
+QString scrubSecrets(QString message, const QStringList &secrets);
+
+} // namespace ded::db

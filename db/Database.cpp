@@ -1,0 +1,146 @@
+#include "Database.h"
+#include "Backend.h"
+#include "Dialect.h"
+#include "Query.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace ded::db {
+
+namespace {
+
+QHash<QString, Database *> &registry() {
+    static QHash<QString, Database *> r;
+    return r;
+}
+
+QString key(const QString &alias) { return alias.trimmed().toCaseFolded(); }
+
+} // namespace
+
+Database::Database(const QString &alias) : m_alias(alias) {
+    if (registry().contains(key(alias)))
+        throw DbError(QStringLiteral("A database named '%1' already exists").arg(alias));
+    registry().insert(key(alias), this);
+}
+
+Database::~Database() {
+    try {
+        close();
+    } catch (...) {
+    }
+    registry().remove(key(m_alias));
+}
+
+Database *Database::find(const QString &alias) { return registry().value(key(alias), nullptr); }
+
+Database &Database::byAlias(const QString &alias) {
+    Database *db = find(alias);
+    if (!db)
+        throw DbError(QStringLiteral("Database '%1' not found").arg(alias));
+    return *db;
+}
+
+QString Database::param(const QString &name) const {
+    for (const QString &line : m_params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (line.left(eq).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+void Database::setParams(const QStringList &lines) {
+    if (hasForeignHandle())
+        throw DbError(QStringLiteral(
+            "Cannot change the parameters of database '%1' while a handle is attached").arg(m_alias));
+    m_params = lines;
+}
+
+void Database::attachHandle(const Ded063DbHandle &handle) {
+    if (!handle.native)
+        throw DbError(QStringLiteral("Null database handle"));
+    if (handle.engine != DED063_ENGINE_SQLITE && handle.engine != DED063_ENGINE_POSTGRESQL)
+        throw DbError(QStringLiteral("Unknown database engine %1 in handle").arg(handle.engine));
+    close();
+    m_backend = handle.engine == DED063_ENGINE_SQLITE ? makeSqliteBackend(handle.native, false)
+                                                      : makePgBackend(handle.native, false);
+    m_foreign = true;
+}
+
+void Database::detachHandle() {
+    if (!hasForeignHandle())
+        return;
+    closeDatasets();
+    m_backend.reset();   // a foreign backend never closes its handle
+    m_foreign = false;
+}
+
+bool Database::hasForeignHandle() const { return m_backend && m_foreign; }
+
+bool Database::connected() const { return bool(m_backend); }
+
+void Database::ensureConnected() {
+    if (m_backend)
+        return;
+    const QString engine = param(QStringLiteral("ENGINE")).trimmed().toUpper();
+    const QString server = param(QStringLiteral("SERVER NAME")).trimmed();
+    const QString user = param(QStringLiteral("USER NAME")).trimmed();
+    if (engine.isEmpty() || engine == QLatin1String("SQLITE")) {
+        m_backend = openSqlite(server, user);
+    } else if (engine == QLatin1String("POSTGRESQL") || engine == QLatin1String("POSTGRES")) {
+        m_backend = openPg(server, user, param(QStringLiteral("PASSWORD")));
+    } else {
+        throw DbError(QStringLiteral("Unknown database engine '%1' (ENGINE)").arg(engine));
+    }
+    m_foreign = false;
+    if (m_afterConnect) {
+        try {
+            m_afterConnect(*this);
+        } catch (...) {
+            // A session whose preparation failed is not used: the next query
+            // logs in again.
+            close();
+            throw;
+        }
+    }
+}
+
+void Database::close() {
+    closeDatasets();
+    m_backend.reset();
+    m_foreign = false;
+}
+
+void Database::closeDatasets() {
+    const std::vector<Query *> open = m_queries;
+    for (Query *q : open)
+        q->close();
+    m_queries.clear();
+}
+
+const Dialect &Database::dialect() const {
+    if (!m_backend)
+        throw DbError(QStringLiteral("Database '%1' is not connected").arg(m_alias));
+    return m_backend->dialect();
+}
+
+Backend &Database::backend() {
+    if (!m_backend)
+        throw DbError(QStringLiteral("Database '%1' is not connected").arg(m_alias));
+    return *m_backend;
+}
+
+void Database::registerQuery(Query *q) {
+    if (std::find(m_queries.begin(), m_queries.end(), q) == m_queries.end())
+        m_queries.push_back(q);
+}
+
+void Database::unregisterQuery(Query *q) {
+    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+}
+
+} // namespace ded::db

@@ -1,0 +1,276 @@
+// PostgreSQL engine over libpq: parameters are always sent apart from the
+// text (PQexecParams), typed: float8, int8, timestamp; text goes as an
+// untyped literal so that the server converts it to what the context needs,
+// as a text bound against a number or date column would be elsewhere.
+#include "Backend.h"
+#include "DbError.h"
+#include "Dialects.h"
+#include "SqlText.h"
+
+#include <libpq-fe.h>
+
+#include <QRegularExpression>
+#include <memory>
+
+namespace ded::db {
+
+namespace {
+
+// Type oids of the built-in types this backend sends or reads.
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+    kFloat4 = 700, kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184,
+    kNumeric = 1700
+};
+
+struct ResultDeleter {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+QString trimmedMessage(const char *m) {
+    return QString::fromUtf8(m).trimmed();
+}
+
+class PgBackend final : public Backend {
+public:
+    PgBackend(PGconn *conn, bool own) : m_conn(conn), m_own(own) {}
+    ~PgBackend() override {
+        if (m_own)
+            PQfinish(m_conn);
+    }
+
+    const Dialect &dialect() const override { return m_dialect; }
+    QString placeholder(int position) const override {
+        return QLatin1Char('$') + QString::number(position);
+    }
+    void *nativeHandle() const override { return m_conn; }
+    bool ownsHandle() const override { return m_own; }
+
+    void prepare(const QString &sql, const std::vector<BoundValue> &params) override {
+        Encoded enc = encode(params, false);
+        ResultPtr r(PQprepare(m_conn, "", sql.toUtf8().constData(), int(params.size()),
+                              enc.types.data()));
+        if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            if (r && untypedTextFailure(r.get(), params)) {
+                enc = encode(params, true);
+                r.reset(PQprepare(m_conn, "", sql.toUtf8().constData(), int(params.size()),
+                                  enc.types.data()));
+                if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+                    return;
+            }
+            fail(r.get());
+        }
+    }
+
+    ResultSet execute(const QString &sql, const std::vector<BoundValue> &params,
+                      bool fetchRows) override {
+        const QByteArray text = sql.toUtf8();
+        ResultPtr r = run(text, params, false);
+        if (!ok(r.get()) && untypedTextFailure(r.get(), params))
+            r = run(text, params, true);
+        if (!ok(r.get()))
+            fail(r.get());
+
+        ResultSet rs;
+        if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && fetchRows) {
+            const int cols = PQnfields(r.get());
+            const int rows = PQntuples(r.get());
+            for (int c = 0; c < cols; ++c)
+                rs.fields << QString::fromUtf8(PQfname(r.get(), c));
+            rs.rows.reserve(size_t(rows));
+            for (int i = 0; i < rows; ++i) {
+                std::vector<QVariant> row;
+                row.reserve(size_t(cols));
+                for (int c = 0; c < cols; ++c)
+                    row.push_back(value(r.get(), i, c));
+                rs.rows.push_back(std::move(row));
+            }
+        }
+        rs.rowsAffected = QByteArray(PQcmdTuples(r.get())).toInt();
+        return rs;
+    }
+
+private:
+    PGconn *m_conn;
+    bool m_own;
+    PgDialect m_dialect;
+
+    struct Encoded {
+        std::vector<Oid> types;
+        std::vector<QByteArray> texts;
+        std::vector<const char *> values;
+    };
+
+    static bool ok(PGresult *r) {
+        if (!r)
+            return false;
+        const ExecStatusType s = PQresultStatus(r);
+        return s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK;
+    }
+
+    // "could not determine data type of parameter": an untyped text used where
+    // nothing gives it a type; it is then sent as text.
+    static bool untypedTextFailure(PGresult *r, const std::vector<BoundValue> &params) {
+        const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        if (!state || qstrcmp(state, "42P18") != 0)
+            return false;
+        for (const BoundValue &p : params)
+            if (p.type == ParamType::Text || p.type == ParamType::Null)
+                return true;
+        return false;
+    }
+
+    static Encoded encode(const std::vector<BoundValue> &params, bool textAsText) {
+        Encoded e;
+        e.types.resize(params.size(), 0);
+        e.texts.resize(params.size());
+        e.values.resize(params.size(), nullptr);
+        for (size_t i = 0; i < params.size(); ++i) {
+            const BoundValue &p = params[i];
+            bool isNull = p.value.isNull() && p.type != ParamType::Text;
+            switch (p.type) {
+            case ParamType::Null:
+                e.types[i] = textAsText ? kText : 0;
+                isNull = true;
+                break;
+            case ParamType::Float:
+                e.types[i] = kFloat8;
+                e.texts[i] = QByteArray::number(p.value.toDouble(), 'g', 17);
+                break;
+            case ParamType::Integer:
+                e.types[i] = kInt8;
+                e.texts[i] = QByteArray::number(p.value.toLongLong());
+                break;
+            case ParamType::DateTime: {
+                e.types[i] = kTimestamp;
+                const QDateTime dt = p.value.toDateTime();
+                if (!dt.isValid())
+                    isNull = true;
+                else
+                    e.texts[i] = (dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime())
+                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                                     .toUtf8();
+                break;
+            }
+            case ParamType::Text:
+                e.types[i] = textAsText ? kText : 0;
+                e.texts[i] = p.value.toString().toUtf8();
+                break;
+            }
+            e.values[i] = isNull ? nullptr : e.texts[i].constData();
+        }
+        return e;
+    }
+
+    ResultPtr run(const QByteArray &text, const std::vector<BoundValue> &params, bool textAsText) {
+        const Encoded e = encode(params, textAsText);
+        return ResultPtr(PQexecParams(m_conn, text.constData(), int(params.size()),
+                                      e.types.data(), e.values.data(), nullptr, nullptr, 0));
+    }
+
+    [[noreturn]] void fail(PGresult *r) const {
+        QString msg = r ? trimmedMessage(PQresultErrorMessage(r)) : QString();
+        if (msg.isEmpty())
+            msg = trimmedMessage(PQerrorMessage(m_conn));
+        if (msg.isEmpty())
+            msg = QStringLiteral("PostgreSQL statement failed");
+        throw DbError(msg);
+    }
+
+    static QVariant value(PGresult *r, int row, int col) {
+        if (PQgetisnull(r, row, col))
+            return QVariant();
+        const char *v = PQgetvalue(r, row, col);
+        const int len = PQgetlength(r, row, col);
+        switch (PQftype(r, col)) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid:
+            return QVariant(QByteArray(v, len).toLongLong());
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+            return QVariant(QByteArray(v, len).toDouble());
+        case kBool:
+            return QVariant(qlonglong(v[0] == 't' ? 1 : 0));
+        case kDate:
+        case kTimestamp:
+        case kTimestampTz: {
+            const QDateTime dt = parseSqlDateTime(QString::fromUtf8(v, len));
+            return dt.isValid() ? QVariant(dt) : QVariant(QString::fromUtf8(v, len));
+        }
+        case kBytea: {
+            size_t n = 0;
+            unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &n);
+            if (!raw)
+                return QVariant(QByteArray());
+            QByteArray bytes(reinterpret_cast<const char *>(raw), qsizetype(n));
+            PQfreemem(raw);
+            return QVariant(bytes);
+        }
+        default:
+            return QVariant(QString::fromUtf8(v, len));
+        }
+    }
+};
+
+// Values of password=... inside a connection string, so that an error text
+// quoting the string never shows them.
+QStringList conninfoPasswords(const QString &conninfo) {
+    QStringList out;
+    static const QRegularExpression re(
+        QStringLiteral("password\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|[^\\s&]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    auto it = re.globalMatch(conninfo);
+    while (it.hasNext()) {
+        QString v = it.next().captured(1);
+        if (v.startsWith(QLatin1Char('\'')) && v.size() >= 2)
+            v = v.mid(1, v.size() - 2);
+        out << v;
+    }
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<Backend> makePgBackend(void *handle, bool own) {
+    return std::make_unique<PgBackend>(static_cast<PGconn *>(handle), own);
+}
+
+std::unique_ptr<Backend> openPg(const QString &serverName, const QString &user,
+                                const QString &password) {
+    // Keywords and values apart: nothing typed by anyone is spliced into a
+    // connection string. "dbname" comes first so that it may carry a whole
+    // connection string (expand_dbname); user and password given apart win.
+    const QByteArray db = serverName.toUtf8();
+    const QByteArray u = user.toUtf8();
+    const QByteArray pw = password.toUtf8();
+    std::vector<const char *> keys{"dbname", "client_encoding", "application_name"};
+    std::vector<const char *> values{db.constData(), "UTF8", "ded063"};
+    if (!user.isEmpty()) {
+        keys.push_back("user");
+        values.push_back(u.constData());
+    }
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(pw.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn *conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!conn)
+        throw DbError(QStringLiteral("PostgreSQL: out of memory while connecting"));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString msg = trimmedMessage(PQerrorMessage(conn));
+        PQfinish(conn);
+        QStringList secrets = conninfoPasswords(serverName);
+        secrets << password;
+        throw DbError(scrubSecrets(msg.isEmpty() ? QStringLiteral("PostgreSQL connection failed") : msg,
+                                   secrets));
+    }
+    return makePgBackend(conn, true);
+}
+
+} // namespace ded::db

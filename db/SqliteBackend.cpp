@@ -1,0 +1,231 @@
+// SQLite engine: dates travel as text in the form of toSqlDateText().
+#include "Backend.h"
+#include "DbError.h"
+#include "Dialects.h"
+#include "SqlText.h"
+
+#include <sqlite3.h>
+#ifdef DED_HAVE_ERP_SQLITE
+#include "erp/erp_sqlite.h"
+#endif
+
+#include <memory>
+
+namespace ded::db {
+
+namespace {
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+bool isDateType(const char *decl) {
+    if (!decl)
+        return false;
+    const QString t = QString::fromLatin1(decl).toUpper();
+    return t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"));
+}
+
+class SqliteBackend final : public Backend {
+public:
+    SqliteBackend(sqlite3 *db, bool own) : m_db(db), m_own(own) {}
+    ~SqliteBackend() override {
+        if (m_own)
+            sqlite3_close_v2(m_db);
+    }
+
+    const Dialect &dialect() const override { return m_dialect; }
+    QString placeholder(int position) const override {
+        return QLatin1Char('?') + QString::number(position);
+    }
+    void *nativeHandle() const override { return m_db; }
+    bool ownsHandle() const override { return m_own; }
+
+    void prepare(const QString &sql, const std::vector<BoundValue> &) override {
+        compile(sql);
+    }
+
+    ResultSet execute(const QString &sql, const std::vector<BoundValue> &params,
+                      bool fetchRows) override {
+        StmtPtr st = compile(sql);
+        const int count = sqlite3_bind_parameter_count(st.get());
+        for (int i = 0; i < int(params.size()) && i < count; ++i)
+            bind(st.get(), i + 1, params[size_t(i)]);
+
+        ResultSet rs;
+        const int cols = sqlite3_column_count(st.get());
+        if (fetchRows)
+            for (int c = 0; c < cols; ++c)
+                rs.fields << QString::fromUtf8(sqlite3_column_name(st.get(), c));
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+            if (!fetchRows)
+                continue;
+            std::vector<QVariant> row;
+            row.reserve(size_t(cols));
+            for (int c = 0; c < cols; ++c)
+                row.push_back(column(st.get(), c));
+            rs.rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            fail();
+        rs.rowsAffected = sqlite3_stmt_readonly(st.get()) ? 0 : sqlite3_changes(m_db);
+        return rs;
+    }
+
+private:
+    sqlite3 *m_db;
+    bool m_own;
+    SqliteDialect m_dialect;
+
+    [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+
+    StmtPtr compile(const QString &sql) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *raw = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK)
+            fail();
+        StmtPtr st(raw);
+        if (!st)
+            throw DbError(QStringLiteral("Empty statement"));
+        // A second statement in the same text would be silently ignored.
+        if (tail && *tail) {
+            sqlite3_stmt *rest = nullptr;
+            if (sqlite3_prepare_v2(m_db, tail, -1, &rest, nullptr) == SQLITE_OK && rest) {
+                sqlite3_finalize(rest);
+                throw DbError(QStringLiteral("Only one statement may be run at a time"));
+            }
+            sqlite3_finalize(rest);
+        }
+        return st;
+    }
+
+    void bind(sqlite3_stmt *st, int pos, const BoundValue &v) {
+        int rc = SQLITE_OK;
+        if (v.value.isNull() && v.type != ParamType::Text) {
+            rc = sqlite3_bind_null(st, pos);
+        } else {
+            switch (v.type) {
+            case ParamType::Null:
+                rc = sqlite3_bind_null(st, pos);
+                break;
+            case ParamType::Float:
+                rc = sqlite3_bind_double(st, pos, v.value.toDouble());
+                break;
+            case ParamType::Integer:
+                rc = sqlite3_bind_int64(st, pos, v.value.toLongLong());
+                break;
+            case ParamType::DateTime: {
+                const QDateTime dt = v.value.toDateTime();
+                if (!dt.isValid()) {
+                    rc = sqlite3_bind_null(st, pos);
+                    break;
+                }
+                const QByteArray t = toSqlDateText(dt).toUtf8();
+                rc = sqlite3_bind_text(st, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case ParamType::Text: {
+                const QByteArray t = v.value.toString().toUtf8();
+                rc = sqlite3_bind_text(st, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+
+    static QVariant column(sqlite3_stmt *st, int c) {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(st, c)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st, c));
+        case SQLITE_BLOB: {
+            const void *p = sqlite3_column_blob(st, c);
+            const int n = sqlite3_column_bytes(st, c);
+            return QVariant(QByteArray(static_cast<const char *>(p), n));
+        }
+        default: {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            const QString text = QString::fromUtf8(p, sqlite3_column_bytes(st, c));
+            // Dates are text here: a date column, or an expression giving the
+            // full date-time form, comes back as QDateTime as on a server.
+            const char *decl = sqlite3_column_decltype(st, c);
+            if (isDateType(decl) || (!decl && looksLikeSqlDateTime(text))) {
+                const QDateTime dt = parseSqlDateTime(text);
+                if (dt.isValid())
+                    return QVariant(dt);
+            }
+            return QVariant(text);
+        }
+        }
+    }
+};
+
+void registerRoutines(sqlite3 *db) {
+#ifdef DED_HAVE_ERP_SQLITE
+    if (erp_sqlite_register_routines(db) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+#else
+    (void)db;
+#endif
+}
+
+} // namespace
+
+std::unique_ptr<Backend> makeSqliteBackend(void *handle, bool own) {
+    auto *db = static_cast<sqlite3 *>(handle);
+    registerRoutines(db);
+    return std::make_unique<SqliteBackend>(db, own);
+}
+
+std::unique_ptr<Backend> openSqlite(const QString &path, const QString &user) {
+    if (path.isEmpty())
+        throw DbError(QStringLiteral("No SQLite database file given (SERVER NAME)"));
+    const QByteArray p = path.toUtf8();
+    sqlite3 *db = nullptr;
+#ifdef DED_HAVE_ERP_SQLITE
+    const QByteArray u = user.toUtf8();
+    char *err = nullptr;
+    const int rc = erp_sqlite_open(p.constData(), user.isEmpty() ? nullptr : u.constData(), 0,
+                                   &db, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+#else
+    (void)user;
+    const int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = QStringLiteral("cannot open %1: %2")
+                                .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db)
+                                                                : sqlite3_errstr(rc)));
+        sqlite3_close(db);
+        throw DbError(msg);
+    }
+#endif
+    std::unique_ptr<Backend> backend;
+    try {
+        backend = makeSqliteBackend(db, true);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return backend;
+}
+
+QString scrubSecrets(QString message, const QStringList &secrets) {
+    for (const QString &s : secrets)
+        if (!s.isEmpty())
+            message.replace(s, QStringLiteral("****"));
+    return message;
+}
+
+} // namespace ded::db

@@ -1,0 +1,162 @@
+#include "Devices.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace ded::engine {
+
+namespace {
+QPageLayout pageLayoutOf(const Document &doc)
+{
+    const bool landscape = doc.orientation == Orientation::Landscape;
+    const QSizeF paper = landscape ? QSizeF(doc.pageHeight, doc.pageWidth) : QSizeF(doc.pageWidth, doc.pageHeight);
+    return QPageLayout(QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+} // namespace
+
+void drawPage(QPainter &painter, const Document &doc, const Page &page, double dotsPerMm, QPointF origin)
+{
+    const double dpi = painter.device()->logicalDpiY();
+    const double unit = dpi / 25.4;                 // painter units per mm before scaling
+    painter.save();
+    painter.translate(origin);
+    painter.scale(dotsPerMm / unit, dotsPerMm / unit);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+
+    std::vector<QFont> fonts;
+    fonts.reserve(doc.fonts.size());
+    for (const FontSpec &f : doc.fonts) fonts.push_back(makeFont(f));
+    int currentFont = -1;
+    QRgb currentColor = 0;
+    bool penSet = false;
+    const double ptToUnits = dpi / 72.0;
+
+    for (const Primitive &p : page.items) {
+        switch (p.kind) {
+        case Primitive::Text:
+            if (p.text.isEmpty()) break;
+            if (p.font != currentFont) {
+                painter.setFont(fonts[p.font]);
+                currentFont = p.font;
+            }
+            if (!penSet || p.color != currentColor) {
+                painter.setPen(QColor::fromRgba(p.color));
+                currentColor = p.color;
+                penSet = true;
+            }
+            painter.drawText(QPointF(p.x * unit, p.y * unit), p.text);
+            break;
+        case Primitive::Line: {
+            QPen pen(QColor::fromRgba(p.color), std::max(p.pen, 0.1) * ptToUnits);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            penSet = false;
+            const double half = pen.widthF() / 2;
+            if (p.h == 0) {
+                const double y = p.y * unit + half;
+                painter.drawLine(QPointF(p.x * unit, y), QPointF((p.x + p.w) * unit, y));
+            } else {
+                const double x = p.x * unit + half;
+                painter.drawLine(QPointF(x, p.y * unit), QPointF(x, (p.y + p.h) * unit));
+            }
+            break;
+        }
+        case Primitive::Rect: {
+            QRectF r(p.x * unit, p.y * unit, p.w * unit, p.h * unit);
+            if (qAlpha(p.fill) != 0) painter.fillRect(r, QColor::fromRgba(p.fill));
+            if (p.outline) {
+                QPen pen(QColor::fromRgba(p.color), std::max(p.pen, 0.1) * ptToUnits);
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.setPen(pen);
+                penSet = false;
+                painter.setBrush(Qt::NoBrush);
+                const double half = pen.widthF() / 2;
+                painter.drawRect(r.adjusted(half, half, -half, -half));
+            }
+            break;
+        }
+        case Primitive::Picture:
+            painter.drawImage(QRectF(p.x * unit, p.y * unit, p.w * unit, p.h * unit), p.picture);
+            break;
+        case Primitive::Check: {
+            QPen pen(Qt::black, 0.5 * ptToUnits);
+            painter.setPen(pen);
+            penSet = false;
+            painter.setBrush(Qt::NoBrush);
+            const double s = std::min(p.w, p.h) * unit;
+            const QRectF r(p.x * unit, p.y * unit, s, s);
+            painter.drawRect(r);
+            if (p.checked) {
+                const QRectF in = r.adjusted(s * 0.2, s * 0.2, -s * 0.2, -s * 0.2);
+                QPen tick(Qt::black, 0.9 * ptToUnits);
+                painter.setPen(tick);
+                painter.drawLine(in.topLeft(), in.bottomRight());
+                painter.drawLine(in.topRight(), in.bottomLeft());
+            }
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+void writePdf(const Document &doc, const QString &fileName, int resolution)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(resolution);
+    writer.setPageLayout(pageLayoutOf(doc));
+    writer.setTitle(doc.reportName);
+    writer.setCreator(QStringLiteral("DED063"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw EngineError(QStringLiteral("report %1: cannot write the PDF file %2").arg(doc.reportName, fileName));
+    const double dotsPerMm = resolution / 25.4;
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0) writer.newPage();
+        drawPage(painter, doc, doc.pages[i], dotsPerMm);
+    }
+    if (!painter.end())
+        throw EngineError(QStringLiteral("report %1: cannot write the PDF file %2").arg(doc.reportName, fileName));
+}
+
+bool printDocument(const Document &doc, QWidget *parent, bool withDialog)
+{
+    if (doc.pages.empty()) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutOf(doc));
+    printer.setDocName(doc.reportName);
+    printer.setFromTo(1, doc.pageCount());
+    int from = 1, to = doc.pageCount();
+    if (withDialog) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setMinMax(1, doc.pageCount());
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        if (printer.printRange() == QPrinter::PageRange) {
+            from = std::max(1, printer.fromPage());
+            to = std::min(doc.pageCount(), printer.toPage());
+        }
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw EngineError(QStringLiteral("report %1: the printer cannot be opened").arg(doc.reportName));
+    const double dotsPerMm = printer.resolution() / 25.4;
+    for (int i = from; i <= to; ++i) {
+        if (i > from) printer.newPage();
+        drawPage(painter, doc, doc.pages[size_t(i - 1)], dotsPerMm);
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace ded::engine

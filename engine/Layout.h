@@ -1,0 +1,75 @@
+#pragma once
+// Pagination: a report and its pipeline become pages of positioned
+// primitives in millimetres from the page's top-left corner. Text is measured
+// once, at a fixed resolution, so every device gets the same pages; devices
+// only draw them (Devices.h).
+#include "Model.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace ded::engine {
+
+struct Primitive {
+    enum Kind : unsigned char { Text, Line, Rect, Picture, Check };
+    Kind kind = Text;
+    unsigned char font = 0;     // Text: index into Document::fonts
+    bool checked = false;       // Check
+    bool outline = false;       // Rect
+    double x = 0, y = 0;        // Text: baseline start; others: top-left (Line: start)
+    double w = 0, h = 0;        // Line: end offset (dx, dy); Rect/Picture/Check: size
+    double pen = 0;             // Line/Rect outline width, points
+    QRgb color = 0xff000000;    // Text/Line/outline colour
+    QRgb fill = 0;              // Rect fill (alpha 0: none)
+    QString text;               // Text
+    QImage picture;             // Picture (implicitly shared with the component)
+};
+
+struct Page {
+    int number = 1;
+    std::vector<Primitive> items;
+};
+
+struct Document {
+    QString reportName;
+    double pageWidth = 210, pageHeight = 297;     // mm
+    Orientation orientation = Orientation::Portrait;
+    std::vector<FontSpec> fonts;
+    std::vector<Page> pages;
+    QDateTime printedAt;
+    int pageCount() const { return int(pages.size()); }
+};
+
+// Resolution at which text is measured.
+inline constexpr double kMeasureDpi = 600.0;
+
+// The QFont of a font spec (point size; hinting off so that widths scale).
+QFont makeFont(const FontSpec &spec);
+
+// Text measurement at the fixed resolution, in millimetres.
+class TextMeasure {
+public:
+    explicit TextMeasure(const FontSpec &spec);
+    double width(const QString &text) const;
+    double ascent() const { return m_ascent; }
+    double lineHeight() const { return m_lineHeight; }
+    // Word-wraps to the width; line breaks in the text are kept, empty lines
+    // included. A word wider than the width is broken between characters.
+    QStringList wrap(const QString &text, double width) const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> d;
+    double m_ascent = 0, m_lineHeight = 0;
+};
+
+// Calls the before-print handler, checks the fields, walks the pipeline once
+// and returns the pages. printedAt fixes the print date (default: now).
+Document generate(Report &report, const QDateTime &printedAt = {});
+
+} // namespace ded::engine

@@ -1,0 +1,66 @@
+#pragma once
+// Data pipelines: the rows a report prints. A row source is walked once from
+// the first row; the engine reads values of the current row only and never
+// copies the rows.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace ded::db { class Query; }
+
+namespace ded::engine {
+
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual QStringList fieldNames() const = 0;
+    // -1 when absent; names compare without regard to case.
+    virtual int fieldIndex(const QString &name) const;
+    virtual void first() = 0;
+    virtual void next() = 0;
+    virtual bool eof() const = 0;
+    // Value of the current row.
+    virtual QVariant value(int index) const = 0;
+    QVariant value(const QString &name) const;   // throws EngineError for an unknown field
+};
+
+// Rows held in memory (tests, work lists).
+class MemoryRowSource : public RowSource {
+public:
+    MemoryRowSource() = default;
+    MemoryRowSource(QStringList fields, std::vector<QVariantList> rows)
+        : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
+    void setFields(const QStringList &f) { m_fields = f; }
+    void addRow(const QVariantList &row) { m_rows.push_back(row); }
+    int rowCount() const { return int(m_rows.size()); }
+
+    QStringList fieldNames() const override { return m_fields; }
+    void first() override { m_cursor = 0; }
+    void next() override { if (m_cursor < int(m_rows.size())) ++m_cursor; }
+    bool eof() const override { return m_cursor >= int(m_rows.size()); }
+    QVariant value(int index) const override;
+
+private:
+    QStringList m_fields;
+    std::vector<QVariantList> m_rows;
+    int m_cursor = 0;
+};
+
+// Rows of an open database query (not owned). Available when the engine is
+// built with the database layer.
+class QueryRowSource : public RowSource {
+public:
+    explicit QueryRowSource(db::Query &query) : m_query(query) {}
+    QStringList fieldNames() const override;
+    int fieldIndex(const QString &name) const override;
+    void first() override;
+    void next() override;
+    bool eof() const override;
+    QVariant value(int index) const override;
+
+private:
+    db::Query &m_query;
+};
+
+} // namespace ded::engine

@@ -1,0 +1,71 @@
+#pragma once
+// Creating the substitute ERP database (schema, routines, roles) on SQLite
+// and PostgreSQL, and loading its deterministic demo data.
+//
+// Every function throws ded::erp::ErpError on failure.
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+
+namespace ded::erp {
+
+class ErpError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Engine { Sqlite, Postgres };
+
+// The seven ERP schemas, lower case.
+const std::vector<std::string> &schemaNames();
+
+// The DDL of tables, views and indexes for one engine, in execution order
+// (PostgreSQL: foreign keys come last as ALTER TABLE statements).
+std::vector<std::string> schemaStatements(Engine engine);
+
+// Drops every ERP object of the connection and creates the schema again.
+// SQLite: the connection must have the ERP schemas attached (erp_sqlite_open);
+// `dual` is created in main. PostgreSQL: the schemas are dropped with
+// CASCADE and created, with the routines, `public.dual`, the role
+// kelmo_user and the grants.
+void createSchema(sqlite3 *db);
+void createSchema(PGconn *conn);
+
+// Size of the generated slaughter data. Zero days: only the fixed demo data
+// of November 2026. Otherwise `days` days ending on 2026-11-30 get
+// `headPerDay` head each, in lots of at most 100, on top of the fixed data.
+struct DemoSize {
+    int days = 0;
+    int headPerDay = 0;
+};
+
+// Loads the demo data into a freshly created schema (one transaction).
+void loadDemoData(sqlite3 *db, const DemoSize &size = {});
+void loadDemoData(PGconn *conn, const DemoSize &size = {});
+
+// Demo users: login names and the companies each may see.
+struct DemoUser {
+    const char *login;
+    const char *name;
+    std::vector<int> companies;
+    std::vector<int> productionLines;
+};
+const std::vector<DemoUser> &demoUsers();
+
+// PostgreSQL: creates (or keeps) the login roles of the demo users, members
+// of kelmo_user. Their password is taken from DED063_DEMO_PASSWORD when set;
+// without it they have none (the server's authentication decides).
+void createDemoRoles(PGconn *conn);
+
+// Whole demo database. SQLite: removes `path` and its schema files first.
+void createSqliteDemo(const std::string &path, const DemoSize &size = {});
+void createPgDemo(const std::string &conninfo, const DemoSize &size = {});
+
+// The company logo stored in LOGOTIPO of the demo's first company (PNG).
+std::vector<unsigned char> demoLogoPng();
+
+} // namespace ded::erp

@@ -1,0 +1,283 @@
+#include "forms/PrintForm5.h"
+
+#include "forms/EnterNavigation.h"
+#include "forms/Guard.h"
+#include "forms/Language.h"
+#include "forms/NumEdit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShowEvent>
+#include <QToolButton>
+
+namespace ded {
+
+namespace {
+
+constexpr int kToolBarHeight = 37;
+
+void paintWhite(QWidget *w)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    w->setPalette(p);
+}
+
+} // namespace
+
+QToolButton *makeToolButton(QWidget *bar, const QString &name, int x, const QString &caption,
+                            const QString &hint)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setGeometry(x, 0, 65, 26);
+    QFont f = b->font();
+    f.setBold(true);
+    f.setPointSize(8);
+    b->setFont(f);
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    b->setPalette(p);
+    return b;
+}
+
+TF_Print_Form5::TF_Print_Form5(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Print_Form5"));
+    // Fixed size, system menu only.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(481, 199);
+
+    Panel_ToolBar = new QWidget(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    paintWhite(Panel_ToolBar);
+
+    Panel_TopToolBar = new QWidget(Panel_ToolBar);
+    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    paintWhite(Panel_TopToolBar);
+
+    ToolBar1 = new QWidget(Panel_ToolBar);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    paintWhite(ToolBar1);
+
+    B_Visualiza = makeToolButton(ToolBar1, QStringLiteral("B_Visualiza"), 0, {}, {});
+    B_Imprime = makeToolButton(ToolBar1, QStringLiteral("B_Imprime"), 65, {}, {});
+    B_Exportar = makeToolButton(ToolBar1, QStringLiteral("B_Exportar"), 130, {}, {});
+    B_Envia = makeToolButton(ToolBar1, QStringLiteral("B_Envia"), 195, {}, {});
+    B_Sair = makeToolButton(ToolBar1, QStringLiteral("B_Sair"), 260, {}, {});
+    B_Exportar->hide();
+    B_Envia->hide();
+
+    ToolButton1 = new QFrame(ToolBar1);
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton1->setFrameShape(QFrame::VLine);
+    ToolButton1->setFrameShadow(QFrame::Sunken);
+    ToolButton1->setGeometry(325, 0, 8, 26);
+
+    Bevel_Panel = new QFrame(Panel_ToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+
+    connect(B_Visualiza, &QToolButton::clicked, this, [this] { clickVisualiza(); });
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { clickImprime(); });
+    connect(B_Sair, &QToolButton::clicked, this, [this] { guarded([this] { B_SairClick(); }); });
+
+    m_enter = new EnterNavigation(this);
+
+    retranslate();
+    connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
+            [this] { guarded([this] { retranslate(); }); });
+    resize(size());
+}
+
+TF_Print_Form5::~TF_Print_Form5()
+{
+    delete m_printer;
+}
+
+void TF_Print_Form5::retranslate()
+{
+    const LangDispatcher &l = LangDispatcher::instance();
+    setWindowTitle(l.tr3(QStringLiteral("Relatorio"), QStringLiteral("Reporte"),
+                         QStringLiteral("Report")));
+    B_Visualiza->setText(l.tr3(QStringLiteral("&Visualiza"), QStringLiteral("&Ver"),
+                               QStringLiteral("&View")));
+    B_Imprime->setText(l.tr3(QStringLiteral("&Imprime"), QStringLiteral("&Imprime"),
+                             QStringLiteral("&Print")));
+    B_Envia->setText(l.tr3(QStringLiteral("&Envia"), QStringLiteral("&Envia"),
+                           QStringLiteral("&Send")));
+    B_Exportar->setText(QStringLiteral("E&xportar"));
+    B_Sair->setText(l.tr3(QStringLiteral("&Sair"), QStringLiteral("&Salir"),
+                          QStringLiteral("E&xit")));
+    B_Visualiza->setToolTip(l.tr3(QStringLiteral("Exibir o relatório em vídeo"),
+                                  QStringLiteral("Vea el informe en video"),
+                                  QStringLiteral("View the report on video")));
+    B_Imprime->setToolTip(l.tr3(QStringLiteral("Imprimir o relatório"),
+                                QStringLiteral("Imprimir el informe"),
+                                QStringLiteral("Print the report")));
+    B_Envia->setToolTip(l.tr3(QStringLiteral("Enviar E-mail"), QStringLiteral("Enviar correo"),
+                              QStringLiteral("Send E-mail")));
+    B_Exportar->setToolTip(QStringLiteral("Exportar"));
+    B_Sair->setToolTip(l.tr3(QStringLiteral("Fechar a janela"),
+                             QStringLiteral("Cierre la ventana"),
+                             QStringLiteral("Close the window")));
+}
+
+void TF_Print_Form5::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    const int w = width();
+    Panel_ToolBar->setGeometry(0, 0, w, kToolBarHeight);
+    Panel_TopToolBar->setGeometry(0, 0, w, 5);
+    ToolBar1->setGeometry(0, 5, w, 30);
+    Bevel_Panel->setGeometry(0, kToolBarHeight - 3, w, 3);
+}
+
+void TF_Print_Form5::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded([this] { FormShow(); });
+}
+
+void TF_Print_Form5::keyPressEvent(QKeyEvent *event)
+{
+    // A report window does not close on Esc (QDialog would reject).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TF_Print_Form5::B_VisualizaClick(QObject *) {}
+void TF_Print_Form5::B_ImprimeClick(QObject *) {}
+void TF_Print_Form5::FormShow() {}
+
+void TF_Print_Form5::B_SairClick()
+{
+    close();
+}
+
+QPrinter *TF_Print_Form5::printer()
+{
+    if (!m_printer)
+        m_printer = new QPrinter(QPrinter::HighResolution);
+    return m_printer;
+}
+
+bool TF_Print_Form5::B_ConfiguraClick()
+{
+    QPrintDialog dialog(printer(), this);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TF_Print_Form5::clickVisualiza()
+{
+    runWrapped(B_Visualiza, &TF_Print_Form5::B_VisualizaClick);
+}
+
+void TF_Print_Form5::clickImprime()
+{
+    runWrapped(B_Imprime, &TF_Print_Form5::B_ImprimeClick);
+}
+
+void TF_Print_Form5::runWrapped(QToolButton *button,
+                                void (TF_Print_Form5::*handler)(QObject *))
+{
+    guarded([&] {
+        if (!leaveActiveControl())
+            abortSilently();
+        if (BotaoClicado)
+            abortSilently();
+        BotaoClicado = true;
+        struct Reset {
+            bool &flag;
+            ~Reset() { flag = false; }
+        } reset{BotaoClicado};
+        (this->*handler)(button);
+    });
+}
+
+void TF_Print_Form5::registerExitCheck(QWidget *field, std::function<void()> check)
+{
+    if (!field)
+        return;
+    if (!m_exitChecks.contains(field)) {
+        field->installEventFilter(this);
+        connect(field, &QObject::destroyed, this,
+                [this, field] { m_exitChecks.remove(field); });
+    }
+    m_exitChecks.insert(field, std::move(check));
+}
+
+bool TF_Print_Form5::runExitCheck(QWidget *field)
+{
+    auto it = m_exitChecks.find(field);
+    if (it == m_exitChecks.end() || !*it || m_inExitCheck)
+        return true;
+    m_inExitCheck = true;
+    const std::function<void()> check = *it;   // the check may re-register
+    const bool ok = guarded(check);
+    m_inExitCheck = false;
+    return ok;
+}
+
+bool TF_Print_Form5::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && !m_inExitCheck) {
+        auto *field = qobject_cast<QWidget *>(watched);
+        auto *fe = static_cast<QFocusEvent *>(event);
+        // Switching windows or opening a popup is not leaving the field.
+        if (field && fe->reason() != Qt::ActiveWindowFocusReason
+            && fe->reason() != Qt::PopupFocusReason && m_exitChecks.contains(field)) {
+            auto *num = qobject_cast<TNumEdit *>(field);
+            if (num && !num->inRange()) {
+                // The field's range check refuses first and keeps the focus.
+                m_refusedField = field;
+            } else if (!runExitCheck(field)) {
+                m_refusedField = field;
+                if (field->isVisible() && !field->hasFocus())
+                    field->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TF_Print_Form5::leaveActiveControl()
+{
+    QWidget *field = focusWidget();
+    if (!field || field == this)
+        return true;
+    m_refusedField = nullptr;
+    if (isActiveWindow()) {
+        // Focus events run the field's own exit handling and the registered check.
+        setFocus(Qt::OtherFocusReason);
+        return !m_refusedField && focusWidget() != field;
+    }
+    // An inactive window gets no focus events: run the checks directly.
+    if (auto *num = qobject_cast<TNumEdit *>(field); num && !num->inRange()) {
+        num->checkExit();
+        return false;
+    }
+    if (!runExitCheck(field))
+        return false;
+    field->clearFocus();
+    setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+} // namespace ded

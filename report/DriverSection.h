@@ -1,0 +1,69 @@
+#pragma once
+// One map section of the driver's walk. Each map (slaughter, receipts, sales,
+// production, stock, verification) is a section object; the driver knows only
+// this interface, so a new map plugs in by adding its section to MapQueries.
+// Header-only on purpose: the maps library implements it without linking the
+// report library.
+#include "MapParams.h"
+
+#include <QString>
+
+namespace ded::engine { class Report; }
+
+namespace ded::report {
+
+// Run-time header texts common to every map, computed once per press.
+struct HeaderTexts {
+    QString empresa;        // " 01 - NAME"
+    QString periodo;        // "01/03/2025 à 31/03/2025"
+    QString grupoSif;       // "1234 - FRIGORIFICO" or the label alone
+    QString categoriaSif;
+    QString destino;        // text of lbDestino
+};
+
+// The run-time components of a report's header and footer that the
+// before-print handler fills.
+struct HeaderComponents {
+    QString userLabel;     // "pplNomeUsuarioMPAbate"
+    QString logoImage;     // "ppImageLogo"
+    QString sifLabel;      // "ppLabel1"; empty for a report without SIF label
+};
+
+struct SectionContext {
+    const MapParams &params;
+    const HeaderTexts &texts;
+};
+
+class MapSection {
+public:
+    virtual ~MapSection() = default;
+
+    // Place in the walk: 1 slaughter ... 8 verification.
+    virtual int position() const = 0;
+    // Short name ("abate"), used by the command-line tool and in messages to developers.
+    virtual QString name() const = 0;
+    // Component names of the map's report ("ppRelAbate").
+    virtual QString reportName() const = 0;
+    virtual bool ticked(const MapParams &p) const = 0;
+    // Warning shown when the query returns no rows.
+    virtual QString noDataWarning() const = 0;
+
+    // Sections that feed the stock map (receipts, sales, production) only open
+    // their query while the stock map is ticked.
+    virtual bool feedsStock() const { return false; }
+    // The stock section aborts the press when it has no rows ...
+    virtual bool abortsWhenEmpty() const { return false; }
+    // ... and lets the next section follow its report.
+    virtual bool continuesAfterOutput() const { return false; }
+
+    // Close (and prepare) the query, bind its parameters, set the header
+    // texts, open it. Database errors propagate.
+    virtual void open(const SectionContext &ctx) = 0;
+    virtual bool isEmpty() const = 0;
+    // The report to output; valid after open().
+    virtual engine::Report *report() = 0;
+    // Components of that report filled before each print.
+    virtual HeaderComponents headerComponents() const { return {}; }
+};
+
+} // namespace ded::report

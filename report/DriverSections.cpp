@@ -1,0 +1,20 @@
+#include "Driver.h"
+
+#include "maps/Slaughter.h"
+
+namespace ded::report {
+
+std::unique_ptr<MapQueries> makeMapQueries()
+{
+    auto q = std::make_unique<MapQueries>();
+    q->add(std::make_unique<maps::SlaughterSection>());
+    return q;
+}
+
+void ordenarAbatePorMunicipio(MapQueries &queries, bool porMunicipio)
+{
+    if (auto *s = dynamic_cast<maps::SlaughterSection *>(queries.find(QStringLiteral("abate"))))
+        s->setOrdenarPorMunicipio(porMunicipio);
+}
+
+} // namespace ded::report

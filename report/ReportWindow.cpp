@@ -1,0 +1,721 @@
+#include "ReportWindow.h"
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "forms/Guard.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+
+#include <stdexcept>
+
+namespace ded::report {
+
+namespace {
+
+constexpr int kClientWidth = 731;
+constexpr int kClientHeight = 634;
+
+const QString kTodas = QStringLiteral("< Todas >");
+const QString kTodos = QStringLiteral("< Todos >");
+
+// Companies the database user may see; the shown text is the code as two
+// digits behind a sign position (" 01", "-05"; "###" when it does not fit),
+// then " - " and the company name.
+const QStringList kSqlEmpresa = {
+    QStringLiteral("SELECT e.codigo_empresa,"),
+    QStringLiteral("       CASE WHEN e.codigo_empresa > 99 OR e.codigo_empresa < -99 THEN '###'"),
+    QStringLiteral("            ELSE CASE WHEN e.codigo_empresa < 0 THEN '-' ELSE ' ' END"),
+    QStringLiteral("              || CASE WHEN e.codigo_empresa > -10 AND e.codigo_empresa < 10 THEN '0' ELSE '' END"),
+    QStringLiteral("              || CAST(CAST(ABS(e.codigo_empresa) AS INTEGER) AS VARCHAR(10))"),
+    QStringLiteral("       END || ' - ' || COALESCE(e.razao_social, '') AS razao_social"),
+    QStringLiteral("  FROM kelmo_fis.empresa e"),
+    QStringLiteral(" WHERE {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1"),
+    QStringLiteral(" ORDER BY e.codigo_empresa"),
+};
+
+// Slaughter lines of the chosen company that the user may work on, after a
+// first row "<Todas>" of code 0.
+const QStringList kSqlLinha = {
+    QStringLiteral("SELECT lp.id_linha_producao, lp.descricao"),
+    QStringLiteral("  FROM kelmo_pcp.linha_producao lp"),
+    QStringLiteral("  JOIN kelmo_fis.empresa e ON e.codigo_empresa = lp.codigo_empresa"),
+    QStringLiteral("  JOIN kelmo_pcp.usuario_linha_producao ul ON ul.id_linha_producao = lp.id_linha_producao"),
+    QStringLiteral(" WHERE ul.usuario = TRIM({user})"),
+    QStringLiteral("   AND {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1"),
+    QStringLiteral("   AND lp.codigo_empresa = :codigo_empresa"),
+    QStringLiteral("   AND lp.tipo_processo = 'M'"),
+    QStringLiteral("UNION"),
+    QStringLiteral("SELECT 0, '<Todas>' FROM dual"),
+    QStringLiteral(" ORDER BY 1"),
+};
+
+QCheckBox *makeCheck(QWidget *parent, const char *name, const QString &caption, bool checked)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setChecked(checked);
+    c->adjustSize();
+    return c;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, int x, int y)
+{
+    auto *l = new QLabel(text, parent);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+// A framed group without caption; its map's check box sits on the top edge.
+QGroupBox *makeFrame(QWidget *parent, const char *name, const QRect &r)
+{
+    auto *g = new QGroupBox(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setGeometry(r);
+    return g;
+}
+
+QCheckBox *makeEdgeCheck(QWidget *window, QGroupBox *frame, const char *name, const QString &caption)
+{
+    auto *c = makeCheck(window, name, caption, false);
+    c->setAutoFillBackground(true);
+    c->setContentsMargins(2, 0, 2, 0);
+    c->adjustSize();
+    c->move(frame->x() + 10, frame->y() - c->height() / 2);
+    c->raise();
+    return c;
+}
+
+// Lines of a multi-line box; an empty box has none, and a final line break
+// does not add an empty line.
+QStringList memoLines(const QPlainTextEdit *memo)
+{
+    QString text = memo->toPlainText();
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TF_RMapa_SIGSIF_DED063::TF_RMapa_SIGSIF_DED063(QWidget *parent) : PrintFormBase(parent)
+{
+    setObjectName(QStringLiteral("F_RMapa_SIGSIF_DED063"));
+    setWindowTitle(QStringLiteral("DED063 - Relatório Mapa SIGSIF"));
+    setFixedSize(kClientWidth, kClientHeight);
+    buildControls();
+    setTabOrderChain();
+    connectRules();
+}
+
+TF_RMapa_SIGSIF_DED063::~TF_RMapa_SIGSIF_DED063() = default;
+
+void TF_RMapa_SIGSIF_DED063::buildControls()
+{
+    const int top = kToolBarHeight;
+
+    auto codeField = [](QWidget *parent, const char *name, int x, int y, int w, double value) {
+        auto *f = new CodeField(parent);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setDecimals(0);
+        f->setShowSeparator(false);
+        f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        f->setValue(value);
+        f->setGeometry(x, y, w, 21);
+        return f;
+    };
+    // Code field, lookup button and description label on one row.
+    auto codeRow = [&](QWidget *parent, const QString &caption, int x, int labelWidth, int y,
+                       const char *field, const char *button, const char *label, const QString &text,
+                       CodeField *&f, QToolButton *&b, QLabel *&l, int descWidth) {
+        auto *cap = new QLabel(caption, parent);
+        cap->setGeometry(x, y, labelWidth, 21);
+        f = codeField(parent, field, x + labelWidth, y, 55, 0);
+        b = makeLookupButton(parent, QString::fromLatin1(button));
+        b->move(x + labelWidth + 57, y - 1);
+        l = makeDescriptionLabel(parent, QString::fromLatin1(label), text);
+        l->setGeometry(x + labelWidth + 82, y, descWidth, 21);
+    };
+
+    // Common parameters
+    makeLabel(this, QStringLiteral("Empresa"), 12, top + 14);
+    dbLookEmpresa = new QComboBox(this);
+    dbLookEmpresa->setObjectName(QStringLiteral("dbLookEmpresa"));
+    dbLookEmpresa->setGeometry(100, top + 10, 355, 22);
+
+    makeLabel(this, QStringLiteral("Período"), 12, top + 41);
+    cxDataInicial = new DateField(this);
+    cxDataInicial->setObjectName(QStringLiteral("cxDataInicial"));
+    cxDataInicial->setGeometry(100, top + 37, 105, 22);
+    makeLabel(this, QStringLiteral("à"), 212, top + 41);
+    cxDataFinal = new DateField(this);
+    cxDataFinal->setObjectName(QStringLiteral("cxDataFinal"));
+    cxDataFinal->setGeometry(226, top + 37, 105, 22);
+
+    codeRow(this, QStringLiteral("Categoria SIF"), 12, 88, top + 65, "NumCategoria", "b_Categoria",
+            "lbCategoria", kTodas, NumCategoria, b_Categoria, lbCategoria, 270);
+    codeRow(this, QStringLiteral("Grupo SIF"), 12, 88, top + 92, "NumSIF", "b_GrupoSif", "lbGrupoSIF",
+            kTodos, NumSIF, b_GrupoSif, lbGrupoSIF, 270);
+
+    // Product verification, at the right of the common parameters
+    gbProdutos = makeFrame(this, "gbProdutos", QRect(488, top + 12, 233, 106));
+    {
+        auto *g = gbProdutos;
+        makeLabel(g, QStringLiteral("Categoria SIF"), 12, 20);
+        NumCategoriaProd = codeField(g, "NumCategoriaProd", 100, 16, 70, 99999);
+        makeLabel(g, QStringLiteral("Grupo SIF"), 12, 47);
+        NumSIFProd = codeField(g, "NumSIFProd", 100, 43, 70, 0);
+        ckSifBr = makeCheck(g, "ckSifBr", QStringLiteral("SIF em Branco"), false);
+        ckSifBr->move(12, 74);
+    }
+    ckProdutos = makeEdgeCheck(this, gbProdutos, "ckProdutos", QStringLiteral("Verificar Produtos"));
+
+    // Slaughter map
+    gbMapaAbate = makeFrame(this, "gbMapaAbate", QRect(8, top + 134, 713, 46));
+    {
+        auto *g = gbMapaAbate;
+        makeLabel(g, QStringLiteral("Linha de Produção"), 12, 19);
+        DBLookLinha = new QComboBox(g);
+        DBLookLinha->setObjectName(QStringLiteral("DBLookLinha"));
+        DBLookLinha->setGeometry(120, 15, 300, 22);
+        DBLookLinha->setEnabled(false);
+        ckOrdMunicipio = makeCheck(g, "ckOrdMunicipio", QStringLiteral("Ordenar Por Município"), false);
+        ckOrdMunicipio->move(450, 17);
+        ckOrdMunicipio->setEnabled(false);
+    }
+    ckMapaAbate = makeEdgeCheck(this, gbMapaAbate, "ckMapaAbate", QStringLiteral("Imprimir Mapa de Abate"));
+
+    // Receipt maps
+    gbMapaRecebimento = makeFrame(this, "gbMapaRecebimento", QRect(8, top + 196, 713, 96));
+    {
+        auto *g = gbMapaRecebimento;
+        makeLabel(g, QStringLiteral("Tipo: "), 12, 18);
+        chkRetEst = makeCheck(g, "chkRetEst", QStringLiteral("Retorno Estoque"), true);
+        chkComp = makeCheck(g, "chkComp", QStringLiteral("Compra de Produtos"), true);
+        chkRetArm = makeCheck(g, "chkRetArm", QStringLiteral("Retorno de Armazenagem"), true);
+        chkTransP = makeCheck(g, "chkTransP", QStringLiteral("Transferência Produto"), true);
+        chkTransTri = makeCheck(g, "chkTransTri", QStringLiteral("Transferência Triangular"), true);
+        chkProdRast = makeCheck(g, "chkProdRast", QStringLiteral("Produto Rastreado"), true);
+        chkRetEst->move(80, 16);
+        chkComp->move(260, 16);
+        chkRetArm->move(440, 16);
+        chkTransP->move(80, 40);
+        chkTransTri->move(260, 40);
+        chkProdRast->move(440, 40);
+        makeLabel(g, QStringLiteral("Situação: "), 12, 68);
+        chkAbertos = makeCheck(g, "chkAbertos", QStringLiteral("Abertos"), false);
+        ChkEncerrados = makeCheck(g, "ChkEncerrados", QStringLiteral("Encerrados"), true);
+        chkAbertos->move(80, 66);
+        ChkEncerrados->move(170, 66);
+        makeLabel(g, QStringLiteral("Imprimir: "), 372, 68);
+        ckInterMapRec = makeCheck(g, "ckInterMapRec", QStringLiteral("Interestadual"), false);
+        ckImpMapRec = makeCheck(g, "ckImpMapRec", QStringLiteral("Importações"), true);
+        ckInterMapRec->move(440, 66);
+        ckImpMapRec->move(560, 66);
+        for (QCheckBox *c : {chkRetEst, chkComp, chkRetArm, chkTransP, chkTransTri, chkProdRast, chkAbertos,
+                             ChkEncerrados, ckInterMapRec, ckImpMapRec})
+            c->setEnabled(false);
+    }
+    CkMapaRecebimento = makeEdgeCheck(this, gbMapaRecebimento, "CkMapaRecebimento",
+                                      QStringLiteral("Imprimir Mapa de Recebimento e Matéria-Prima"));
+
+    // Sales maps
+    gbMapaVendas = makeFrame(this, "gbMapaVendas", QRect(8, top + 308, 713, 46));
+    {
+        auto *g = gbMapaVendas;
+        makeLabel(g, QStringLiteral("Destino"), 12, 19);
+        edDestino = new QLineEdit(g);
+        edDestino->setObjectName(QStringLiteral("edDestino"));
+        edDestino->setGeometry(80, 15, 55, 21);
+        edDestino->setToolTip(QStringLiteral("Venda Internacional - Código do País\n"
+                                             "Venda Interestadual - Sigla do Estado"));
+        b_Destino = makeLookupButton(g, QStringLiteral("b_Destino"));
+        b_Destino->move(137, 14);
+        lbDestino = makeDescriptionLabel(g, QStringLiteral("lbDestino"), kTodos);
+        lbDestino->setGeometry(162, 15, 200, 21);
+        makeLabel(g, QStringLiteral("Imprimir: "), 372, 19);
+        ckEstadualMapaVendas = makeCheck(g, "ckEstadualMapaVendas", QStringLiteral("Interestadual"), false);
+        ckInternacionalMapaVendas =
+            makeCheck(g, "ckInternacionalMapaVendas", QStringLiteral("Internacional"), true);
+        ckEstadualMapaVendas->move(440, 17);
+        ckInternacionalMapaVendas->move(560, 17);
+        for (QWidget *w : std::initializer_list<QWidget *>{edDestino, b_Destino, ckEstadualMapaVendas,
+                                                            ckInternacionalMapaVendas})
+            w->setEnabled(false);
+    }
+    ckMapaVendas = makeEdgeCheck(this, gbMapaVendas, "ckMapaVendas", QStringLiteral("Imprimir Mapa de Vendas"));
+
+    // Production map
+    gbMapaProducao = makeFrame(this, "gbMapaProducao", QRect(8, top + 370, 713, 192));
+    {
+        auto *g = gbMapaProducao;
+        makeLabel(g, QStringLiteral("Linha Produção: "), 12, 18);
+        memoLinhaProd = new QPlainTextEdit(g);
+        memoLinhaProd->setObjectName(QStringLiteral("memoLinhaProd"));
+        memoLinhaProd->setGeometry(120, 16, 120, 46);
+        memoLinhaProd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memoLinhaProd->setTabChangesFocus(true);
+        b_LinhaProducao = makeLookupButton(g, QStringLiteral("b_LinhaProducao"));
+        b_LinhaProducao->move(242, 15);
+        lbLinhaProducao = makeDescriptionLabel(g, QStringLiteral("lbLinhaProducao"), kTodas);
+        lbLinhaProducao->setGeometry(267, 16, 200, 21);
+
+        auto *tipo = new QLabel(QStringLiteral("Produção \n(Mucosa/Envoltório, etc..): "), g);
+        tipo->setGeometry(12, 66, 170, 30);
+        cbTipoProd = new QComboBox(g);
+        cbTipoProd->setObjectName(QStringLiteral("cbTipoProd"));
+        cbTipoProd->addItems({QStringLiteral("Automática"), QStringLiteral("Manual")});
+        cbTipoProd->setCurrentIndex(0);
+        cbTipoProd->setGeometry(180, 70, 120, 22);
+
+        const int lw = 112;
+        codeRow(g, QStringLiteral("Lote: "), 12, lw, 102, "NumLote", "b_Lote", "lbLote", kTodos, NumLote,
+                b_Lote, lbLote, 90);
+        codeRow(g, QStringLiteral("Família: "), 12, lw, 128, "NumFamilia", "b_Familia", "lbFamilia", kTodas,
+                NumFamilia, b_Familia, lbFamilia, 90);
+        codeRow(g, QStringLiteral("Família Rendimento: "), 12, lw, 154, "NumFamiliaREND", "b_familiaRend",
+                "lbFamiliaRend", kTodas, NumFamiliaREND, b_familiaRend, lbFamiliaRend, 90);
+        codeRow(g, QStringLiteral("Grupo: "), 300, 100, 102, "NumGrupo", "b_Grupo", "lbGrupo", kTodos, NumGrupo,
+                b_Grupo, lbGrupo, 90);
+        codeRow(g, QStringLiteral("Linha: "), 300, 100, 128, "NumLinha", "b_Linha", "lbLinha", kTodas, NumLinha,
+                b_Linha, lbLinha, 90);
+        codeRow(g, QStringLiteral("Ordem Produção: "), 300, 100, 154, "NumOrdem", "b_Ordem", "lbOrdem", kTodas,
+                NumOrdem, b_Ordem, lbOrdem, 90);
+
+        ckvisualizaSobras = makeCheck(g, "ckvisualizaSobras", QStringLiteral("Visualizar Sobras"), false);
+        ckvisualizaSobras->move(320, 72);
+
+        // Lines and SIF groups to leave out
+        pnNaoListar = new QFrame(g);
+        pnNaoListar->setObjectName(QStringLiteral("pnNaoListar"));
+        pnNaoListar->setGeometry(575, 10, 130, 174);
+        pnNaoListar->setFrameShape(QFrame::StyledPanel);
+        pnNaoListar->setAutoFillBackground(true);
+        QPalette grey = pnNaoListar->palette();
+        grey.setColor(QPalette::Window, QColor(0xD4, 0xD0, 0xC8));
+        pnNaoListar->setPalette(grey);
+        auto *head = new QLabel(QStringLiteral("Não Listar:"), pnNaoListar);
+        QFont bold = head->font();
+        bold.setBold(true);
+        head->setFont(bold);
+        head->setGeometry(6, 4, 118, 16);
+        makeLabel(pnNaoListar, QStringLiteral("Linha Produção: "), 6, 22);
+        MemoLinhaProdNao = new QPlainTextEdit(pnNaoListar);
+        MemoLinhaProdNao->setObjectName(QStringLiteral("MemoLinhaProdNao"));
+        MemoLinhaProdNao->setGeometry(6, 38, 92, 50);
+        MemoLinhaProdNao->setTabChangesFocus(true);
+        b_LinhaProducaoNao = makeLookupButton(pnNaoListar, QStringLiteral("b_LinhaProducaoNao"));
+        b_LinhaProducaoNao->move(101, 38);
+        makeLabel(pnNaoListar, QStringLiteral("Grupo SIF:"), 6, 96);
+        MemoGrupoSIFNao = new QPlainTextEdit(pnNaoListar);
+        MemoGrupoSIFNao->setObjectName(QStringLiteral("MemoGrupoSIFNao"));
+        MemoGrupoSIFNao->setGeometry(6, 112, 92, 50);
+        MemoGrupoSIFNao->setTabChangesFocus(true);
+        b_grupoSifNao = makeLookupButton(pnNaoListar, QStringLiteral("b_grupoSifNao"));
+        b_grupoSifNao->move(101, 112);
+
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 memoLinhaProd, NumLote, NumFamilia, NumFamiliaREND, NumGrupo, NumLinha, NumOrdem,
+                 b_LinhaProducao, b_Lote, b_Familia, b_familiaRend, b_Grupo, b_Linha, b_Ordem, MemoLinhaProdNao,
+                 MemoGrupoSIFNao, b_LinhaProducaoNao, b_grupoSifNao, ckvisualizaSobras})
+            w->setEnabled(false);
+    }
+    ckMapaProducao = makeEdgeCheck(this, gbMapaProducao, "ckMapaProducao",
+                                   QStringLiteral("Imprimir Mapa de Produção   "));
+
+    // Stock map, below the production group
+    ckMapaEstoque = makeCheck(this, "ckMapaEstoque", QStringLiteral("Imprimir Mapa de Estoque"), false);
+    ckMapaEstoque->move(18, top + 570);
+}
+
+void TF_RMapa_SIGSIF_DED063::setTabOrderChain()
+{
+    const QList<QWidget *> chain = {
+        dbLookEmpresa, cxDataInicial, cxDataFinal, NumCategoria, NumSIF,
+        ckMapaAbate, DBLookLinha, ckOrdMunicipio,
+        CkMapaRecebimento, chkRetEst, chkComp, chkRetArm, chkTransP, chkTransTri, chkProdRast,
+        chkAbertos, ChkEncerrados, ckInterMapRec, ckImpMapRec,
+        ckMapaVendas, edDestino, ckEstadualMapaVendas, ckInternacionalMapaVendas,
+        ckMapaProducao, memoLinhaProd, cbTipoProd, ckvisualizaSobras, NumLote, NumFamilia, NumFamiliaREND,
+        NumGrupo, NumLinha, NumOrdem, MemoLinhaProdNao, MemoGrupoSIFNao,
+        ckMapaEstoque, ckProdutos, NumCategoriaProd, NumSIFProd, ckSifBr,
+    };
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TF_RMapa_SIGSIF_DED063::connectRules()
+{
+    // The rules follow every change of state, also one made by another rule.
+    auto on = [this](QCheckBox *box, void (TF_RMapa_SIGSIF_DED063::*rule)()) {
+        connect(box, &QCheckBox::toggled, this, [this, rule] { (this->*rule)(); });
+    };
+    on(ckMapaAbate, &TF_RMapa_SIGSIF_DED063::ckMapaAbateClick);
+    on(CkMapaRecebimento, &TF_RMapa_SIGSIF_DED063::CkMapaRecebimentoClick);
+    on(ckInterMapRec, &TF_RMapa_SIGSIF_DED063::ckInterMapRecClick);
+    on(ckImpMapRec, &TF_RMapa_SIGSIF_DED063::ckImpMapRecClick);
+    on(ckMapaVendas, &TF_RMapa_SIGSIF_DED063::ckMapaVendasClick);
+    connect(ckEstadualMapaVendas, &QCheckBox::toggled, this,
+            [this] { salesVariantClick(ckEstadualMapaVendas, ckInternacionalMapaVendas); });
+    connect(ckInternacionalMapaVendas, &QCheckBox::toggled, this,
+            [this] { salesVariantClick(ckInternacionalMapaVendas, ckEstadualMapaVendas); });
+    on(ckMapaProducao, &TF_RMapa_SIGSIF_DED063::ckMapaProducaoClick);
+    on(ckMapaEstoque, &TF_RMapa_SIGSIF_DED063::ckMapaEstoqueClick);
+    on(ckProdutos, &TF_RMapa_SIGSIF_DED063::ckProdutosClick);
+    connect(ckOrdMunicipio, &QCheckBox::toggled, this, [this](bool checked) {
+        if (m_ordMunicipioHook)
+            guarded([&] { m_ordMunicipioHook(checked); });
+    });
+
+    // Typed destination text is upper case.
+    connect(edDestino, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int pos = edDestino->cursorPosition();
+            edDestino->setText(upper);
+            edDestino->setCursorPosition(pos);
+        }
+    });
+
+    // Choosing an entry of a list moves its query to that row.
+    connect(dbLookEmpresa, &QComboBox::currentIndexChanged, this, [this](int row) {
+        if (!m_filling)
+            guarded([&] { selectEmpresaRow(row); });
+    });
+    connect(DBLookLinha, &QComboBox::currentIndexChanged, this, [this](int row) {
+        if (!m_filling)
+            guarded([&] { selectLinhaRow(row); });
+    });
+
+    registerExitCheck(dbLookEmpresa, [this] { dbLookEmpresaExit(); });
+    registerExitCheck(cxDataFinal, [this] { cxDataFinalExit(); });
+}
+
+// --- check-box rules -------------------------------------------------------
+
+void TF_RMapa_SIGSIF_DED063::ckMapaAbateClick()
+{
+    const bool ticked = ckMapaAbate->isChecked();
+    DBLookLinha->setEnabled(ticked);
+    ckOrdMunicipio->setEnabled(ticked);
+    if (ticked && !ckMapaEstoque->isChecked()) {
+        CkMapaRecebimento->setChecked(false);
+        ckMapaVendas->setChecked(false);
+        ckMapaProducao->setChecked(false);
+        ckProdutos->setChecked(false);
+    }
+}
+
+void TF_RMapa_SIGSIF_DED063::CkMapaRecebimentoClick()
+{
+    const bool ticked = CkMapaRecebimento->isChecked();
+    for (QCheckBox *c : {chkRetEst, chkComp, chkRetArm, chkTransP, chkTransTri, chkProdRast, chkAbertos,
+                         ChkEncerrados, ckInterMapRec, ckImpMapRec})
+        c->setEnabled(ticked);
+    if (!ticked)
+        return;
+    if (!ckInterMapRec->isChecked() && !ckImpMapRec->isChecked())
+        ckImpMapRec->setChecked(true);
+    if (!ckMapaEstoque->isChecked()) {
+        ckMapaAbate->setChecked(false);
+        ckMapaVendas->setChecked(false);
+        ckMapaProducao->setChecked(false);
+        ckProdutos->setChecked(false);
+    }
+}
+
+void TF_RMapa_SIGSIF_DED063::ckInterMapRecClick()
+{
+    if (ckInterMapRec->isChecked() && ckImpMapRec->isChecked() && !ckMapaEstoque->isChecked())
+        ckImpMapRec->setChecked(false);
+}
+
+void TF_RMapa_SIGSIF_DED063::ckImpMapRecClick()
+{
+    if (ckImpMapRec->isChecked() && ckInterMapRec->isChecked() && !ckMapaEstoque->isChecked())
+        ckInterMapRec->setChecked(false);
+}
+
+void TF_RMapa_SIGSIF_DED063::ckMapaVendasClick()
+{
+    const bool ticked = ckMapaVendas->isChecked();
+    edDestino->setEnabled(ticked);
+    b_Destino->setEnabled(ticked);
+    ckEstadualMapaVendas->setEnabled(ticked);
+    ckInternacionalMapaVendas->setEnabled(ticked);
+    if (!ticked)
+        return;
+    if (!ckEstadualMapaVendas->isChecked() && !ckInternacionalMapaVendas->isChecked())
+        ckInternacionalMapaVendas->setChecked(true);
+    if (!ckMapaEstoque->isChecked()) {
+        ckMapaAbate->setChecked(false);
+        CkMapaRecebimento->setChecked(false);
+        ckMapaProducao->setChecked(false);
+        ckProdutos->setChecked(false);
+    }
+}
+
+void TF_RMapa_SIGSIF_DED063::salesVariantClick(QCheckBox *self, QCheckBox *other)
+{
+    edDestino->clear();
+    lbDestino->setText(kTodos);
+    if (self->isChecked() && other->isChecked() && !ckMapaEstoque->isChecked())
+        other->setChecked(false);
+}
+
+void TF_RMapa_SIGSIF_DED063::ckMapaProducaoClick()
+{
+    const bool ticked = ckMapaProducao->isChecked();
+    // cbTipoProd is not in this list: it stays enabled at all times.
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             memoLinhaProd, NumLote, NumFamilia, NumFamiliaREND, NumGrupo, NumLinha, NumOrdem, b_LinhaProducao,
+             b_Lote, b_Familia, b_familiaRend, b_Grupo, b_Linha, b_Ordem, MemoLinhaProdNao, MemoGrupoSIFNao,
+             b_LinhaProducaoNao, b_grupoSifNao, ckvisualizaSobras})
+        w->setEnabled(ticked);
+    if (ticked && !ckMapaEstoque->isChecked()) {
+        ckMapaAbate->setChecked(false);
+        CkMapaRecebimento->setChecked(false);
+        ckMapaVendas->setChecked(false);
+        ckProdutos->setChecked(false);
+    }
+}
+
+void TF_RMapa_SIGSIF_DED063::ckMapaEstoqueClick()
+{
+    // The stock map is computed from the receipt, sales and production maps:
+    // they follow its state.
+    const bool ticked = ckMapaEstoque->isChecked();
+    for (QCheckBox *c : {CkMapaRecebimento, ckInterMapRec, ckImpMapRec, ckMapaVendas, ckEstadualMapaVendas,
+                         ckInternacionalMapaVendas, ckMapaProducao})
+        c->setChecked(ticked);
+    // Only when the stock map is ticked: when ckProdutos itself unticks the
+    // stock map, unticking ckProdutos here would throw away the user's tick.
+    if (ticked)
+        ckProdutos->setChecked(false);
+}
+
+void TF_RMapa_SIGSIF_DED063::ckProdutosClick()
+{
+    if (!ckProdutos->isChecked())
+        return;
+    CkMapaRecebimento->setChecked(false);
+    ckMapaVendas->setChecked(false);
+    ckMapaProducao->setChecked(false);
+    ckMapaEstoque->setChecked(false);
+    ckMapaAbate->setChecked(false);
+}
+
+// --- list queries ----------------------------------------------------------
+
+void TF_RMapa_SIGSIF_DED063::FormShow()
+{
+    guarded([this] {
+        if (!m_qEmpresa) {
+            m_qEmpresa = std::make_unique<db::Query>(QString::fromLatin1(db::kDataBase));
+            m_qEmpresa->setSql(kSqlEmpresa);
+        }
+        if (!m_qLinha) {
+            m_qLinha = std::make_unique<db::Query>(QString::fromLatin1(db::kDataBase));
+            m_qLinha->setSql(kSqlLinha);
+        }
+        m_qEmpresa->close();
+        m_qEmpresa->open();
+        {
+            m_filling = true;
+            struct Done { bool &b; ~Done() { b = false; } } done{m_filling};
+            dbLookEmpresa->clear();
+            for (m_qEmpresa->first(); !m_qEmpresa->eof(); m_qEmpresa->next())
+                dbLookEmpresa->addItem(m_qEmpresa->asString(QStringLiteral("razao_social")));
+        }
+        selectEmpresaRow(0);
+
+        cxDataInicial->setDate(QDate::currentDate());
+        cxDataFinal->setDate(QDate::currentDate());
+
+        reloadLinhas();
+    });
+}
+
+void TF_RMapa_SIGSIF_DED063::reloadLinhas()
+{
+    if (!m_qLinha || !m_qEmpresa)
+        return;
+    double empresa = 0;
+    if (m_qEmpresa->isOpen() && !m_qEmpresa->isEmpty() && !m_qEmpresa->eof())
+        empresa = m_qEmpresa->asFloat(QStringLiteral("codigo_empresa"));
+    m_qLinha->close();
+    m_qLinha->setFloat(QStringLiteral("codigo_empresa"), empresa);
+    m_qLinha->open();
+    {
+        m_filling = true;
+        struct Done { bool &b; ~Done() { b = false; } } done{m_filling};
+        DBLookLinha->clear();
+        for (m_qLinha->first(); !m_qLinha->eof(); m_qLinha->next())
+            DBLookLinha->addItem(m_qLinha->asString(QStringLiteral("descricao")));
+    }
+    selectLinhaRow(0);
+}
+
+void TF_RMapa_SIGSIF_DED063::selectEmpresaRow(int row)
+{
+    if (!m_qEmpresa || !m_qEmpresa->isOpen() || m_qEmpresa->isEmpty() || row < 0)
+        return;
+    m_qEmpresa->moveTo(row);
+    if (dbLookEmpresa->currentIndex() != row) {
+        m_filling = true;
+        dbLookEmpresa->setCurrentIndex(row);
+        m_filling = false;
+    }
+}
+
+void TF_RMapa_SIGSIF_DED063::selectLinhaRow(int row)
+{
+    if (!m_qLinha || !m_qLinha->isOpen() || m_qLinha->isEmpty() || row < 0)
+        return;
+    m_qLinha->moveTo(row);
+    if (DBLookLinha->currentIndex() != row) {
+        m_filling = true;
+        DBLookLinha->setCurrentIndex(row);
+        m_filling = false;
+    }
+}
+
+// --- exits -----------------------------------------------------------------
+
+void TF_RMapa_SIGSIF_DED063::dbLookEmpresaExit()
+{
+    reloadLinhas();
+}
+
+void TF_RMapa_SIGSIF_DED063::cxDataFinalExit()
+{
+    const QDate ini = cxDataInicial->value();
+    const QDate fim = cxDataFinal->value();
+    if (ini.isValid() && fim.isValid() && ini > fim) {
+        message(QMessageBox::Critical, QStringLiteral("Data Final menor que a Data Inicial! "));
+        cxDataInicial->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TF_RMapa_SIGSIF_DED063::message(QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, icon == QMessageBox::Critical ? QStringLiteral("Error") : QStringLiteral("Warning"),
+                    text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+// --- report buttons --------------------------------------------------------
+
+void TF_RMapa_SIGSIF_DED063::B_VisualizaClick(QObject *sender)
+{
+    // Without an output port the press still validates and runs the queries;
+    // producing a report then fails with a plain error.
+    struct NoOutput : OutputPort {
+        std::unique_ptr<PreviewWindow> createPreview() override
+        {
+            throw std::logic_error("the report window has no preview or printer output");
+        }
+        void print(engine::Report *, const QString &) override
+        {
+            throw std::logic_error("the report window has no preview or printer output");
+        }
+    } noOutput;
+    const MapParams params = snapshot();
+    DriverPorts ports{*this, m_output ? *m_output : noOutput, *this};
+    runDriver(params, m_mapQueries, ports, modeForSender(sender));
+}
+
+void TF_RMapa_SIGSIF_DED063::B_ImprimeClick(QObject *sender)
+{
+    B_VisualizaClick(sender);
+}
+
+void TF_RMapa_SIGSIF_DED063::showMessage(MessageKind kind, const QString &text)
+{
+    message(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Warning, text);
+}
+
+void TF_RMapa_SIGSIF_DED063::requestFocus(const QString &controlName)
+{
+    if (auto *w = findChild<QWidget *>(controlName))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+// --- parameters ------------------------------------------------------------
+
+MapParams TF_RMapa_SIGSIF_DED063::snapshot() const
+{
+    MapParams p;
+    auto rowOk = [](const db::Query *q) { return q && q->isOpen() && !q->isEmpty() && !q->eof(); };
+    if (rowOk(m_qEmpresa.get())) {
+        p.codigoEmpresa = m_qEmpresa->asFloat(QStringLiteral("codigo_empresa"));
+        p.empresaTexto = m_qEmpresa->asString(QStringLiteral("razao_social"));
+    }
+    p.dataInicialTexto = cxDataInicial->fieldText();
+    p.dataFinalTexto = cxDataFinal->fieldText();
+    p.dataInicial = cxDataInicial->value();
+    p.dataFinal = cxDataFinal->value();
+    p.numCategoria = NumCategoria->value();
+    p.lbCategoria = lbCategoria->text();
+    p.numSIF = NumSIF->value();
+    p.lbGrupoSIF = lbGrupoSIF->text();
+
+    p.ckMapaAbate = ckMapaAbate->isChecked();
+    if (rowOk(m_qLinha.get())) {
+        p.idLinhaProducao = m_qLinha->asFloat(QStringLiteral("id_linha_producao"));
+        p.linhaDescricao = m_qLinha->asString(QStringLiteral("descricao"));
+    }
+    p.ckOrdMunicipio = ckOrdMunicipio->isChecked();
+
+    p.ckMapaRecebimento = CkMapaRecebimento->isChecked();
+    p.chkRetEst = chkRetEst->isChecked();
+    p.chkComp = chkComp->isChecked();
+    p.chkRetArm = chkRetArm->isChecked();
+    p.chkTransP = chkTransP->isChecked();
+    p.chkTransTri = chkTransTri->isChecked();
+    p.chkProdRast = chkProdRast->isChecked();
+    p.chkAbertos = chkAbertos->isChecked();
+    p.chkEncerrados = ChkEncerrados->isChecked();
+    p.ckInterMapRec = ckInterMapRec->isChecked();
+    p.ckImpMapRec = ckImpMapRec->isChecked();
+
+    p.ckMapaVendas = ckMapaVendas->isChecked();
+    p.edDestino = edDestino->text();
+    p.lbDestino = lbDestino->text();
+    p.ckEstadualMapaVendas = ckEstadualMapaVendas->isChecked();
+    p.ckInternacionalMapaVendas = ckInternacionalMapaVendas->isChecked();
+
+    p.ckMapaProducao = ckMapaProducao->isChecked();
+    p.memoLinhaProd = memoLines(memoLinhaProd);
+    p.lbLinhaProducao = lbLinhaProducao->text();
+    p.cbTipoProd = cbTipoProd->currentIndex();
+    p.numLote = NumLote->value();
+    p.lbLote = lbLote->text();
+    p.numFamilia = NumFamilia->value();
+    p.lbFamilia = lbFamilia->text();
+    p.numFamiliaRend = NumFamiliaREND->value();
+    p.lbFamiliaRend = lbFamiliaRend->text();
+    p.numGrupo = NumGrupo->value();
+    p.lbGrupo = lbGrupo->text();
+    p.numLinha = NumLinha->value();
+    p.lbLinha = lbLinha->text();
+    p.numOrdem = NumOrdem->value();
+    p.lbOrdem = lbOrdem->text();
+    p.sequencialLinha = sequencial_linha;
+    p.ckVisualizaSobras = ckvisualizaSobras->isChecked();
+    p.memoLinhaProdNao = memoLines(MemoLinhaProdNao);
+    p.memoGrupoSIFNao = memoLines(MemoGrupoSIFNao);
+
+    p.ckMapaEstoque = ckMapaEstoque->isChecked();
+    p.ckProdutos = ckProdutos->isChecked();
+    p.numCategoriaProd = NumCategoriaProd->value();
+    p.numSIFProd = NumSIFProd->value();
+    p.ckSifBr = ckSifBr->isChecked();
+    return p;
+}
+
+} // namespace ded::report

@@ -1,0 +1,169 @@
+#pragma once
+// The SIGSIF report window: company, period, filters and the map check boxes
+// with the rules that keep them consistent. Every control carries its
+// component name as object name.
+#include "Driver.h"
+#include "MapParams.h"
+#include "Ports.h"
+#include "WindowBase.h"
+#include "WindowWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace ded::db { class Query; }
+
+namespace ded::report {
+
+class TF_RMapa_SIGSIF_DED063 : public PrintFormBase, public MessagePort, public FocusPort {
+    Q_OBJECT
+public:
+    explicit TF_RMapa_SIGSIF_DED063(QWidget *parent = nullptr);
+    ~TF_RMapa_SIGSIF_DED063() override;
+
+    // The window's parameters as plain values for the driver and the maps.
+    MapParams snapshot() const;
+
+    // Called with the new state whenever ckOrdMunicipio changes; the slaughter
+    // map installs the function that switches its statement's sort order.
+    using OrdMunicipioHook = std::function<void(bool byMunicipality)>;
+    void setOrdMunicipioHook(OrdMunicipioHook hook) { m_ordMunicipioHook = std::move(hook); }
+
+    // The map sections the driver walks; the maps add theirs. They live as
+    // long as the window.
+    MapQueries &mapQueries() { return m_mapQueries; }
+    // Where reports go (preview window / printer). Not owned; must outlive
+    // the window's presses.
+    void setOutputPort(OutputPort *port) { m_output = port; }
+
+    // The window as the driver's message and focus ports: a dialog with the
+    // icon and one OK button; focus to the control of that object name.
+    void showMessage(MessageKind kind, const QString &text) override;
+    void requestFocus(const QString &controlName) override;
+
+    // Both report buttons: the sender tells preview (B_Visualiza) from
+    // print (B_Imprime).
+    void B_VisualizaClick(QObject *sender) override;
+    void B_ImprimeClick(QObject *sender) override;
+
+    // List queries behind dbLookEmpresa and DBLookLinha; null until shown.
+    db::Query *Q_Empresa() const { return m_qEmpresa.get(); }
+    db::Query *Q_Linha() const { return m_qLinha.get(); }
+
+    // Reopens Q_Linha for the company of Q_Empresa's current row and selects
+    // its first row ("<Todas>").
+    void reloadLinhas();
+    // Opens Q_Empresa and Q_Linha and sets today's date in both date fields.
+    void FormShow() override;
+
+    // Set by the code-field checks: the description of the last family,
+    // yield family, group, lot or order check, and the sequence number of the
+    // sales line typed in NumLinha (-1 when that line does not exist).
+    QString wRetorno;
+    double sequencial_linha = -1;
+
+    // Common parameters
+    QComboBox *dbLookEmpresa = nullptr;
+    DateField *cxDataInicial = nullptr;
+    DateField *cxDataFinal = nullptr;
+    CodeField *NumCategoria = nullptr;
+    QToolButton *b_Categoria = nullptr;
+    QLabel *lbCategoria = nullptr;
+    CodeField *NumSIF = nullptr;
+    QToolButton *b_GrupoSif = nullptr;
+    QLabel *lbGrupoSIF = nullptr;
+
+    // Slaughter map
+    QGroupBox *gbMapaAbate = nullptr;
+    QCheckBox *ckMapaAbate = nullptr;
+    QComboBox *DBLookLinha = nullptr;
+    QCheckBox *ckOrdMunicipio = nullptr;
+
+    // Receipt maps
+    QGroupBox *gbMapaRecebimento = nullptr;
+    QCheckBox *CkMapaRecebimento = nullptr;
+    QCheckBox *chkRetEst = nullptr, *chkComp = nullptr, *chkRetArm = nullptr,
+              *chkTransP = nullptr, *chkTransTri = nullptr, *chkProdRast = nullptr;
+    QCheckBox *chkAbertos = nullptr, *ChkEncerrados = nullptr;
+    QCheckBox *ckInterMapRec = nullptr, *ckImpMapRec = nullptr;
+
+    // Sales maps
+    QGroupBox *gbMapaVendas = nullptr;
+    QCheckBox *ckMapaVendas = nullptr;
+    QLineEdit *edDestino = nullptr;
+    QToolButton *b_Destino = nullptr;
+    QLabel *lbDestino = nullptr;
+    QCheckBox *ckEstadualMapaVendas = nullptr, *ckInternacionalMapaVendas = nullptr;
+
+    // Production map
+    QGroupBox *gbMapaProducao = nullptr;
+    QCheckBox *ckMapaProducao = nullptr;
+    QPlainTextEdit *memoLinhaProd = nullptr;
+    QToolButton *b_LinhaProducao = nullptr;
+    QLabel *lbLinhaProducao = nullptr;
+    QComboBox *cbTipoProd = nullptr;
+    CodeField *NumLote = nullptr, *NumFamilia = nullptr, *NumFamiliaREND = nullptr,
+              *NumGrupo = nullptr, *NumLinha = nullptr, *NumOrdem = nullptr;
+    QToolButton *b_Lote = nullptr, *b_Familia = nullptr, *b_familiaRend = nullptr,
+                *b_Grupo = nullptr, *b_Linha = nullptr, *b_Ordem = nullptr;
+    QLabel *lbLote = nullptr, *lbFamilia = nullptr, *lbFamiliaRend = nullptr,
+           *lbGrupo = nullptr, *lbLinha = nullptr, *lbOrdem = nullptr;
+    QCheckBox *ckvisualizaSobras = nullptr;
+    QFrame *pnNaoListar = nullptr;
+    QPlainTextEdit *MemoLinhaProdNao = nullptr, *MemoGrupoSIFNao = nullptr;
+    QToolButton *b_LinhaProducaoNao = nullptr, *b_grupoSifNao = nullptr;
+
+    // Stock map
+    QCheckBox *ckMapaEstoque = nullptr;
+
+    // Product verification
+    QGroupBox *gbProdutos = nullptr;
+    QCheckBox *ckProdutos = nullptr;
+    CodeField *NumCategoriaProd = nullptr, *NumSIFProd = nullptr;
+    QCheckBox *ckSifBr = nullptr;
+
+protected:
+    // Shows a dialog with the icon and one OK button; tests replace it.
+    virtual void message(QMessageBox::Icon icon, const QString &text);
+
+    // Exit handlers (run when the focus leaves the control).
+    void dbLookEmpresaExit();
+    void cxDataFinalExit();
+
+private:
+    void buildControls();
+    void setTabOrderChain();
+    void connectRules();
+
+    // Check-box rules, run on every change of the box's state.
+    void ckMapaAbateClick();
+    void CkMapaRecebimentoClick();
+    void ckInterMapRecClick();
+    void ckImpMapRecClick();
+    void ckMapaVendasClick();
+    void salesVariantClick(QCheckBox *self, QCheckBox *other);
+    void ckMapaProducaoClick();
+    void ckMapaEstoqueClick();
+    void ckProdutosClick();
+
+    void selectEmpresaRow(int row);
+    void selectLinhaRow(int row);
+
+    std::unique_ptr<db::Query> m_qEmpresa;
+    std::unique_ptr<db::Query> m_qLinha;
+    bool m_filling = false;          // true while the list boxes are refilled
+    OrdMunicipioHook m_ordMunicipioHook;
+    MapQueries m_mapQueries;
+    OutputPort *m_output = nullptr;
+};
+
+} // namespace ded::report

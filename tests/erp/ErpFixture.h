@@ -1,0 +1,82 @@
+#pragma once
+// One small interface over a SQLite or PostgreSQL connection so that the
+// same test runs on both engines.
+#include "erp_db.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ded::erp::test {
+
+class Conn {
+public:
+    virtual ~Conn() = default;
+    // Runs a statement; returns the engine's error text, or nothing on success.
+    virtual std::optional<std::string> tryExec(const std::string &sql) = 0;
+    // First column of the first row as text; nullopt for NULL or no row.
+    // Fails the test on an error.
+    virtual std::optional<std::string> scalar(const std::string &sql) = 0;
+    // Routine name in this engine: "KELMO.PKG_KELMO.GET_EMPRESA" -> ...
+    virtual std::string routine(const std::string &oracleName) const = 0;
+    virtual Engine engine() const = 0;
+
+    void exec(const std::string &sql) {
+        auto err = tryExec(sql);
+        ASSERT_FALSE(err) << *err << "\n  in: " << sql;
+    }
+    std::string call(const std::string &oracleName, const std::string &args = "") {
+        return "SELECT " + routine(oracleName) + "(" + args + ")";
+    }
+    long long count(const std::string &table) {
+        auto v = scalar("SELECT COUNT(*) FROM " + table);
+        return v ? std::stoll(*v) : -1;
+    }
+};
+
+// A temporary folder removed at the end of the test.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir();
+    ~TempDir();
+};
+
+std::unique_ptr<Conn> openSqlite(const std::string &path, const char *user = nullptr);
+std::unique_ptr<Conn> openPg(const std::string &conninfo);
+
+// PostgreSQL: creates a new empty database and returns the conninfo that
+// reaches it; dropPgDatabase removes it.
+std::string createPgDatabase(const std::string &adminConninfo, const std::string &name);
+void dropPgDatabase(const std::string &adminConninfo, const std::string &name);
+
+// A demo database created once per engine and process; each test connects to
+// it. On PostgreSQL it is a database of its own, dropped at exit, so that
+// test processes running side by side do not meet.
+class DemoDb {
+public:
+    static DemoDb &sqlite();
+    static DemoDb &postgres(); // requires DED063_PG_CONNINFO
+    // A new connection; on SQLite logged in as `user` (nullptr: KELMO), on
+    // PostgreSQL as the superuser of DED063_PG_CONNINFO.
+    std::unique_ptr<Conn> connect(const char *user = nullptr);
+
+    DemoDb() = default;
+    ~DemoDb();
+    const std::string &where() const { return where_; }
+
+private:
+    Engine engine_ = Engine::Sqlite;
+    std::string where_;
+    std::string adminConninfo_, pgDatabase_;
+    std::unique_ptr<TempDir> dir_;
+};
+
+// Parameter of the engine-parametrised tests.
+inline std::string engineName(const ::testing::TestParamInfo<Engine> &i) {
+    return i.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+} // namespace ded::erp::test

@@ -1,0 +1,199 @@
+// The schema on both engines and the demo database's content.
+#include "ErpFixture.h"
+#include "PgEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include <unistd.h>
+
+namespace ded::erp::test {
+namespace {
+
+std::vector<std::pair<std::string, std::string>> tablesOfSchema() {
+    static const std::regex create(R"(CREATE TABLE (\w+)\.(\w+))");
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string &st : schemaStatements(Engine::Sqlite)) {
+        std::smatch m;
+        if (std::regex_search(st, m, create))
+            out.emplace_back(m[1], m[2]);
+    }
+    return out;
+}
+
+std::string columnsOf(Conn &c, const std::string &schema, const std::string &table) {
+    const auto v = c.engine() == Engine::Sqlite
+                       ? c.scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM "
+                                  "pragma_table_info('" + table + "', '" + schema +
+                                  "') ORDER BY cid)")
+                       : c.scalar("SELECT string_agg(column_name, ',' ORDER BY ordinal_position) "
+                                  "FROM information_schema.columns WHERE table_schema = '" +
+                                  schema + "' AND table_name = '" + table + "'");
+    return v.value_or("");
+}
+
+// Row counts of every table and the carcass weight: what a second load of
+// the demo must reproduce.
+std::string fingerprint(Conn &c) {
+    std::string out;
+    for (const auto &[schema, table] : tablesOfSchema())
+        out += schema + "." + table + "=" + std::to_string(c.count(schema + "." + table)) + "\n";
+    out += "peso=" +
+           c.scalar("SELECT CAST(ROUND(SUM(peso1 + peso2) * 1000) AS BIGINT) "
+                    "FROM kelmo_pec.carcaca_pesagem")
+               .value_or("") +
+           "\n";
+    out += "logo=" +
+           c.scalar("SELECT " + std::string(c.engine() == Engine::Sqlite ? "length" : "octet_length") +
+                    "(logotipo) FROM kelmo_fis.empresa WHERE codigo_empresa = 1")
+               .value_or("") +
+           "\n";
+    return out;
+}
+
+TEST(ErpSchema, BothEnginesHaveTheSameTablesAndColumns) {
+    DED_REQUIRE_PG();
+    auto lite = DemoDb::sqlite().connect();
+    auto pg = DemoDb::postgres().connect();
+    const auto tables = tablesOfSchema();
+    ASSERT_GT(tables.size(), 40u);
+    for (const auto &[schema, table] : tables) {
+        const std::string l = columnsOf(*lite, schema, table);
+        EXPECT_FALSE(l.empty()) << schema << "." << table;
+        EXPECT_EQ(l, columnsOf(*pg, schema, table)) << schema << "." << table;
+    }
+}
+
+class ErpDemo : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Engine::Postgres)
+            DED_REQUIRE_PG();
+    }
+    DemoDb &demo() { return GetParam() == Engine::Sqlite ? DemoDb::sqlite() : DemoDb::postgres(); }
+};
+
+// Statements as the module writes them (upper-case names, Oracle style
+// except where the engines differ) run unchanged on the demo database.
+TEST_P(ErpDemo, ObjectsTheModuleReadsAndWritesAnswerItsStatements) {
+    auto c = demo().connect();
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM dual"), "1");
+    c->exec("INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES "
+            "('*BDE*LANGUAGE', '2', 1)");
+    EXPECT_EQ(c->scalar("select c_value from kelmo.kelmo_session where name like '*BDE*%' "
+                        "order by n_value"),
+              "2");
+    c->exec("delete from kelmo.kelmo_session where name like '*BDE*%'");
+    c->exec("INSERT INTO KELMO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 1 , 12 )");
+    c->exec("INSERT INTO KELMO.CLAUSULA_IN ( CHAVE , CARACTER ) VALUES ( 2 , 'X' )");
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO.CLAUSULA_IN WHERE CHAVE = 1 AND NUMERO IN "
+                        "(SELECT NUMERO FROM KELMO.CLAUSULA_IN WHERE CHAVE = 1)"),
+              "1");
+    c->exec("DELETE FROM KELMO.CLAUSULA_IN WHERE CHAVE IN (1, 2)");
+    c->exec(" DELETE FROM KELMO_VEN.MAPA_SIF_DED063_TMP ");
+    c->exec(" INSERT INTO KELMO_VEN.MAPA_SIF_DED063_TMP(DATA,ID_CATEGORIA_SIF,DESCRICAO,    "
+            "CODIGO_INSPECAO,DESCRICAO_SIF,COMESTIVEL,PESO)  VALUES ('2026-11-03 00:00:00', 1, "
+            "'Carne', 101, 'Carcaças', 'SIM', -12.5)");
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_VEN.MAPA_SIF_DED063_TMP WHERE PESO < 0"), "1");
+    c->exec(" DELETE FROM KELMO_VEN.MAPA_SIF_DED063_TMP ");
+    EXPECT_EQ(c->scalar("select RAZAO_SOCIAL NOME from KELMO_FIS.EMPRESA WHERE "
+                        "Codigo_Empresa=3"),
+              "Açougue e Charcutaria Modelo Ltda");
+    EXPECT_EQ(c->scalar("SELECT SIF FROM KELMO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3"),
+              std::nullopt)
+        << "one company has no SIF number";
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_VEN.V_CATEGORIA_SIF"), "5");
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_MAT.V_MATERIAL"), "0");
+}
+
+TEST_P(ErpDemo, SlaughterDataHasTheCasesTheMapDistinguishes) {
+    auto c = demo().connect();
+    // receipts of one order from two municipalities, and from two properties
+    // of one municipality
+    const std::string municipalities =
+        "SELECT COUNT(DISTINCT cp.codigo_cidade) FROM kelmo_pec.recebimento_gado r "
+        "JOIN kelmo_pec.propriedade_rural pr ON pr.id_propriedade_rural = r.id_propriedade_rural "
+        "JOIN kelmo_fin.cep cp ON cp.cep = pr.cep WHERE r.id_ordem_compra_gado = ";
+    EXPECT_EQ(c->scalar(municipalities + "2"), "2");
+    EXPECT_EQ(c->scalar(municipalities + "3"), "1");
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM kelmo_pec.recebimento_gado WHERE "
+                        "id_ordem_compra_gado = 3"),
+              "2");
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM kelmo_pec.gta WHERE id_lote_abate = 5"), "2");
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM kelmo_pec.especie_gado WHERE sexo NOT IN ('F', "
+                        "'M')"),
+              "1");
+    EXPECT_EQ(c->scalar("SELECT COUNT(DISTINCT CAST(SUBSTR(CAST(data AS VARCHAR(30)), 1, 10) AS "
+                        "VARCHAR(10))) FROM kelmo_pec.lote_abate WHERE data >= '2026-11-01 "
+                        "00:00:00' AND data < '2026-12-01 00:00:00'"),
+              "7");
+    for (const char *col : {"quantidade_morto", "quantidade_emergencia"})
+        EXPECT_NE(c->scalar(std::string("SELECT COUNT(*) FROM kelmo_pec.lote_abate_curral WHERE ") +
+                            col + " > 0"),
+                  "0")
+            << col;
+    // every head of a lot has its carcass
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM kelmo_pec.lote_abate l WHERE l.quantidade <> "
+                        "(SELECT COUNT(*) FROM kelmo_pec.carcaca_pesagem c WHERE "
+                        "c.id_lote_abate = l.id_lote_abate)"),
+              "0");
+}
+
+TEST_P(ErpDemo, RecreatingGivesTheSameDatabase) {
+    const std::string first = fingerprint(*demo().connect());
+    if (GetParam() == Engine::Sqlite) {
+        TempDir dir;
+        const std::string path = (dir.path / "again.db").string();
+        createSqliteDemo(path);
+        createSqliteDemo(path); // over a previous demo
+        EXPECT_EQ(fingerprint(*openSqlite(path)), first);
+    } else {
+        const std::string admin = ded::test::pgConninfo();
+        const std::string name = "ded_erp_again_" + std::to_string(::getpid());
+        const std::string where = createPgDatabase(admin, name);
+        createPgDemo(where);
+        createPgDemo(where);
+        EXPECT_EQ(fingerprint(*openPg(where)), first);
+        dropPgDatabase(admin, name);
+    }
+}
+
+TEST(ErpDemoEngines, SqliteAndPostgresHoldTheSameDemo) {
+    DED_REQUIRE_PG();
+    EXPECT_EQ(fingerprint(*DemoDb::sqlite().connect()), fingerprint(*DemoDb::postgres().connect()));
+}
+
+TEST_P(ErpDemo, LargePlantAddsLotsOfAtMostOneHundredHead) {
+    const DemoSize size{3, 250};
+    std::unique_ptr<Conn> c;
+    TempDir dir;
+    std::string pgName;
+    if (GetParam() == Engine::Sqlite) {
+        const std::string path = (dir.path / "large.db").string();
+        createSqliteDemo(path, size);
+        c = openSqlite(path);
+    } else {
+        pgName = "ded_erp_large_" + std::to_string(::getpid());
+        const std::string where = createPgDatabase(ded::test::pgConninfo(), pgName);
+        createPgDemo(where, size);
+        c = openPg(where);
+    }
+    const std::string bulk = " WHERE id_lote_abate >= 1000000";
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM kelmo_pec.carcaca_pesagem" + bulk), "750");
+    EXPECT_EQ(c->scalar("SELECT SUM(quantidade) FROM kelmo_pec.lote_abate" + bulk), "750");
+    EXPECT_EQ(c->scalar("SELECT MAX(quantidade) FROM kelmo_pec.lote_abate" + bulk), "100");
+    EXPECT_EQ(c->scalar("SELECT MIN(data) FROM kelmo_pec.lote_abate" + bulk).value_or("").substr(0, 10),
+              "2026-11-28");
+    EXPECT_EQ(c->scalar("SELECT MAX(data) FROM kelmo_pec.lote_abate" + bulk).value_or("").substr(0, 10),
+              "2026-11-30");
+    c.reset();
+    if (!pgName.empty())
+        dropPgDatabase(ded::test::pgConninfo(), pgName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ErpDemo, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         engineName);
+
+} // namespace
+} // namespace ded::erp::test

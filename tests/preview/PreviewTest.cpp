@@ -1,0 +1,234 @@
+#include "forms/Preview.h"
+#include "engine/Template.h"
+
+#include <QComboBox>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace ded;
+using namespace ded::engine;
+
+namespace {
+
+// Five A4 pages of 60 rows each.
+class PreviewWindow : public ::testing::Test {
+protected:
+    std::unique_ptr<Report> report = parseTemplate(R"(report p
+fields N
+detail height=4.5
+  field n field=N left=0 width=30
+footer height=5
+  sysvar pg var=pagenumber left=100 width=20
+)", "p");
+    MemoryRowSource rows;
+    TF_Preview preview;
+
+    void SetUp() override
+    {
+        rows.setFields({"N"});
+        for (int i = 0; i < 5 * 62; ++i) rows.addRow({i});
+        report->setPipeline(&rows);
+        preview.resize(979, 692);
+        preview.ppViewer1->setReport(report.get());
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        QTest::qWait(20);   // the page field is entered after the window shows
+    }
+
+    Viewer &viewer() { return *preview.ppViewer1; }
+    QScrollBar &vbar() { return *viewer().verticalScrollBar(); }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(preview.NumEdit1, Qt::Key(k), m);
+    }
+    void chooseZoom(const QString &text)
+    {
+        const int i = preview.AdrockComboBox1->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        preview.AdrockComboBox1->setCurrentIndex(i);
+        preview.AdrockComboBox1Change();
+    }
+};
+
+TEST_F(PreviewWindow, ShowsTheFirstPageWithTheTextsOfTheWindow)
+{
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("Visualização"));
+    EXPECT_TRUE(preview.Executed);
+    EXPECT_EQ(viewer().pageCount(), 5);
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    EXPECT_EQ(preview.NumEdit1->value(), 1);
+    EXPECT_EQ(preview.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+    QStringList zoom;
+    for (int i = 0; i < preview.AdrockComboBox1->count(); ++i) zoom << preview.AdrockComboBox1->itemText(i);
+    EXPECT_EQ(zoom, (QStringList{"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%",
+                                 "75%", "100%", "150%"}));
+    EXPECT_EQ(preview.Imprime1->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_EQ(preview.Irparapgina1->text(), QStringLiteral("Ir para página ..."));
+    EXPECT_EQ(preview.Irparapgina1->shortcut(), QKeySequence("Ctrl+G"));
+    EXPECT_EQ(preview.Zoom1->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(preview.Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(preview.L_Status->text(), viewer().status());
+}
+
+TEST_F(PreviewWindow, PagesAreGeneratedOncePerShowing)
+{
+    EXPECT_EQ(report->generationCount(), 1);
+    for (int i = 0; i < 3; ++i) {
+        preview.AdrockComboBox1->setFocus();
+        preview.NumEdit1->setFocus();
+        QTest::qWait(5);
+    }
+    preview.NumEdit1Enter();
+    EXPECT_EQ(report->generationCount(), 1);
+
+    preview.hide();
+    preview.show();
+    QTest::qWait(20);
+    EXPECT_EQ(report->generationCount(), 2);
+}
+
+TEST_F(PreviewWindow, ZoomEntries)
+{
+    chooseZoom("Tamanho Normal");
+    const double normal = viewer().pixelsPerMm();
+    chooseZoom("50%");
+    EXPECT_NEAR(viewer().pixelsPerMm(), normal / 2, 1e-9);
+    chooseZoom("100%");
+    EXPECT_DOUBLE_EQ(viewer().pixelsPerMm(), normal);
+
+    chooseZoom("Página Inteira");
+    const double whole = viewer().pixelsPerMm();
+    const QSize vp = viewer().viewport()->size();
+    EXPECT_LE(297 * whole, vp.height());
+    EXPECT_LE(210 * whole, vp.width());
+    EXPECT_EQ(vbar().maximum(), 0);   // nothing to scroll
+
+    chooseZoom("Largura da Página");
+    EXPECT_NEAR(210 * viewer().pixelsPerMm() + 2 * viewer().deadSpace(), vp.width(), 1.0);
+
+    // A text that matches no entry changes nothing, and the focus goes to the page field.
+    preview.AdrockComboBox1->setEditable(true);
+    preview.AdrockComboBox1->setEditText("33%");
+    preview.AdrockComboBox1Change();
+    EXPECT_EQ(viewer().zoomSetting(), Viewer::ZoomSetting::PageWidth);
+    EXPECT_TRUE(preview.NumEdit1->hasFocus());
+}
+
+TEST_F(PreviewWindow, TypedPageAndEnterGoesThereAndTheFieldShowsThePageShown)
+{
+    struct { const char *typed; int shown; } cases[] = {{"3", 3}, {"99", 5}, {"0", 1}};
+    for (const auto &c : cases) {
+        preview.NumEdit1->setFocus();
+        preview.NumEdit1->selectAll();
+        QTest::keyClicks(preview.NumEdit1, c.typed);
+        key(Qt::Key_Return);
+        EXPECT_EQ(viewer().absolutePageNo(), c.shown) << c.typed;
+        EXPECT_EQ(preview.NumEdit1->value(), c.shown) << c.typed;
+    }
+}
+
+TEST_F(PreviewWindow, PageDownAndUpScrollThenTurnThePage)
+{
+    ASSERT_GT(vbar().maximum(), 0) << "page width zoom should need scrolling";
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(vbar().value(), std::min(vbar().maximum(), 10 * vbar().singleStep()));
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    key(Qt::Key_End);                          // bottom of the page, same page
+    EXPECT_EQ(vbar().value(), vbar().maximum());
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    key(Qt::Key_PageDown);                     // at the bottom: top of the next page
+    EXPECT_EQ(viewer().absolutePageNo(), 2);
+    EXPECT_EQ(vbar().value(), 0);
+    EXPECT_EQ(preview.NumEdit1->value(), 2);
+    key(Qt::Key_PageUp);                       // at the top: bottom of the previous page
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    EXPECT_EQ(vbar().value(), vbar().maximum());
+    key(Qt::Key_Home);                         // top, same page
+    EXPECT_EQ(vbar().value(), 0);
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    key(Qt::Key_PageUp);                       // first page, top: stays
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    EXPECT_EQ(vbar().value(), 0);
+}
+
+TEST_F(PreviewWindow, CtrlHomeAndCtrlEndJumpToFirstAndLastPage)
+{
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(viewer().absolutePageNo(), 5);
+    EXPECT_EQ(preview.NumEdit1->value(), 5);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);   // not Ctrl alone: scrolls only
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    EXPECT_EQ(vbar().value(), vbar().maximum());
+}
+
+TEST_F(PreviewWindow, ArrowsScrollOneIncrement)
+{
+    chooseZoom("150%");
+    key(Qt::Key_Down);
+    EXPECT_EQ(vbar().value(), vbar().singleStep());
+    key(Qt::Key_Up);
+    EXPECT_EQ(vbar().value(), 0);
+    QScrollBar &h = *viewer().horizontalScrollBar();
+    ASSERT_GT(h.maximum(), 0);
+    key(Qt::Key_Right);
+    EXPECT_EQ(h.value(), h.singleStep());
+    key(Qt::Key_Left);
+    EXPECT_EQ(h.value(), 0);
+}
+
+TEST_F(PreviewWindow, PagingButtons)
+{
+    preview.SpeedButton6->click();
+    EXPECT_EQ(viewer().absolutePageNo(), 5);
+    preview.SpeedButton4->click();
+    EXPECT_EQ(viewer().absolutePageNo(), 4);
+    preview.SpeedButton3->click();
+    EXPECT_EQ(viewer().absolutePageNo(), 1);
+    preview.SpeedButton5->click();
+    EXPECT_EQ(viewer().absolutePageNo(), 2);
+    EXPECT_EQ(preview.NumEdit1->value(), 2);
+}
+
+TEST_F(PreviewWindow, ShortcutsMoveTheFocus)
+{
+    preview.activateWindow();
+    preview.Zoom1->trigger();
+    EXPECT_TRUE(preview.AdrockComboBox1->hasFocus());
+    preview.Irparapgina1->trigger();
+    EXPECT_TRUE(preview.NumEdit1->hasFocus());
+}
+
+TEST(PreviewExecute, IsModalAndReturnsWhenClosed)
+{
+    auto report = parseTemplate("report p\ndetail height=5\n  label a text=x\n", "p");
+    TF_Preview preview;
+    bool shownModal = false;
+    QTimer::singleShot(50, [&] {
+        shownModal = preview.isModal() && preview.isVisible();
+        preview.B_Sair->click();
+    });
+    preview.Execute(*report);
+    EXPECT_TRUE(shownModal);
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_EQ(report->generationCount(), 1);
+}
+
+TEST(PreviewExecute, ScreenDeviceOpensThePreview)
+{
+    TF_Preview::installAsScreenDevice();
+    auto report = parseTemplate("report p\ndetail height=5\n  label a text=x\n", "p");
+    report->deviceType = DeviceType::Screen;
+    QTimer::singleShot(50, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TF_Preview *>(w); p && p->isVisible()) p->Sair1->trigger();
+    });
+    report->print();
+    EXPECT_EQ(report->generationCount(), 1);
+    Report::setScreenHandler({});
+}
+
+} // namespace

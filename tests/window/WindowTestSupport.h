@@ -1,0 +1,24 @@
+#pragma once
+// The report window with its message dialogs recorded instead of shown.
+#include "report/ReportWindow.h"
+
+#include <QStringList>
+
+namespace ded::test {
+
+// Errors handed to the module's error handler during the run (see main.cpp).
+QStringList &handledErrors();
+
+class RecordingWindow : public report::TF_RMapa_SIGSIF_DED063 {
+public:
+    QStringList messages;   // "error:TEXT" / "warning:TEXT"
+
+protected:
+    void message(QMessageBox::Icon icon, const QString &text) override
+    {
+        messages << (icon == QMessageBox::Critical ? QStringLiteral("error:") : QStringLiteral("warning:"))
+                        + text;
+    }
+};
+
+} // namespace ded::test
