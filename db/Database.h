@@ -2,6 +2,19 @@
 // A named database connection, known to queries by its alias (compared without
 // regard to case). It either adopts a foreign native handle (never closing it)
 // or logs in by itself from its parameter list, then runs its after-connect hook.
+//
+// Parameters of an own login (names compared without regard to case):
+//   ENGINE           SQLITE (default when absent) or POSTGRESQL
+//   SERVER NAME      SQLite: path of the ERP's main database file (schema files
+//                    beside it, opened with erp_sqlite_open);
+//                    PostgreSQL: a database name or a libpq connection string
+//   USER NAME        login name (SQLite: the session user that {user} gives)
+//   PASSWORD         PostgreSQL password; sent as its own libpq keyword and
+//                    never part of an error text
+//   ROLE PASSWORD    the role password setting (see db/Session.h); optional
+//   DEFAULT COMPANY  company set by the after-connect hook (db/Session.h)
+// A failing after-connect hook closes the new connection again and the error
+// reaches the query that was opening.
 #include "DbError.h"
 #include "../include/ded063.h"
 
@@ -37,8 +50,9 @@ public:
     // Replaces the whole list; throws DbError while a handle is attached.
     void setParams(const QStringList &lines);
 
-    // Adopts the host's connection. Throws DbError for an unknown engine or a
-    // null native pointer.
+    // Adopts the host's connection (closing any connection held before).
+    // Throws DbError for an unknown engine or a null native pointer. On SQLite
+    // the ERP routines are registered on the handle. The hook does not run.
     void attachHandle(const Ded063DbHandle &handle);
     // Forgets the adopted connection without closing it.
     void detachHandle();

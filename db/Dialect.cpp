@@ -127,7 +127,11 @@ QString SqliteDialect::enableRole(const QString &) const { return QString(); }
 
 QString PgDialect::name() const { return QStringLiteral("postgresql"); }
 QString PgDialect::currentUser() const { return QStringLiteral("session_user"); }
-QString PgDialect::currentTimestamp() const { return QStringLiteral("LOCALTIMESTAMP(0)"); }
+// The clock when the statement started, not when an enclosing transaction
+// did (the host's connection may keep one open).
+QString PgDialect::currentTimestamp() const {
+    return QStringLiteral("CAST(statement_timestamp() AS timestamp(0))");
+}
 QString PgDialect::truncDay(const QString &expr) const {
     return QStringLiteral("date_trunc('day', CAST(%1 AS timestamp))").arg(expr);
 }

@@ -18,7 +18,19 @@
 // Each routine that returns nothing in Oracle returns a dummy value elsewhere so
 // that "{call ...}" can be a SELECT.
 //
-// Dates: SQLite stores and binds them as text "YYYY-MM-DD HH:MM:SS[.fff]".
+// What the escapes become:
+//   SQLite:      {user} kelmo_user() (an ERP connection function), {now} local
+//                time as date text, {day(e)} strftime('%Y-%m-%d 00:00:00', e),
+//                {call X(a)} SELECT x(a); no role step.
+//   PostgreSQL:  {user} session_user (the login, also after SET ROLE), {now}
+//                statement start as timestamp(0), {day(e)} date_trunc('day',
+//                CAST(e AS timestamp)), {call X(a)} SELECT schema.x(a);
+//                role step SET ROLE name (no password on this engine).
+// Escapes inside string literals and comments are left as they stand; an
+// unknown or malformed escape throws DbError.
+//
+// Dates: SQLite stores and binds them as text "YYYY-MM-DD HH:MM:SS[.fff]",
+// with ".fff" only when the milliseconds are not zero (see SqlText.h).
 #include <QString>
 
 namespace ded::db {

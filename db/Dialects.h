@@ -20,7 +20,7 @@ public:
 };
 
 // PostgreSQL: the login name is session_user (current_user would name the
-// role after SET ROLE); {now} is the local time to the second; a role is
+// role after SET ROLE); {now} is the statement's local time to the second; a role is
 // enabled with SET ROLE, which takes no password on this engine.
 class PgDialect : public Dialect {
 public:

@@ -131,7 +131,7 @@ private:
             bool isNull = p.value.isNull() && p.type != ParamType::Text;
             switch (p.type) {
             case ParamType::Null:
-                e.types[i] = textAsText ? kText : 0;
+                e.types[i] = textAsText ? Oid(kText) : Oid(0);
                 isNull = true;
                 break;
             case ParamType::Float:
@@ -154,7 +154,7 @@ private:
                 break;
             }
             case ParamType::Text:
-                e.types[i] = textAsText ? kText : 0;
+                e.types[i] = textAsText ? Oid(kText) : Oid(0);
                 e.texts[i] = p.value.toString().toUtf8();
                 break;
             }

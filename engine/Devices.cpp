@@ -84,7 +84,8 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page, double d
             break;
         }
         case Primitive::Picture:
-            painter.drawImage(QRectF(p.x * unit, p.y * unit, p.w * unit, p.h * unit), p.picture);
+            if (p.picture >= 0 && size_t(p.picture) < doc.pictures.size())
+                painter.drawImage(QRectF(p.x * unit, p.y * unit, p.w * unit, p.h * unit), doc.pictures[size_t(p.picture)]);
             break;
         case Primitive::Check: {
             QPen pen(Qt::black, 0.5 * ptToUnits);

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <vector>
 
 namespace ded::engine {
 
@@ -171,7 +172,35 @@ bool isZeroAfterRounding(const NumberPattern &p, double v)
     if (!p.hasDigits) return v == 0;
     QString ip, fp;
     roundDigits(v, p.maxDec, &ip, &fp);
-    return ip == QLatin1String("0") && !fp.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    if (ip != QLatin1String("0")) return false;
+    for (QChar c : fp)
+        if (c != '0') return false;
+    return true;
+}
+
+// Parsed sections of the last formats used (reports use a handful).
+struct ParsedFormat {
+    QString format;
+    NumberPattern sections[3];
+    int count = 0;
+    bool hasNeg = false, hasZero = false;
+};
+
+const ParsedFormat &parsed(const QString &format)
+{
+    static thread_local std::vector<ParsedFormat> cache;
+    for (const ParsedFormat &f : cache)
+        if (f.format == format) return f;
+    if (cache.size() > 32) cache.clear();
+    ParsedFormat f;
+    f.format = format;
+    const QStringList sections = splitSections(format);
+    f.count = int(std::min<qsizetype>(3, sections.size()));
+    for (int i = 0; i < f.count; ++i) f.sections[i] = parsePattern(sections[i]);
+    f.hasNeg = sections.size() > 1 && !sections[1].isEmpty();
+    f.hasZero = sections.size() > 2 && !sections[2].isEmpty();
+    cache.push_back(std::move(f));
+    return cache.back();
 }
 
 bool isDateFormat(const QString &format)
@@ -202,16 +231,13 @@ QString pad2(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar('0')); }
 QString formatNumber(double value, const QString &format)
 {
     if (format.isEmpty()) return formatPlain(value);
-    const QStringList sections = splitSections(format);
-    const bool hasNeg = sections.size() > 1 && !sections[1].isEmpty();
-    const bool hasZero = sections.size() > 2 && !sections[2].isEmpty();
-
+    const ParsedFormat &f = parsed(format);
     const bool negative = value < 0;
-    const int chosen = (negative && hasNeg) ? 1 : 0;
-    const NumberPattern pat = parsePattern(sections[chosen]);
+    const int chosen = (negative && f.hasNeg) ? 1 : 0;
+    const NumberPattern &pat = f.sections[chosen];
     if (isZeroAfterRounding(pat, value)) {
-        if (hasZero) return applyPattern(parsePattern(sections[2]), 0);
-        return applyPattern(parsePattern(sections[0]), 0);
+        if (f.hasZero) return applyPattern(f.sections[2], 0);
+        return applyPattern(f.sections[0], 0);
     }
     QString out = applyPattern(pat, std::fabs(value));
     if (negative && chosen == 0) out.prepend('-');
@@ -267,7 +293,9 @@ bool asDateTime(const QVariant &value, QDateTime *out)
         *out = value.toDateTime();
         return out->isValid();
     case QMetaType::QString: {
-        const auto m = isoDateRe().match(value.toString());
+        const QString s = value.toString();
+        if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !s[0].isDigit()) return false;
+        const auto m = isoDateRe().match(s);
         if (!m.hasMatch()) return false;
         const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         int ms = 0;

@@ -384,7 +384,8 @@ BandInstance Generator::render(const CBand &cb, bool fromSnapshot)
             p.y = c->top;
             p.w = c->width;
             p.h = c->height;
-            p.picture = im->picture();
+            p.picture = int(m_doc.pictures.size());
+            m_doc.pictures.push_back(im->picture());
             bi.prims.push_back(std::move(p));
             break;
         }

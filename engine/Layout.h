@@ -26,8 +26,8 @@ struct Primitive {
     double pen = 0;             // Line/Rect outline width, points
     QRgb color = 0xff000000;    // Text/Line/outline colour
     QRgb fill = 0;              // Rect fill (alpha 0: none)
+    int picture = -1;           // Picture: index into Document::pictures
     QString text;               // Text
-    QImage picture;             // Picture (implicitly shared with the component)
 };
 
 struct Page {
@@ -40,6 +40,7 @@ struct Document {
     double pageWidth = 210, pageHeight = 297;     // mm
     Orientation orientation = Orientation::Portrait;
     std::vector<FontSpec> fonts;
+    std::vector<QImage> pictures;   // shared with the components (implicitly shared)
     std::vector<Page> pages;
     QDateTime printedAt;
     int pageCount() const { return int(pages.size()); }

@@ -1,5 +1,7 @@
-// engine-sample-pdf OUT.pdf: renders templates/sample.report over a generated
-// data set to a PDF file.
+// engine-sample-pdf OUT.pdf [TEMPLATE]: renders templates/sample.report over a
+// generated data set to a PDF file; with TEMPLATE, renders that built-in
+// template over made-up rows of its declared fields (DATA* fields get dates,
+// fields summed by a calc get numbers, the rest text) to look at its layout.
 #include "engine/Devices.h"
 #include "engine/Template.h"
 
@@ -13,14 +15,39 @@ using namespace ded::engine;
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: engine-sample-pdf OUT.pdf\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: engine-sample-pdf OUT.pdf [TEMPLATE]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     try {
+        if (argc == 3) {
+            auto report = loadTemplate(QString::fromLocal8Bit(argv[2]));
+            QStringList numeric;
+            for (Component *c : report->allComponents()) {
+                if (c->kind() == ComponentKind::Calc) numeric << static_cast<Calc *>(c)->field.toUpper();
+                if (c->kind() == ComponentKind::DBText && !static_cast<DBText *>(c)->displayFormat.isEmpty())
+                    numeric << static_cast<DBText *>(c)->field.toUpper();
+            }
+            MemoryRowSource rows;
+            rows.setFields(report->declaredFields);
+            for (int i = 0; i < 150; ++i) {
+                QVariantList row;
+                for (const QString &f : report->declaredFields) {
+                    if (f.toUpper().startsWith("DATA")) row << QDate(2025, 3, 1 + i / 40);
+                    else if (numeric.contains(f.toUpper())) row << 1000.0 + i * 12.345;
+                    else row << QStringLiteral("%1 %2").arg(f).arg(i + 1);
+                }
+                rows.addRow(row);
+            }
+            report->setPipeline(&rows);
+            report->deviceType = DeviceType::PDFFile;
+            report->pdfFileName = QString::fromLocal8Bit(argv[1]);
+            report->print();
+            return 0;
+        }
         auto report = loadTemplate(QStringLiteral("sample"));
 
         MemoryRowSource rows;

@@ -487,11 +487,17 @@ void loadDemoData(PGconn *conn, const DemoSize &size) {
     sink.exec("ANALYZE");
 }
 
+// Deletes a database file with the journals a previous use may have left.
+static void removeDatabaseFile(const std::string &file) {
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        std::remove((file + suffix).c_str());
+}
+
 void createSqliteDemo(const std::string &path, const DemoSize &size) {
-    std::remove(path.c_str());
+    removeDatabaseFile(path);
     for (const std::string &schema : schemaNames()) {
         char *f = erp_sqlite_schema_file(path.c_str(), schema.c_str());
-        std::remove(f);
+        removeDatabaseFile(f);
         sqlite3_free(f);
     }
     sqlite3 *db = nullptr;
@@ -517,9 +523,10 @@ void createPgDemo(const std::string &conninfo, const DemoSize &size) {
     std::unique_ptr<PGconn, void (*)(PGconn *)> conn(PQconnectdb(conninfo.c_str()), PQfinish);
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw ErpError("PostgreSQL: " + std::string(PQerrorMessage(conn.get())));
-    createSchema(conn.get());
+    createSchemaWithoutForeignKeys(conn.get());
     createDemoRoles(conn.get());
     loadDemoData(conn.get(), size);
+    addForeignKeys(conn.get());
 }
 
 } // namespace ded::erp

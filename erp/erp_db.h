@@ -35,6 +35,11 @@ std::vector<std::string> schemaStatements(Engine engine);
 void createSchema(sqlite3 *db);
 void createSchema(PGconn *conn);
 
+// PostgreSQL in two steps, for loading much data: the schema without its
+// foreign keys, then the keys (checked once over the loaded rows).
+void createSchemaWithoutForeignKeys(PGconn *conn);
+void addForeignKeys(PGconn *conn);
+
 // Size of the generated slaughter data. Zero days: only the fixed demo data
 // of November 2026. Otherwise `days` days ending on 2026-11-30 get
 // `headPerDay` head each, in lots of at most 100, on top of the fixed data.

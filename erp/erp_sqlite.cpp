@@ -7,6 +7,7 @@
 #include "erp_messages.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -77,15 +78,80 @@ std::string sessionUser(sqlite3 *db) {
     return user;
 }
 
+// Statements call the user and permission routines once per row, so their
+// answers are kept while nothing they come from can have changed. The user
+// lives in a TEMP table that only this connection writes: any write of the
+// connection drops it. The grants live in the kelmo file, which other
+// connections may change between two read transactions: answers are only
+// reused inside one read transaction on that file (whose data version then
+// tells whether anything changed since they were given). A cache is owned by
+// one registration of one function and dies with it.
+struct Answers {
+    bool userValid = false;
+    sqlite3_int64 userChanges = 0;
+    std::string user;
+
+    bool grantsValid = false;
+    sqlite3_int64 grantsChanges = 0;
+    unsigned int kelmoVersion = 0;
+    std::map<double, int> permission;
+
+    static unsigned int dataVersion(sqlite3 *db) {
+        unsigned int version = 0;
+        if (sqlite3_file_control(db, "kelmo", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+            version = 0;
+        return version;
+    }
+
+    const std::string &sessionUserOf(sqlite3 *db) {
+        const sqlite3_int64 changes = sqlite3_total_changes64(db);
+        if (!userValid || changes != userChanges) {
+            user = sessionUser(db);
+            userChanges = changes;
+            userValid = true;
+        }
+        return user;
+    }
+
+    // Forgets the permissions unless this read transaction on kelmo already
+    // gave them and nothing was written since.
+    void checkGrants(sqlite3 *db) {
+        const bool reading = sqlite3_txn_state(db, "kelmo") != SQLITE_TXN_NONE;
+        if (!reading || !grantsValid || sqlite3_total_changes64(db) != grantsChanges ||
+            dataVersion(db) != kelmoVersion) {
+            permission.clear();
+            grantsValid = false;
+        }
+    }
+
+    // Called after a lookup, which holds a read transaction on kelmo for as
+    // long as the calling statement runs.
+    void grantsRead(sqlite3 *db) {
+        grantsValid = true;
+        grantsChanges = sqlite3_total_changes64(db);
+        kelmoVersion = dataVersion(db);
+    }
+};
+
+void destroyAnswers(void *p) { delete static_cast<Answers *>(p); }
+
 void fnUser(sqlite3_context *ctx, int, sqlite3_value **) {
-    const std::string u = sessionUser(sqlite3_context_db_handle(ctx));
-    sqlite3_result_text(ctx, u.c_str(), -1, SQLITE_TRANSIENT);
+    auto *answers = static_cast<Answers *>(sqlite3_user_data(ctx));
+    const std::string &user = answers->sessionUserOf(sqlite3_context_db_handle(ctx));
+    sqlite3_result_text(ctx, user.c_str(), -1, SQLITE_TRANSIENT);
 }
 
 void fnPermissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv) {
     sqlite3 *db = sqlite3_context_db_handle(ctx);
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_int(ctx, 0);
+        return;
+    }
+    auto *answers = static_cast<Answers *>(sqlite3_user_data(ctx));
+    answers->checkGrants(db);
+    const double company = sqlite3_value_double(argv[0]);
+    if (auto it = answers->permission.find(company); it != answers->permission.end()) {
+        sqlite3_result_int(ctx, it->second);
         return;
     }
     sqlite3_stmt *st = nullptr;
@@ -97,16 +163,21 @@ void fnPermissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv) {
         sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
         return;
     }
-    const std::string user = sessionUser(db);
+    const std::string user = answers->sessionUserOf(db);
     sqlite3_bind_text(st, 1, user.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(st, 2, sqlite3_value_double(argv[0]));
+    sqlite3_bind_double(st, 2, company);
     rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW)
-        sqlite3_result_int(ctx, 1);
-    else if (rc == SQLITE_DONE)
-        sqlite3_result_int(ctx, 0);
-    else
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        const int allowed = rc == SQLITE_ROW ? 1 : 0;
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (!answers->grantsValid)
+            answers->grantsRead(db);
+        answers->permission.emplace(company, allowed);
+        sqlite3_result_int(ctx, allowed);
+    } else {
         sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    }
     sqlite3_finalize(st);
 }
 
@@ -190,11 +261,12 @@ struct Routine {
     const char *name;
     int nArg;
     void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    bool cached = false; // gets an Answers of its own
 };
 
 const Routine kRoutines[] = {
-    {"kelmo_user", 0, fnUser},
-    {"kelmo_permissao_empresa", 1, fnPermissaoEmpresa},
+    {"kelmo_user", 0, fnUser, true},
+    {"kelmo_permissao_empresa", 1, fnPermissaoEmpresa, true},
     {"kelmo_pkg_kelmo_set_empresa", 1, fnSetEmpresa},
     {"kelmo_pkg_kelmo_get_empresa", 0, fnGetEmpresa},
     {"kelmo_set_nls_parameters", 0, fnSetNls},
@@ -228,8 +300,12 @@ extern "C" int erp_sqlite_register_routines(sqlite3 *db) {
     if (rc != SQLITE_OK)
         return rc;
     for (const Routine &r : kRoutines) {
-        rc = sqlite3_create_function_v2(db, r.name, r.nArg, SQLITE_UTF8, nullptr, r.fn, nullptr,
-                                        nullptr, nullptr);
+        if (r.cached)
+            rc = sqlite3_create_function_v2(db, r.name, r.nArg, SQLITE_UTF8, new Answers, r.fn,
+                                            nullptr, nullptr, destroyAnswers);
+        else
+            rc = sqlite3_create_function_v2(db, r.name, r.nArg, SQLITE_UTF8, nullptr, r.fn,
+                                            nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return rc;
     }

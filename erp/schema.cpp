@@ -303,7 +303,31 @@ void createSchema(sqlite3 *db) {
     execSqlite(db, "PRAGMA foreign_keys = ON");
 }
 
+namespace {
+
+bool isForeignKey(const std::string &st) { return st.rfind("ALTER TABLE ", 0) == 0; }
+
+} // namespace
+
+void addForeignKeys(PGconn *conn) {
+    execPg(conn, "BEGIN");
+    try {
+        for (const std::string &st : schemaStatements(Engine::Postgres))
+            if (isForeignKey(st))
+                execPg(conn, st);
+        execPg(conn, "COMMIT");
+    } catch (...) {
+        PQclear(PQexec(conn, "ROLLBACK"));
+        throw;
+    }
+}
+
 void createSchema(PGconn *conn) {
+    createSchemaWithoutForeignKeys(conn);
+    addForeignKeys(conn);
+}
+
+void createSchemaWithoutForeignKeys(PGconn *conn) {
     execPg(conn, "SET client_min_messages = warning");
     execPg(conn, "BEGIN");
     try {
@@ -313,7 +337,8 @@ void createSchema(PGconn *conn) {
         for (const std::string &schema : schemaNames())
             execPg(conn, "CREATE SCHEMA " + schema);
         for (const std::string &st : schemaStatements(Engine::Postgres))
-            execPg(conn, st);
+            if (!isForeignKey(st))
+                execPg(conn, st);
         execPg(conn, "CREATE VIEW public.dual AS SELECT CAST('X' AS varchar(1)) AS dummy");
         for (const char *fn : kPgRoutines)
             execPg(conn, fn);
@@ -351,7 +376,8 @@ void createDemoRoles(PGconn *conn) {
             PQfreemem(lit);
             execPg(conn, sql);
         }
-        execPg(conn, "GRANT kelmo_user TO " + role);
+        execPg(conn, "DO $$ BEGIN GRANT kelmo_user TO " + role +
+                         "; EXCEPTION WHEN unique_violation THEN NULL; END $$");
     }
 }
 

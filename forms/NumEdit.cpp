@@ -59,6 +59,9 @@ double TNumEdit::parseNumber(const QString &text, QChar decimalSeparator)
 
 double TNumEdit::value() const
 {
+    // A field that still shows its own name (as laid out) holds 0.
+    if (!objectName().isEmpty() && text() == objectName())
+        return 0;
     return parseNumber(text(), m_decimalSep);
 }
 

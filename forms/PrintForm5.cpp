@@ -3,7 +3,9 @@
 #include "forms/EnterNavigation.h"
 #include "forms/Guard.h"
 #include "forms/Language.h"
+#include "forms/MessageTexts.h"
 #include "forms/NumEdit.h"
+#include "forms/Preview.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -94,6 +96,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : QDialog(parent)
     connect(B_Sair, &QToolButton::clicked, this, [this] { guarded([this] { B_SairClick(); }); });
 
     m_enter = new EnterNavigation(this);
+    installMessageTexts();
 
     retranslate();
     connect(&LangDispatcher::instance(), &LangDispatcher::languageChanged, this,
@@ -103,6 +106,12 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : QDialog(parent)
 
 TF_Print_Form5::~TF_Print_Form5()
 {
+    // The fields die after this object's members, in ~QWidget.
+    for (auto it = m_exitChecks.cbegin(); it != m_exitChecks.cend(); ++it) {
+        it.key()->removeEventFilter(this);
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
+    }
+    m_exitChecks.clear();
     delete m_printer;
 }
 
@@ -182,6 +191,12 @@ bool TF_Print_Form5::B_ConfiguraClick()
     QPrintDialog dialog(printer(), this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void TF_Print_Form5::Preview(QObject *, engine::Report &report)
+{
+    TF_Preview preview;
+    preview.Execute(report);
 }
 
 void TF_Print_Form5::clickVisualiza()

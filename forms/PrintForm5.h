@@ -29,6 +29,10 @@ class QPrinter;
 
 namespace ded {
 
+namespace engine {
+class Report;
+}
+
 class EnterNavigation;
 
 class TF_Print_Form5 : public QDialog {
@@ -65,6 +69,10 @@ public:
     // Printer choice and page range; returns false when cancelled.
     bool B_ConfiguraClick();
     QPrinter *printer();
+
+    // Shows the report in a preview window (modal); the window is released
+    // afterwards, also when showing fails (the error goes on to the caller).
+    void Preview(QObject *sender, engine::Report &report);
 
     // Runs the wrapper of B_Visualiza / B_Imprime as a click would.
     void clickVisualiza();

@@ -1,6 +1,7 @@
 #include "Slaughter.h"
 
 #include "engine/Model.h"
+#include "db/Database.h"
 #include "engine/Template.h"
 
 #include <QTime>

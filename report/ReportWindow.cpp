@@ -4,8 +4,6 @@
 #include "db/Query.h"
 #include "forms/Guard.h"
 
-#include <QEvent>
-#include <QFocusEvent>
 
 #include <stdexcept>
 
@@ -107,12 +105,28 @@ TF_RMapa_SIGSIF_DED063::TF_RMapa_SIGSIF_DED063(QWidget *parent) : PrintFormBase(
     setObjectName(QStringLiteral("F_RMapa_SIGSIF_DED063"));
     setWindowTitle(QStringLiteral("DED063 - Relatório Mapa SIGSIF"));
     setFixedSize(kClientWidth, kClientHeight);
+    // A compact sans-serif (Arial's metrics) so the captions fit their rows.
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(8);
+    setFont(f);
     buildControls();
     setTabOrderChain();
     connectRules();
 }
 
-TF_RMapa_SIGSIF_DED063::~TF_RMapa_SIGSIF_DED063() = default;
+TF_RMapa_SIGSIF_DED063::~TF_RMapa_SIGSIF_DED063()
+{
+    // The fields with exit checks go first, while the base can still forget
+    // their checks (it does so when a field is destroyed).
+    delete dbLookEmpresa;
+    delete cxDataFinal;
+}
+
+void TF_RMapa_SIGSIF_DED063::retranslate()
+{
+    PrintFormBase::retranslate();
+    setWindowTitle(QStringLiteral("DED063 - Relatório Mapa SIGSIF"));
+}
 
 void TF_RMapa_SIGSIF_DED063::buildControls()
 {
@@ -181,7 +195,7 @@ void TF_RMapa_SIGSIF_DED063::buildControls()
         makeLabel(g, QStringLiteral("Linha de Produção"), 12, 19);
         DBLookLinha = new QComboBox(g);
         DBLookLinha->setObjectName(QStringLiteral("DBLookLinha"));
-        DBLookLinha->setGeometry(120, 15, 300, 22);
+        DBLookLinha->setGeometry(130, 15, 300, 22);
         DBLookLinha->setEnabled(false);
         ckOrdMunicipio = makeCheck(g, "ckOrdMunicipio", QStringLiteral("Ordenar Por Município"), false);
         ckOrdMunicipio->move(450, 17);

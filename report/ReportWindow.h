@@ -50,6 +50,10 @@ public:
     void showMessage(MessageKind kind, const QString &text) override;
     void requestFocus(const QString &controlName) override;
 
+    // The tool bar follows the interface language; the window's own caption
+    // and controls keep their Portuguese texts.
+    void retranslate() override;
+
     // Both report buttons: the sender tells preview (B_Visualiza) from
     // print (B_Imprime).
     void B_VisualizaClick(QObject *sender) override;

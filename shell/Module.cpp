@@ -136,7 +136,7 @@ void openReportWindow(bool modal, const Clock &serverClock, const Clock &localCl
 {
     if (!g_dataModule)
         startUp();
-    auto *window = new TF_RMapa_SIGSIF_DED063();
+    auto *window = new report::TF_RMapa_SIGSIF_DED063();
     window->setAttribute(Qt::WA_QuitOnClose, false);
     g_lastWindow = window;
     if (modal) {

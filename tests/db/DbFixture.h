@@ -25,6 +25,8 @@ namespace ded::test {
 
 enum class Engine { Sqlite, Pg };
 
+inline void PrintTo(Engine e, std::ostream *os) { *os << (e == Engine::Sqlite ? "SQLite" : "PostgreSQL"); }
+
 inline std::string engineName(const testing::TestParamInfo<Engine> &i) {
     return i.param == Engine::Sqlite ? "Sqlite" : "Pg";
 }

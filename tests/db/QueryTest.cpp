@@ -164,8 +164,9 @@ TEST_P(QueryTest, ForeignHandleIsNeverClosed) {
     attach();
     database.reset();       // destroyed while attached
     EXPECT_EQ(native->scalar("select count(*) from kelmo.evento"), "5");
-    if (native->engine() == Engine::Pg)
+    if (native->engine() == Engine::Pg) {
         EXPECT_EQ(PQstatus(native->pg()), CONNECTION_OK);
+    }
 }
 
 TEST_P(QueryTest, ParameterListIsGuardedWhileAHandleIsAttached) {

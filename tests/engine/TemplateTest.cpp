@@ -1,6 +1,8 @@
 #include "engine/Template.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace ded::engine;
 
@@ -127,6 +129,19 @@ TEST(TemplateLoad, BuiltInTemplatesComeFromTheLibrary)
     for (Component *c : r->allComponents()) kinds.insert(c->kind());
     EXPECT_EQ(kinds.size(), 9u) << "the sample shows every component kind";
     EXPECT_THROW(loadTemplate(QStringLiteral("no-such-report")), EngineError);
+}
+
+TEST(TemplateLoad, EveryBuiltInTemplateLoads)
+{
+    const QStringList files = QDir(QStringLiteral(":/templates")).entryList(QDir::Files);
+    EXPECT_TRUE(files.contains(QStringLiteral("sample.report")));
+    for (const QString &f : files) {
+        try {
+            loadTemplateFile(QStringLiteral(":/templates/") + f);
+        } catch (const EngineError &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
 }
 
 } // namespace

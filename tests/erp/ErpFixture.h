@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace ded::erp::test {
@@ -73,6 +74,16 @@ private:
     std::string adminConninfo_, pgDatabase_;
     std::unique_ptr<TempDir> dir_;
 };
+
+} // namespace ded::erp::test
+
+namespace ded::erp {
+inline void PrintTo(Engine e, std::ostream *os) {
+    *os << (e == Engine::Sqlite ? "SQLite" : "PostgreSQL");
+}
+} // namespace ded::erp
+
+namespace ded::erp::test {
 
 // Parameter of the engine-parametrised tests.
 inline std::string engineName(const ::testing::TestParamInfo<Engine> &i) {

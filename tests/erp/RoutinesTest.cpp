@@ -52,6 +52,27 @@ TEST_P(Routines, CompanyPermissionFollowsTheUsersGrants) {
               "1");
 }
 
+// A grant given or taken, by this session or another one, counts at once,
+// also after the answer was asked for before.
+TEST_P(Routines, CompanyPermissionSeesGrantChangesAtOnce) {
+    auto op = demo().connect("OPERADOR");
+    auto admin = demo().connect();
+    const std::string ask = op->call("KELMO.PERMISSAO_EMPRESA", "2");
+    const std::string grant =
+        "INSERT INTO kelmo.usuario_empresa (usuario, codigo_empresa) VALUES ('OPERADOR', 2)";
+    const std::string revoke =
+        "DELETE FROM kelmo.usuario_empresa WHERE usuario = 'OPERADOR' AND codigo_empresa = 2";
+    EXPECT_EQ(op->scalar(ask), "0");
+    admin->exec(grant);
+    EXPECT_EQ(op->scalar(ask), "1") << "granted by another session";
+    op->exec(revoke);
+    EXPECT_EQ(op->scalar(ask), "0") << "revoked by the same session";
+    op->exec(grant);
+    EXPECT_EQ(op->scalar(ask), "1") << "granted by the same session";
+    admin->exec(revoke);
+    EXPECT_EQ(op->scalar(ask), "0") << "revoked by another session";
+}
+
 TEST_P(Routines, CurrentCompanyBelongsToOneConnection) {
     auto a = demo().connect();
     auto b = demo().connect();

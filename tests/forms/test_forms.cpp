@@ -1,4 +1,7 @@
+#include "db/Database.h"
+#include "db/Query.h"
 #include "forms/Forms5.h"
+#include "include/ded063.h"
 #include "forms/Guard.h"
 #include "forms/Language.h"
 
@@ -8,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using namespace ded;
@@ -132,4 +136,41 @@ TEST(SingleForm, EnterMovesBetweenFields)
     QTest::keyClick(a, Qt::Key_Return);
     EXPECT_TRUE(b->hasFocus());
     EXPECT_TRUE(form.isVisible());
+}
+
+TEST(ConsultForm, CliqueTituloReopensSortedByTheLastClickedColumn)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE t(codigo INTEGER, nome TEXT);"
+                           "INSERT INTO t VALUES (1,'c'),(2,'a'),(3,'b');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        db::Database database(QStringLiteral("Data_Base"));
+        Ded063DbHandle handle{DED063_ENGINE_SQLITE, raw};
+        database.attachHandle(handle);
+
+        db::Query q;
+        q.setSql(QStringList{QStringLiteral("SELECT codigo, nome FROM t"),
+                             QStringLiteral("/* Clausula WHERE */"),
+                             QStringLiteral("WHERE codigo >= :minimo")});
+        q.setFloat(QStringLiteral("minimo"), 2);
+        q.open();
+
+        TF_Consult_Form5 form;
+        form.CliqueTitulo(q, 0);   // by codigo
+        form.CliqueTitulo(q, 1);   // then by nome
+        EXPECT_EQ(q.sql().filter(QStringLiteral("ORDER BY \"")).size(), 1);
+        ASSERT_TRUE(q.isOpen());
+        QStringList names;
+        for (q.first(); !q.eof(); q.next())
+            names << q.asString(QStringLiteral("nome"));
+        // The bound parameter carried over the rewrite.
+        EXPECT_EQ(names, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        database.detachHandle();
+    }
+    sqlite3_close(raw);
 }

@@ -49,6 +49,11 @@ const KeyCase kKeyCases[] = {
     {"typing after minus typed into empty field", "", 2, 0, "-5", "-5", 2, false},
 };
 
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class NumEditKeys : public ::testing::TestWithParam<KeyCase> {};
 
 } // namespace

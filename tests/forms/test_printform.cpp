@@ -4,6 +4,8 @@
 #include "forms/PrintForm5.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -237,4 +239,20 @@ TEST(PrintFormLayout, ButtonsAtTheirPlaces)
     EXPECT_TRUE(form.B_Envia->isHidden());
     EXPECT_TRUE(form.B_Exportar->isHidden());
     EXPECT_EQ(form.size(), QSize(481, 199));
+}
+
+TEST(PrintFormLanguage, MessageBoxButtonsInSpanish)
+{
+    TF_Print_Form5 form;   // installs the button texts
+    auto buttonText = [](QMessageBox::StandardButton b) {
+        QMessageBox box;
+        box.setStandardButtons(b);
+        return box.button(b)->text();
+    };
+    LangDispatcher::instance().setLanguage(2);
+    EXPECT_EQ(buttonText(QMessageBox::Yes), QStringLiteral("&Sí"));
+    EXPECT_EQ(buttonText(QMessageBox::Cancel), QStringLiteral("Cancelar"));
+    EXPECT_EQ(buttonText(QMessageBox::Ignore), QStringLiteral("&Pasar por alto"));
+    LangDispatcher::instance().setLanguage(1);
+    EXPECT_EQ(buttonText(QMessageBox::Yes), QStringLiteral("&Yes"));
 }

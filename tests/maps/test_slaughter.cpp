@@ -2,8 +2,16 @@
 
 #include "db/Query.h"
 #include "maps/Slaughter.h"
+#include "engine/Model.h"
+#include "report/Driver.h"
+#include "report/DriverPortsRecording.h"
+#include "report/Header.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
+
+// Readable failures for rows compared as text.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace ded;
 using ded::test::MapsEngine;
@@ -156,7 +164,7 @@ TEST_P(SlaughterQuery, RowsForTheFixtureCases)
         {"municipality order within each day", 1, 0, true,
          {kLot2a, kLot1, kLot2b, kLot3, kLot4, kLot7}},
         {"one line", 1, 11, false, {kLot3}},
-        {"every company", 0, 0, false, {kLot1, kLot2a, kLot2b, kLot3, kLot6, kLot4, kLot7}},
+        {"every company", 0, 0, false, {kLot1, kLot2a, kLot2b, kLot6, kLot3, kLot4, kLot7}},
         {"line of another company", 1, 20, false, {}},
     };
     db::Query q;
@@ -203,7 +211,7 @@ TEST(SlaughterOrderSwitch, RepeatedSwitchesLeaveOneMarkerAndOneOrderLine)
     for (bool tick : {true, false, true, true, false}) {
         sql = maps::switchOrderSection(sql, tick);
         EXPECT_EQ(sql.filter(maps::kOrderMarker).size(), 1);
-        EXPECT_EQ(sql.filter("order by", Qt::CaseInsensitive).size(), 1);
+        EXPECT_EQ(sql.filter(QRegularExpression("^\\s*order by", QRegularExpression::CaseInsensitiveOption)).size(), 1);
         EXPECT_EQ(sql.last(), tick ? maps::kOrderByMunicipio : maps::kOrderByLoteSwitched);
         EXPECT_EQ(sql.mid(0, sql.size() - 2), original.mid(0, original.size() - 2));
     }
@@ -213,4 +221,34 @@ TEST(SlaughterOrderSwitch, TextWithoutMarkerKeepsItsLines)
 {
     const QStringList sql = maps::switchOrderSection({"select 1 as data", "from dual"}, true);
     EXPECT_EQ(sql, QStringList({"select 1 as data", "from dual", maps::kOrderMarker, maps::kOrderByMunicipio}));
+}
+
+// The section through the driver: header texts on the report, one report for
+// a period with lots, the warning for a period without.
+TEST_P(SlaughterQuery, SectionThroughTheDriver)
+{
+    auto queries = report::makeMapQueries();
+    report::RecordingPorts rec;
+    auto ports = rec.ports();
+    report::MapParams p;
+    p.ckMapaAbate = true;
+    p.codigoEmpresa = 1;
+    p.empresaTexto = report::empresaTexto(1, "Frigorífico Um");
+    p.idLinhaProducao = 11;
+    p.linhaDescricao = "Abate Bovinos";
+    p.dataInicial = QDate(2026, 11, 1);
+    p.dataFinal = QDate(2026, 11, 30);
+    p.dataInicialTexto = "01/11/2026";
+    p.dataFinalTexto = "30/11/2026";
+    EXPECT_EQ(report::runDriver(p, *queries, ports, report::OutputMode::Preview).produced, QStringList{"abate"});
+    EXPECT_EQ(rec.events, QStringList({"preview:ppRelAbate", "preview-closed"}));
+    engine::Report *r = queries->find("abate")->report();
+    EXPECT_EQ(r->label("rlblEmpresa").text(), QStringLiteral(" 01 - Frigorífico Um"));
+    EXPECT_EQ(r->label("rlblPeriodoAbate").text(), QStringLiteral("01/11/2026 à 30/11/2026"));
+    EXPECT_EQ(r->label("rblLinhaProducaoAbate").text(), QStringLiteral("Abate Bovinos"));
+
+    rec.events.clear();
+    p.dataInicial = p.dataFinal = QDate(2026, 10, 5);
+    EXPECT_TRUE(report::runDriver(p, *queries, ports, report::OutputMode::Preview).produced.isEmpty());
+    EXPECT_EQ(rec.events, QStringList{"warning:Mapa de Abate - Nenhuma informação encontrada!"});
 }

@@ -2,6 +2,9 @@
 #include "engine/Template.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>

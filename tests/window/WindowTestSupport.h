@@ -3,6 +3,10 @@
 #include "report/ReportWindow.h"
 
 #include <QStringList>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace ded::test {
 

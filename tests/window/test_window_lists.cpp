@@ -5,6 +5,10 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "erp/erp_sqlite.h"
+#include "PgEnv.h"
+
+#include <libpq-fe.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -15,38 +19,95 @@ using ded::test::RecordingWindow;
 
 namespace {
 
-// User JOAO may see companies 1, 7 and 100, not 2; he works on lines 11 and
+// The user may see companies 1, 7 and 100, not 2; he works on lines 11 and
 // 21. Line 12 is not his, line 13 is not a slaughter line ('A'), line 21
-// belongs to company 7.
-const char *const kFixture = R"(
-CREATE TABLE main.dual (dummy TEXT);
-INSERT INTO main.dual VALUES ('X');
-CREATE TABLE kelmo_fis.empresa (codigo_empresa INTEGER PRIMARY KEY, razao_social TEXT);
-CREATE TABLE kelmo.usuario_empresa (usuario TEXT, codigo_empresa INTEGER);
+// belongs to company 7. USER stands for the session's login name.
+const char *const kTables = R"(
+CREATE TABLE kelmo_fis.empresa (codigo_empresa INTEGER PRIMARY KEY, razao_social VARCHAR(60));
+CREATE TABLE kelmo.usuario_empresa (usuario VARCHAR(30), codigo_empresa INTEGER);
 CREATE TABLE kelmo_pcp.linha_producao (id_linha_producao INTEGER PRIMARY KEY, codigo_empresa INTEGER,
-  descricao TEXT, tipo_processo TEXT);
-CREATE TABLE kelmo_pcp.usuario_linha_producao (usuario TEXT, id_linha_producao INTEGER);
+  descricao VARCHAR(60), tipo_processo VARCHAR(1));
+CREATE TABLE kelmo_pcp.usuario_linha_producao (usuario VARCHAR(30), id_linha_producao INTEGER);
 INSERT INTO kelmo_fis.empresa VALUES (7, 'FRIGORIFICO SETE'), (1, 'FRIGORIFICO UM'), (2, 'OUTRA'),
   (100, 'CEM');
-INSERT INTO kelmo.usuario_empresa VALUES ('JOAO', 1), ('JOAO', 7), ('JOAO', 100), ('MARIA', 2);
+INSERT INTO kelmo.usuario_empresa VALUES (USER, 1), (USER, 7), (USER, 100), ('MARIA', 2);
 INSERT INTO kelmo_pcp.linha_producao VALUES (11, 1, 'ABATE BOVINOS', 'M'), (12, 1, 'ABATE SUINOS', 'M'),
   (13, 1, 'DESOSSA', 'A'), (21, 7, 'ABATE SETE', 'M'), (22, 2, 'ABATE OUTRA', 'M');
-INSERT INTO kelmo_pcp.usuario_linha_producao VALUES ('JOAO', 11), ('JOAO', 13), ('JOAO', 21),
-  ('JOAO', 22), ('MARIA', 12);
+INSERT INTO kelmo_pcp.usuario_linha_producao VALUES (USER, 11), (USER, 13), (USER, 21),
+  (USER, 22), ('MARIA', 12);
 )";
 
-class WindowLists : public testing::Test {
+const char *const kSqliteExtra = R"(
+CREATE TABLE main.dual (dummy TEXT);
+INSERT INTO main.dual VALUES ('X');
+)";
+
+const char *const kPgExtra = R"(
+CREATE SCHEMA kelmo;
+CREATE SCHEMA kelmo_fis;
+CREATE SCHEMA kelmo_pcp;
+CREATE TABLE public.dual (dummy VARCHAR(1));
+INSERT INTO public.dual VALUES ('X');
+)";
+
+const char *const kPgFunction = R"(
+CREATE FUNCTION kelmo.permissao_empresa(p numeric) RETURNS integer LANGUAGE sql AS
+  'SELECT CASE WHEN EXISTS (SELECT 1 FROM kelmo.usuario_empresa
+                             WHERE usuario = session_user AND codigo_empresa = p) THEN 1 ELSE 0 END';
+)";
+
+enum class Engine { Sqlite, Pg };
+
+QByteArray pgExec(PGconn *c, const QByteArray &sql)
+{
+    PGresult *r = PQexec(c, sql.constData());
+    const ExecStatusType st = PQresultStatus(r);
+    QByteArray err = (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) ? QByteArray() : QByteArray(PQerrorMessage(c));
+    PQclear(r);
+    return err;
+}
+
+class WindowLists : public testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
+    {
+        if (GetParam() == Engine::Pg) {
+            DED_REQUIRE_PG();
+            setUpPg();
+        } else {
+            setUpSqlite();
+        }
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        database = std::make_unique<ded::db::Database>(QString::fromLatin1(ded::db::kDataBase));
+        database->attachHandle(GetParam() == Engine::Pg ? Ded063DbHandle{DED063_ENGINE_POSTGRESQL, pg}
+                                                        : Ded063DbHandle{DED063_ENGINE_SQLITE, lite});
+        ded::test::handledErrors().clear();
+    }
+    void setUpSqlite()
     {
         ASSERT_TRUE(dir.isValid());
         char *err = nullptr;
         const QByteArray path = dir.filePath("erp.db").toUtf8();
         ASSERT_EQ(erp_sqlite_open(path.constData(), "JOAO", 1, &lite, &err), SQLITE_OK) << (err ? err : "");
-        ASSERT_EQ(sqlite3_exec(lite, kFixture, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-        database = std::make_unique<ded::db::Database>(QString::fromLatin1(ded::db::kDataBase));
-        database->attachHandle(Ded063DbHandle{DED063_ENGINE_SQLITE, lite});
-        ded::test::handledErrors().clear();
+        const QByteArray sql = QByteArray(kSqliteExtra) + QByteArray(kTables).replace("USER", "'JOAO'");
+        ASSERT_EQ(sqlite3_exec(lite, sql.constData(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    }
+    void setUpPg()
+    {
+        const std::string conninfo = ded::test::pgConninfo();
+        PGconn *admin = PQconnectdb(conninfo.c_str());
+        ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+        pgDatabase = "ded063_window_" + std::to_string(getpid());
+        const QByteArray err = pgExec(admin, "CREATE DATABASE " + QByteArray::fromStdString(pgDatabase));
+        PQfinish(admin);
+        ASSERT_TRUE(err.isEmpty()) << err.constData();
+        pg = PQconnectdb((conninfo + " dbname=" + pgDatabase).c_str());
+        ASSERT_EQ(PQstatus(pg), CONNECTION_OK) << PQerrorMessage(pg);
+        const QByteArray sql = QByteArray(kPgExtra) + QByteArray(kTables).replace("USER", "session_user")
+                               + QByteArray(kPgFunction);
+        const QByteArray e2 = pgExec(pg, sql);
+        ASSERT_TRUE(e2.isEmpty()) << e2.constData();
     }
     void TearDown() override
     {
@@ -54,6 +115,12 @@ protected:
         database.reset();
         if (lite)
             sqlite3_close(lite);
+        if (pg) {
+            PQfinish(pg);
+            PGconn *admin = PQconnectdb(ded::test::pgConninfo().c_str());
+            pgExec(admin, "DROP DATABASE IF EXISTS " + QByteArray::fromStdString(pgDatabase) + " WITH (FORCE)");
+            PQfinish(admin);
+        }
     }
 
     RecordingWindow &shown()
@@ -74,11 +141,13 @@ protected:
 
     QTemporaryDir dir;
     sqlite3 *lite = nullptr;
+    PGconn *pg = nullptr;
+    std::string pgDatabase;
     std::unique_ptr<ded::db::Database> database;
     std::unique_ptr<RecordingWindow> window;
 };
 
-TEST_F(WindowLists, ShowListsPermittedCompaniesAndFirstCompanyLines)
+TEST_P(WindowLists, ShowListsPermittedCompaniesAndFirstCompanyLines)
 {
     RecordingWindow &w = shown();
     EXPECT_EQ(items(w.dbLookEmpresa),
@@ -96,7 +165,7 @@ TEST_F(WindowLists, ShowListsPermittedCompaniesAndFirstCompanyLines)
     EXPECT_EQ(p.linhaDescricao, "<Todas>");
 }
 
-TEST_F(WindowLists, ChoosingAnEntryMovesTheQuery)
+TEST_P(WindowLists, ChoosingAnEntryMovesTheQuery)
 {
     RecordingWindow &w = shown();
     w.ckMapaAbate->click();
@@ -108,7 +177,7 @@ TEST_F(WindowLists, ChoosingAnEntryMovesTheQuery)
     EXPECT_EQ(w.snapshot().codigoEmpresa, 7);
 }
 
-TEST_F(WindowLists, LeavingTheCompanyReloadsTheLines)
+TEST_P(WindowLists, LeavingTheCompanyReloadsTheLines)
 {
     RecordingWindow &w = shown();
     w.activateWindow();
@@ -133,7 +202,7 @@ TEST_F(WindowLists, LeavingTheCompanyReloadsTheLines)
     EXPECT_EQ(items(w.DBLookLinha), QStringList{"<Todas>"});
 }
 
-TEST_F(WindowLists, ReportButtonLeavesTheCompanyFirst)
+TEST_P(WindowLists, ReportButtonLeavesTheCompanyFirst)
 {
     RecordingWindow &w = shown();
     w.activateWindow();
@@ -146,7 +215,7 @@ TEST_F(WindowLists, ReportButtonLeavesTheCompanyFirst)
     EXPECT_EQ(w.messages, QStringList{"error:Favor Selecionar um Mapa, para geração do relatório!"});
 }
 
-TEST_F(WindowLists, FinalDateBeforeInitialWarnsOnLeaving)
+TEST_P(WindowLists, FinalDateBeforeInitialWarnsOnLeaving)
 {
     RecordingWindow &w = shown();
     w.activateWindow();
@@ -177,5 +246,10 @@ TEST_F(WindowLists, FinalDateBeforeInitialWarnsOnLeaving)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WindowLists, testing::Values(Engine::Sqlite, Engine::Pg),
+                         [](const testing::TestParamInfo<Engine> &i) {
+                             return i.param == Engine::Sqlite ? "Sqlite" : "Pg";
+                         });
 
 } // namespace

@@ -2,6 +2,9 @@
 // the report window. The window is not shown here, so it opens no query.
 #include "WindowTestSupport.h"
 
+#include "forms/Language.h"
+#include "report/DriverPortsRecording.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -81,6 +84,8 @@ const RuleCase kRuleCases[] = {
     // as well: the user's tick must survive that.
     {"verification over stock keeps its tick", {"ckMapaEstoque", "ckProdutos"}, "ckProdutos"},
 };
+
+void PrintTo(const RuleCase &c, std::ostream *os) { *os << c.title; }
 
 class CheckRules : public testing::TestWithParam<RuleCase> {};
 
@@ -220,6 +225,18 @@ TEST(WindowLayout, CaptionSizeAndInitialValues)
     }
 }
 
+TEST(WindowLayout, CaptionStaysPortugueseInEveryLanguage)
+{
+    RecordingWindow w;
+    auto &lang = ded::LangDispatcher::instance();
+    lang.setLanguage(ded::LangDispatcher::English);
+    const QString title = w.windowTitle();
+    const QString sair = w.B_Sair->text();
+    lang.setLanguage(ded::LangDispatcher::Portuguese);
+    EXPECT_EQ(title, QString("DED063 - Relatório Mapa SIGSIF"));
+    EXPECT_EQ(sair, QString("E&xit"));   // the inherited tool bar does follow
+}
+
 TEST(WindowLayout, TabOrderFollowsTheGroups)
 {
     RecordingWindow w;
@@ -317,3 +334,55 @@ TEST(WindowSnapshot, DestinationIsTypedInUpperCase)
 }
 
 } // namespace
+
+// --- report buttons ----------------------------------------------------------
+
+namespace report_buttons {
+
+using namespace ded::report;
+
+// A slaughter section with rows and no layout; keeps the parameters it ran with.
+struct SeenSection : MapSection {
+    MapParams seen;
+    int position() const override { return 1; }
+    QString name() const override { return "abate"; }
+    QString reportName() const override { return "ppRelAbate"; }
+    bool ticked(const MapParams &p) const override { return p.ckMapaAbate; }
+    QString noDataWarning() const override { return "Mapa de Abate - Nenhuma informação encontrada!"; }
+    void open(const SectionContext &ctx) override { seen = ctx.params; }
+    bool isEmpty() const override { return false; }
+    ded::engine::Report *report() override { return nullptr; }
+};
+
+TEST(WindowButtons, SenderChoosesPreviewOrPrintAndTheDriverGetsTheControls)
+{
+    RecordingWindow w;
+    RecordingPorts out;
+    w.setOutputPort(&out);
+    auto section = std::make_unique<SeenSection>();
+    SeenSection *s = section.get();
+    w.mapQueries().add(std::move(section));
+    w.ckMapaAbate->click();
+    w.NumCategoria->setValue(9);
+
+    w.clickVisualiza();
+    w.clickImprime();
+    EXPECT_EQ(out.events, (QStringList{"preview:ppRelAbate", "preview-closed", "print:ppRelAbate"}));
+    EXPECT_TRUE(s->seen.ckMapaAbate);
+    EXPECT_EQ(s->seen.numCategoria, 9);
+    EXPECT_FALSE(w.BotaoClicado);
+}
+
+TEST(WindowButtons, DriverMessagesAndFocusReachTheWindow)
+{
+    RecordingWindow w;
+    RecordingPorts out;
+    w.setOutputPort(&out);
+    w.CkMapaRecebimento->click();
+    w.ckImpMapRec->click();   // neither variant left
+    w.clickVisualiza();
+    EXPECT_EQ(w.messages, QStringList{"error:Favor Selecionar o Relatório, Interestadual ou Importações!"});
+    EXPECT_TRUE(out.events.isEmpty());
+}
+
+} // namespace report_buttons

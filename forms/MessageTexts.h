@@ -1,0 +1,18 @@
+#pragma once
+// Spanish captions of the standard message-box buttons and titles, following
+// the language dispatcher. Portuguese and English keep Qt's own texts.
+#include <QString>
+
+namespace ded {
+
+// Installs (once) a translator on the application that supplies the Spanish
+// button texts while the dispatcher's language is Spanish. Needs a
+// QCoreApplication; does nothing without one.
+void installMessageTexts();
+
+// Standard dialog titles of the active language ("Advertencia" / "Confirmar"
+// in Spanish; "Warning" / "Confirm" otherwise).
+QString warningTitle();
+QString confirmTitle();
+
+} // namespace ded
