@@ -75,6 +75,8 @@ DriverOutcome runDriver(const MapParams &p, MapQueries &queries, DriverPorts &po
 
 // The window's sections: every map that exists, in its place of the walk.
 std::unique_ptr<MapQueries> makeMapQueries();
+// Adds the window's map sections to an existing holder.
+void addStandardSections(MapQueries &queries);
 
 // ckOrdMunicipio's click: switches the slaughter query's order section.
 void ordenarAbatePorMunicipio(MapQueries &queries, bool porMunicipio);

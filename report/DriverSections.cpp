@@ -4,10 +4,15 @@
 
 namespace ded::report {
 
+void addStandardSections(MapQueries &queries)
+{
+    queries.add(std::make_unique<maps::SlaughterSection>());
+}
+
 std::unique_ptr<MapQueries> makeMapQueries()
 {
     auto q = std::make_unique<MapQueries>();
-    q->add(std::make_unique<maps::SlaughterSection>());
+    addStandardSections(*q);
     return q;
 }
 

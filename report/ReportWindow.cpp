@@ -112,15 +112,17 @@ TF_RMapa_SIGSIF_DED063::TF_RMapa_SIGSIF_DED063(QWidget *parent) : PrintFormBase(
     buildControls();
     setTabOrderChain();
     connectRules();
+
+    // The maps of this window, their sort switch, and the preview/printer.
+    addStandardSections(m_mapQueries);
+    m_ordMunicipioHook = [this](bool byMunicipality) {
+        ordenarAbatePorMunicipio(m_mapQueries, byMunicipality);
+    };
+    m_widgetPorts = std::make_unique<WidgetPorts>(this);
+    m_output = m_widgetPorts.get();
 }
 
-TF_RMapa_SIGSIF_DED063::~TF_RMapa_SIGSIF_DED063()
-{
-    // The fields with exit checks go first, while the base can still forget
-    // their checks (it does so when a field is destroyed).
-    delete dbLookEmpresa;
-    delete cxDataFinal;
-}
+TF_RMapa_SIGSIF_DED063::~TF_RMapa_SIGSIF_DED063() = default;
 
 void TF_RMapa_SIGSIF_DED063::retranslate()
 {

@@ -3,6 +3,7 @@
 // with the rules that keep them consistent. Every control carries its
 // component name as object name.
 #include "Driver.h"
+#include "DriverPortsWidgets.h"
 #include "MapParams.h"
 #include "Ports.h"
 #include "WindowBase.h"
@@ -167,6 +168,7 @@ private:
     bool m_filling = false;          // true while the list boxes are refilled
     OrdMunicipioHook m_ordMunicipioHook;
     MapQueries m_mapQueries;
+    std::unique_ptr<WidgetPorts> m_widgetPorts;
     OutputPort *m_output = nullptr;
 };
 
