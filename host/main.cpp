@@ -122,6 +122,31 @@ int main(int argc, char **argv)
         c.handle = {DED063_ENGINE_SQLITE, c.lite};
     }
 
+    // The ERP's own session works in the user's company: the module's logo
+    // follows it.
+    {
+        const QByteArray company = p.value(optCompany).toUtf8();
+        if (c.lite) {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(c.lite, "SELECT kelmo_pkg_kelmo_set_empresa(?)", -1, &st, nullptr);
+            sqlite3_bind_double(st, 1, company.toDouble());
+            const int rc = st ? sqlite3_step(st) : SQLITE_ERROR;
+            sqlite3_finalize(st);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return fail(QString::fromUtf8(sqlite3_errmsg(c.lite))), 2;
+        } else {
+            const char *values[1] = {company.constData()};
+            PGresult *r = PQexecParams(c.pg, "SELECT kelmo.pkg_kelmo_set_empresa(CAST($1 AS double precision))",
+                                       1, nullptr, values, nullptr, nullptr, 0);
+            const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+            if (!ok)
+                fail(QString::fromUtf8(PQresultErrorMessage(r)));
+            PQclear(r);
+            if (!ok)
+                return 2;
+        }
+    }
+
     // The ERP leaves its connection parameters for the module. The password
     // is not among them: the module works through the host's open connection.
     if (!writeSession(c, {{QStringLiteral("LANGUAGE"), p.value(optLang)},

@@ -1,0 +1,190 @@
+// The module as the host sees it: the built library loaded at run time, the
+// host's connection and session rows, the report windows and LibExit.
+#include "erp/erp_db.h"
+#include "erp/erp_sqlite.h"
+#include "include/ded063.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <sqlite3.h>
+
+#include <functional>
+
+#ifndef DED063_LIBRARY_PATH
+#error "DED063_LIBRARY_PATH must name the built library"
+#endif
+
+namespace {
+
+const QString kCaption = QStringLiteral("DED063 - Relatório Mapa SIGSIF");
+
+QList<QWidget *> reportWindows(bool visibleOnly)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == kCaption && (!visibleOnly || w->isVisible()))
+            out << w;
+    return out;
+}
+
+// Runs `action` once the next modal loop is running.
+void whenModal(std::function<void(QWidget *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(m);
+        }
+    });
+    timer->start();
+}
+
+class Host : public ::testing::Test {
+protected:
+    using DOVovoFn = void (*)(intptr_t, Ded063DbHandle *, intptr_t);
+    using OpenFn = void (*)(intptr_t, uint8_t);
+    using ExitFn = void (*)();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        const std::string path = dir.filePath(QStringLiteral("demo.db")).toStdString();
+        ded::erp::createSqliteDemo(path);
+        char *err = nullptr;
+        ASSERT_EQ(erp_sqlite_open(path.c_str(), "KELMO", 0, &db, &err), SQLITE_OK) << (err ? err : "");
+        lib.setFileName(QStringLiteral(DED063_LIBRARY_PATH));
+        ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
+        doVovo = reinterpret_cast<DOVovoFn>(lib.resolve("DOVovo"));
+        open = reinterpret_cast<OpenFn>(lib.resolve("Ex_F_RMapa_SIGSIF_DED063"));
+        libExit = reinterpret_cast<ExitFn>(lib.resolve("LibExit"));
+        ASSERT_TRUE(doVovo && open && libExit);
+    }
+    void TearDown() override
+    {
+        if (libExit)
+            libExit();
+        sqlite3_close(db);
+    }
+    void exec(const char *sql)
+    {
+        char *err = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    }
+    int count(const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        int n = -1;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    }
+
+    QTemporaryDir dir;
+    sqlite3 *db = nullptr;
+    QLibrary lib;
+    DOVovoFn doVovo = nullptr;
+    OpenFn open = nullptr;
+    ExitFn libExit = nullptr;
+};
+
+TEST_F(Host, NonModalWindowsLiveSideBySideAndFollowTheHostLanguage)
+{
+    exec("INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE','3',1)");
+    Ded063DbHandle h{DED063_ENGINE_SQLITE, db};
+    doVovo(0, &h, 0);
+    EXPECT_EQ(count("SELECT count(*) FROM kelmo.kelmo_session"), 0);
+
+    open(0, 0);
+    open(0, 0);
+    QList<QWidget *> windows = reportWindows(true);
+    ASSERT_EQ(windows.size(), 2);
+    // Tool bar in English, the window's own texts in Portuguese.
+    auto *view = windows[0]->findChild<QAbstractButton *>(QStringLiteral("B_Visualiza"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->text(), QStringLiteral("&View"));
+
+    if (const QByteArray shot = qgetenv("DED063_WINDOW_SHOT"); !shot.isEmpty())
+        windows[0]->grab().save(QString::fromLocal8Bit(shot));
+
+    // Closing one only hides it; the other stays open and usable.
+    windows[0]->close();
+    EXPECT_EQ(reportWindows(true).size(), 1);
+    EXPECT_EQ(reportWindows(false).size(), 2);
+
+    // LibExit releases them; the host's connection stays usable.
+    libExit();
+    libExit = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(reportWindows(false).isEmpty());
+    EXPECT_EQ(count("SELECT count(*) FROM kelmo_fis.empresa") > 0, true);
+}
+
+TEST_F(Host, ModalWindowBlocksUntilClosedAndIsDestroyed)
+{
+    Ded063DbHandle h{DED063_ENGINE_SQLITE, db};
+    doVovo(0, &h, 0);
+    QString seen;
+    whenModal([&](QWidget *w) {
+        seen = w->windowTitle();
+        w->close();
+    });
+    open(0, 1);   // returns when the window is closed
+    EXPECT_EQ(seen, kCaption);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(reportWindows(false).isEmpty());
+}
+
+TEST_F(Host, VisualiseShowsTheSlaughterMapInThePreview)
+{
+    Ded063DbHandle h{DED063_ENGINE_SQLITE, db};
+    doVovo(0, &h, 0);
+    open(0, 0);
+    QList<QWidget *> windows = reportWindows(true);
+    ASSERT_EQ(windows.size(), 1);
+    QWidget *w = windows[0];
+    w->findChild<QDateEdit *>(QStringLiteral("cxDataInicial"))->setDate(QDate(2026, 11, 1));
+    w->findChild<QDateEdit *>(QStringLiteral("cxDataFinal"))->setDate(QDate(2026, 11, 30));
+    w->findChild<QCheckBox *>(QStringLiteral("ckMapaAbate"))->setChecked(true);
+
+    QString previewName, status;
+    whenModal([&](QWidget *m) {
+        previewName = m->objectName();
+        if (auto *s = m->findChild<QLabel *>(QStringLiteral("L_Status")))
+            status = s->text();
+        if (const QByteArray shot = qgetenv("DED063_PREVIEW_SHOT"); !shot.isEmpty())
+            m->grab().save(QString::fromLocal8Bit(shot));
+        m->close();
+    });
+    w->findChild<QAbstractButton *>(QStringLiteral("B_Visualiza"))->click();
+    EXPECT_EQ(previewName, QStringLiteral("F_Preview"));
+    EXPECT_FALSE(status.isEmpty());
+    // The preview is released when it closes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w->findChild<QWidget *>(QStringLiteral("F_Preview")), nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);   // a host with its own application object
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,75 @@
+// Modal opening: the clock check decides between the warning and the window.
+#include "erp/erp_db.h"
+#include "erp/erp_sqlite.h"
+#include "shell/Module.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sqlite3.h>
+
+namespace {
+
+struct ModalCase {
+    const char *name;
+    qint64 serverAheadSecs;
+    bool windowShown;
+};
+
+class ModalOpening : public ::testing::TestWithParam<ModalCase> {};
+
+TEST_P(ModalOpening, WarnsOrShowsByTheClockDifference)
+{
+    const ModalCase c = GetParam();
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("demo.db")).toStdString();
+    ded::erp::createSqliteDemo(path);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(erp_sqlite_open(path.c_str(), "KELMO", 0, &db, nullptr), SQLITE_OK);
+    Ded063DbHandle h{DED063_ENGINE_SQLITE, db};
+    ded::shell::doVovo(&h);
+
+    QString modalTitle, modalText;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m)
+            return;
+        timer.stop();
+        modalTitle = m->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(m)) {
+            modalText = box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            box->accept();
+        } else {
+            m->close();
+        }
+    });
+    timer.start();
+
+    const QDateTime local(QDate(2026, 11, 30), QTime(22, 0));
+    ded::shell::openReportWindow(true, [&] { return local.addSecs(c.serverAheadSecs); },
+                                 [&] { return local; });
+    if (c.windowShown) {
+        EXPECT_EQ(modalTitle, QStringLiteral("DED063 - Relatório Mapa SIGSIF"));
+        EXPECT_TRUE(modalText.isEmpty());
+    } else {
+        EXPECT_EQ(modalText, QString::fromUtf8(ded::shell::kClockMessage));
+    }
+    // Either way the window is gone when the call returns.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ded::shell::lastReportWindow(), nullptr);
+    ded::shell::libExit();
+    sqlite3_close(db);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, ModalOpening,
+                         ::testing::Values(ModalCase{"ahead_2h59", 2 * 3600 + 59 * 60, true},
+                                           ModalCase{"behind_3h01", -(3 * 3600 + 60), false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
