@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QPrintDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -177,6 +178,34 @@ TEST_F(Host, VisualiseShowsTheSlaughterMapInThePreview)
     // The preview is released when it closes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w->findChild<QWidget *>(QStringLiteral("F_Preview")), nullptr);
+}
+
+TEST_F(Host, PrintShowsThePrintDialogWithPageRange)
+{
+    Ded063DbHandle h{DED063_ENGINE_SQLITE, db};
+    doVovo(0, &h, 0);
+    open(0, 0);
+    QWidget *w = reportWindows(true).value(0);
+    ASSERT_NE(w, nullptr);
+    w->findChild<QDateEdit *>(QStringLiteral("cxDataInicial"))->setDate(QDate(2026, 11, 1));
+    w->findChild<QDateEdit *>(QStringLiteral("cxDataFinal"))->setDate(QDate(2026, 11, 30));
+    w->findChild<QCheckBox *>(QStringLiteral("ckMapaAbate"))->setChecked(true);
+
+    bool printDialog = false, pageRange = false, printToFile = false;
+    whenModal([&](QWidget *m) {
+        if (auto *d = qobject_cast<QPrintDialog *>(m)) {
+            printDialog = true;
+            pageRange = d->testOption(QAbstractPrintDialog::PrintPageRange);
+            printToFile = d->testOption(QAbstractPrintDialog::PrintToFile);
+            d->reject();
+        } else {
+            m->close();
+        }
+    });
+    w->findChild<QAbstractButton *>(QStringLiteral("B_Imprime"))->click();
+    EXPECT_TRUE(printDialog);
+    EXPECT_TRUE(pageRange);
+    EXPECT_TRUE(printToFile);
 }
 
 } // namespace
