@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 
 #include "forms/Language.h"
+#include "maps/Slaughter.h"
 #include "report/DriverPortsRecording.h"
 
 #include <QSignalSpy>
@@ -144,6 +145,20 @@ TEST(WindowRules, OrdMunicipioCallsTheSlaughterHook)
     w.ckOrdMunicipio->click();
     w.ckOrdMunicipio->setChecked(true);
     EXPECT_EQ(calls, (QList<bool>{true, false, true}));
+}
+
+TEST(WindowRules, OrdMunicipioSwitchesTheWindowsOwnSlaughterStatement)
+{
+    RecordingWindow w;
+    auto *abate = dynamic_cast<ded::maps::SlaughterSection *>(w.mapQueries().find("abate"));
+    ASSERT_NE(abate, nullptr);
+    w.ckMapaAbate->click();
+    for (bool tick : {true, false}) {
+        w.ckOrdMunicipio->click();
+        const QStringList sql = abate->query().sql();
+        EXPECT_EQ(sql.last(), tick ? ded::maps::kOrderByMunicipio : ded::maps::kOrderByLoteSwitched);
+        EXPECT_EQ(sql.filter(ded::maps::kOrderMarker).size(), 1);
+    }
 }
 
 // --- enabled states ---------------------------------------------------------
