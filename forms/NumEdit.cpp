@@ -274,7 +274,10 @@ QChar TNumEdit::filterChar(QChar c)
 void TNumEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString t = event->text();
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    // Ctrl together with Alt is AltGr on Windows keyboards: it types a
+    // character (e.g. "€") that goes through the filter like any other.
+    const bool ctrl = (event->modifiers() & Qt::ControlModifier)
+                      && !(event->modifiers() & Qt::AltModifier);
     QChar c;
     if (event->key() == Qt::Key_Backspace)
         c = kBackspace;

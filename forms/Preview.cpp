@@ -2,6 +2,7 @@
 
 #include "forms/Guard.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -323,6 +324,16 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == NumEdit1) {
         switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // The menu's shortcuts win over the field's own editing keys
+            // (Ctrl+Z is Zoom here, not undo).
+            auto *ke = static_cast<QKeyEvent *>(event);
+            const QKeySequence pressed(ke->keyCombination());
+            for (QAction *a : actions())
+                if (a->isEnabled() && a->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+                    return true;
+            break;
+        }
         case QEvent::FocusIn:
             guarded([this] { NumEdit1Enter(); });
             break;

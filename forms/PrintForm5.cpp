@@ -40,6 +40,10 @@ QToolButton *makeToolButton(QWidget *bar, const QString &name, int x, const QStr
     b->setText(caption);
     b->setToolTip(hint);
     b->setAutoRaise(true);
+    // Tool-bar buttons never take the focus: Tab and Enter only visit the
+    // window's fields, and the field that had the focus is still the active
+    // control when a button is clicked.
+    b->setFocusPolicy(Qt::NoFocus);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setGeometry(x, 0, 65, 26);
     QFont f = b->font();

@@ -135,6 +135,8 @@ TEST(SingleForm, EnterMovesBetweenFields)
     a->setFocus();
     QTest::keyClick(a, Qt::Key_Return);
     EXPECT_TRUE(b->hasFocus());
+    QTest::keyClick(b, Qt::Key_Return);   // wraps past B_Sair to the first field
+    EXPECT_TRUE(a->hasFocus());
     EXPECT_TRUE(form.isVisible());
 }
 

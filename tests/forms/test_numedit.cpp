@@ -1,5 +1,7 @@
 #include "forms/NumEdit.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -88,6 +90,28 @@ INSTANTIATE_TEST_SUITE_P(Table, NumEditKeys, ::testing::ValuesIn(kKeyCases),
                                  n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return n;
                          });
+
+TEST(NumEditKeysAltGr, CharactersTypedWithAltGrAreFiltered)
+{
+    // AltGr arrives as Ctrl+Alt with the typed text.
+    const struct {
+        const char *typed;
+        const char *expectText;
+        bool expectBeep;
+    } cases[] = {{"€", "12", true}, {"a", "12", true}, {"5", "125", false}};
+    for (const auto &c : cases) {
+        TNumEdit e;
+        e.setDecimals(0);
+        e.setText(QStringLiteral("12"));
+        e.setCursorPosition(2);
+        QSignalSpy beeps(&e, &TNumEdit::refused);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier,
+                        QString::fromUtf8(c.typed));
+        QApplication::sendEvent(&e, &press);
+        EXPECT_EQ(e.text(), QString::fromUtf8(c.expectText)) << c.typed;
+        EXPECT_EQ(beeps.count() > 0, c.expectBeep) << c.typed;
+    }
+}
 
 TEST(NumEditValue, ParsingRule)
 {

@@ -170,6 +170,9 @@ TEST_F(PrintFormFixture, EnterMovesToTheNextField)
     EXPECT_EQ(field->text(), QStringLiteral("abc"));
     QTest::keyClick(num, Qt::Key_Enter);
     EXPECT_TRUE(last->hasFocus());
+    // From the last field back to the first: the tool-bar buttons are not stops.
+    QTest::keyClick(last, Qt::Key_Return);
+    EXPECT_TRUE(field->hasFocus());
     EXPECT_TRUE(form.senders.empty());   // no button was pressed on the way
 }
 

@@ -205,6 +205,18 @@ TEST_F(PreviewWindow, ShortcutsMoveTheFocus)
     EXPECT_TRUE(preview.NumEdit1->hasFocus());
 }
 
+TEST_F(PreviewWindow, MenuShortcutsWorkWhileThePageFieldHasTheFocus)
+{
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    preview.NumEdit1->setFocus();
+    QTest::keyClicks(preview.NumEdit1, "3");
+    key(Qt::Key_Z, Qt::ControlModifier);   // Zoom, not the field's undo
+    EXPECT_TRUE(preview.AdrockComboBox1->hasFocus());
+    QTest::keyClick(preview.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(preview.NumEdit1->hasFocus());
+}
+
 TEST(PreviewExecute, IsModalAndReturnsWhenClosed)
 {
     auto report = parseTemplate("report p\ndetail height=5\n  label a text=x\n", "p");
