@@ -300,8 +300,10 @@ CREATE VIEW kelmo_ven.v_categoria_sif AS
 
 CREATE TABLE kelmo_ven.produto (
   sequencial_produto INTEGER NOT NULL PRIMARY KEY,
+  codigo_produto VARCHAR(20),
   codigo_material INTEGER,
   descricao VARCHAR(100) NOT NULL,
+  data_criacao DATE,
   sequencial_linha INTEGER,
   codigo_grupo_pcp INTEGER,
   id_inspecao_federal INTEGER,
@@ -315,6 +317,7 @@ CREATE TABLE kelmo_ven.produto (
   , FOREIGN KEY (id_inspecao_federal) REFERENCES kelmo_pec.inspecao_federal (id_inspecao_federal)
   , FOREIGN KEY (id_categoria_sif) REFERENCES kelmo_ven.categoria_sif (id_categoria_sif)
 );
+CREATE INDEX ix_produto_codigo ON kelmo_ven.produto (codigo_produto);
 CREATE INDEX ix_produto_material ON kelmo_ven.produto (codigo_material);
 CREATE INDEX ix_produto_inspecao ON kelmo_ven.produto (id_inspecao_federal);
 CREATE INDEX ix_produto_categoria ON kelmo_ven.produto (id_categoria_sif);

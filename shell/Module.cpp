@@ -67,7 +67,9 @@ QString paramValue(const QStringList &lines, const QString &name)
     return QString();
 }
 
-// Shows a window modally and returns when it is closed or hidden.
+// Shows a window modally and returns when it is closed or hidden by the
+// program. A hide that the window system reports on its own (the user
+// minimising the window) leaves the window open and the call waiting.
 class ModalLoop : public QObject {
 public:
     explicit ModalLoop(QWidget *w) : m_window(w) { w->installEventFilter(this); }
@@ -81,7 +83,9 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o == m_window && (e->type() == QEvent::Hide || e->type() == QEvent::Close))
+        // A close the window accepts is followed by its hide; one it refuses
+        // leaves it open.
+        if (o == m_window && e->type() == QEvent::Hide && !e->spontaneous())
             m_loop.quit();
         return false;
     }
@@ -126,9 +130,14 @@ void doVovo(const Ded063DbHandle *handle)
 
 bool clocksAgree(const QDateTime &server, const QDateTime &local)
 {
-    // 0.125 day = 3 hours; exactly 3 hours still agrees.
+    // Both clocks are compared as the wall-clock times they show (days and
+    // fractions of a day), so that a daylight-saving change between them
+    // does not count. 0.125 day = 3 hours; exactly 3 hours still agrees.
+    const auto wallMs = [](const QDateTime &t) {
+        return t.date().toJulianDay() * 86400000LL + t.time().msecsSinceStartOfDay();
+    };
     const qint64 limitMs = 3LL * 60 * 60 * 1000;
-    const qint64 diff = server.toMSecsSinceEpoch() - local.toMSecsSinceEpoch();
+    const qint64 diff = wallMs(server) - wallMs(local);
     return diff <= limitMs && diff >= -limitMs;
 }
 

@@ -107,6 +107,99 @@ TEST_P(ErpDemo, ObjectsTheModuleReadsAndWritesAnswerItsStatements) {
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_MAT.V_MATERIAL"), "0");
 }
 
+// Every table, view and column that the module's statements name: a missing
+// one would only show when that statement first runs against the database.
+TEST_P(ErpDemo, EveryObjectAndColumnTheStatementsNameExists) {
+    static const struct { const char *object, *columns; } named[] = {
+        {"kelmo.kelmo_session", "name, c_value, n_value"},
+        {"kelmo.clausula_in", "chave, numero, data, caracter"},
+        {"kelmo_fis.empresa", "codigo_empresa, razao_social, logotipo, sif"},
+        {"kelmo_fis.pais", "id_pais, descricao"},
+        {"kelmo_fis.inconsistencia_contabilizacao",
+         "codigo_empresa, data, chave, especie, documento, descricao_erro"},
+        {"kelmo_fin.cep", "cep, codigo_cidade"},
+        {"kelmo_fin.cidade", "id_cidade, descricao, uf"},
+        {"kelmo_fin.cliente", "codigo_cliente, id_entidade, uf"},
+        {"kelmo_mat.estado", "uf, nome"},
+        {"kelmo_mat.familia", "codigo_familia, nome"},
+        {"kelmo_mat.grupo", "codigo_familia, codigo_grupo, nome"},
+        {"kelmo_mat.material", "codigo_material, codigo_familia, codigo_grupo"},
+        {"kelmo_mat.v_material", "codigo_material, tipo_material, situacao"},
+        {"kelmo_mat.nota_entrada", "sequencial_nota_entrada, data_entrada"},
+        {"kelmo_mat.v_conta_corrente_estoque",
+         "sequencial_material, codigo_empresa, codigo_material, operacao, tipo_movimento, "
+         "data_saldo, quantidade"},
+        {"kelmo_pec.inspecao_federal", "id_inspecao_federal, codigo_inspecao, descricao"},
+        {"kelmo_pec.especie_gado", "id_especie_gado, descricao, sexo"},
+        {"kelmo_pec.classificacao_pesagem", "id_classificacao_pesagem, id_especie_gado"},
+        {"kelmo_pec.carcaca_pesagem", "id_lote_abate, id_classificacao_pesagem, peso1, peso2"},
+        {"kelmo_pec.lote_abate", "id_lote_abate, id_ordem_compra_gado, sequencia, data"},
+        {"kelmo_pec.lote_abate_curral",
+         "id_lote_abate, quantidade, quantidade_morto, quantidade_emergencia"},
+        {"kelmo_pec.ordem_compra_gado",
+         "id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor"},
+        {"kelmo_pec.recebimento_gado",
+         "id_propriedade_rural, id_ordem_compra_gado, id_entidade_proprietario"},
+        {"kelmo_pec.propriedade_rural", "id_propriedade_rural, cep"},
+        {"kelmo_pec.gta", "id_lote_abate, numero_gta, serie"},
+        {"kelmo_pec.pesagem_desossa", "id_lote_entrada"},
+        {"kelmo_ven.entidade", "id_entidade, cidade, uf, id_pais"},
+        {"kelmo_ven.linha", "sequencial_linha, codigo_linha, descricao"},
+        {"kelmo_ven.v_categoria_sif", "id_categoria_sif, descricao"},
+        {"kelmo_ven.produto",
+         "sequencial_produto, codigo_produto, descricao, data_criacao, codigo_material, "
+         "sequencial_linha, codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, "
+         "tipo_classificacao, movimentacao_producao"},
+        {"kelmo_ven.recepcao_produto",
+         "id_recepcao_produto, codigo_empresa, id_entidade, tipo_recepcao, data_recepcao, "
+         "data_encerramento"},
+        {"kelmo_ven.item_recepcao_produto",
+         "id_recepcao_produto, sequencial_produto, numero_caixa, peso"},
+        {"kelmo_ven.pedido",
+         "sequencial_pedido, codigo_cliente, codigo_empresa, data_faturamento, situacao, origem, "
+         "sequencial_categoria_pedido"},
+        {"kelmo_ven.item_pedido", "sequencial_pedido, sequencial_produto, quantidade_peso"},
+        {"kelmo_ven.container", "sequencial_pedido, id_invoice"},
+        {"kelmo_ven.invoice", "id_invoice, id_ordem_venda"},
+        {"kelmo_ven.ordem_venda", "id_ordem_venda, pais_destino"},
+        {"kelmo_ven.categoria_pedido", "sequencial_categoria_pedido, operacao"},
+        {"kelmo_ven.boletim_ocorrencia_dev",
+         "id_boletim_ocorrencia_dev, sequencial_nota_entrada, sequencial_pedido, codigo_cliente"},
+        {"kelmo_ven.lote_devolucao", "id_lote_devolucao, id_boletim_ocorrencia_dev"},
+        {"kelmo_ven.item_lote_devolucao", "id_lote_devolucao, sequencial_produto, peso"},
+        {"kelmo_ven.conta_corrente_produto",
+         "conta_corrente_estoque, sequencial_produto, id_tabela_pcp, tipo_movimento, data_saldo"},
+        {"kelmo_ven.mapa_sif_ded063_tmp",
+         "data, id_categoria_sif, descricao, codigo_inspecao, descricao_sif, comestivel, peso"},
+        {"kelmo_pcp.linha_producao", "id_linha_producao, codigo_empresa, descricao, tipo_processo"},
+        {"kelmo_pcp.usuario_linha_producao", "usuario, id_linha_producao"},
+        {"kelmo_pcp.local_producao", "id_local_producao"},
+        {"kelmo_pcp.familia", "codigo_familia, descricao, ativo"},
+        {"kelmo_pcp.grupo", "codigo_grupo, apuracao_rendimento"},
+        {"kelmo_pcp.parametro_lote", "codigo_empresa, numero_lote, descricao, sobra_producao"},
+        {"kelmo_pcp.processo", "id_processo"},
+        {"kelmo_pcp.tabela_pcp",
+         "id_tabela_pcp, descricao, codigo_familia, id_linha_producao, id_processo, operacao, "
+         "origem, data_programacao"},
+        {"kelmo_pcp.item_tabela_pcp",
+         "id_tabela_pcp, codigo_empresa, sequencial_produto, id_ordem_venda, quantidade_produzida"},
+        {"kelmo_pcp.lote_entrada",
+         "id_lote_entrada, codigo_empresa, sequencial_produto, numero_lote, id_tabela_pcp, "
+         "id_item_tabela_pcp, id_local_producao, numero_caixa, especie_movimento, codigo_sif, "
+         "producao, item_pedido_lote_armazenagem, data_producao, data_etiqueta, "
+         "data_cancelamento, peso"},
+        {"kelmo_pcp.pesagem_produto",
+         "codigo_empresa, sequencial_produto, id_linha_producao, numero_lote, data_movimento, "
+         "data_estorno, peso"},
+    };
+    auto c = demo().connect();
+    for (const auto &n : named) {
+        const auto err = c->tryExec(std::string("SELECT ") + n.columns + " FROM " + n.object +
+                                    " WHERE 1 = 0");
+        EXPECT_FALSE(err) << n.object << ": " << err.value_or("");
+    }
+}
+
 TEST_P(ErpDemo, SlaughterDataHasTheCasesTheMapDistinguishes) {
     auto c = demo().connect();
     // receipts of one order from two municipalities, and from two properties

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 using ded::shell::clocksAgree;
 
 struct ClockCase {
@@ -36,3 +38,21 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return n;
     });
+
+// The clocks are compared by the times they show: across the night a
+// daylight-saving change falls in, 00:30 summer time and 03:30 winter time
+// are three hours apart on the wall, four hours apart in elapsed time.
+TEST(ClockCheck, WallClockTimesAcrossADaylightSavingChange)
+{
+    const QTimeZone zone("Europe/Berlin");
+    if (!zone.isValid())
+        GTEST_SKIP() << "no time zone data";
+    const QDateTime local(QDate(2026, 10, 25), QTime(0, 30), zone);
+    const struct { QTime server; bool agree; } cases[] = {
+        {QTime(3, 30), true},
+        {QTime(3, 31), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clocksAgree(QDateTime(QDate(2026, 10, 25), c.server, zone), local), c.agree)
+            << c.server.toString().toStdString();
+}

@@ -67,6 +67,48 @@ TEST_P(ModalOpening, WarnsOrShowsByTheClockDifference)
     sqlite3_close(db);
 }
 
+// Minimising the modal window hides it on the window system's side; the call
+// must go on waiting until the user closes the window.
+TEST(ModalWindow, MinimisingDoesNotEndTheModalCall)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("demo.db")).toStdString();
+    ded::erp::createSqliteDemo(path);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(erp_sqlite_open(path.c_str(), "KELMO", 0, &db, nullptr), SQLITE_OK);
+    Ded063DbHandle h{DED063_ENGINE_SQLITE, db};
+    ded::shell::doVovo(&h);
+
+    bool aliveAfterMinimise = false;
+    int step = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *w = ded::shell::lastReportWindow();
+        if (!w)
+            return;
+        if (step == 0 && w->isVisible()) {
+            w->showMinimized();
+            step = 1;
+        } else if (step == 1) {
+            aliveAfterMinimise = ded::shell::lastReportWindow() != nullptr;
+            step = 2;
+            timer.stop();
+            w->close();
+        }
+    });
+    timer.start();
+
+    const QDateTime now = QDateTime::currentDateTime();
+    ded::shell::openReportWindow(true, [&] { return now; }, [&] { return now; });
+    EXPECT_EQ(step, 2);
+    EXPECT_TRUE(aliveAfterMinimise);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ded::shell::lastReportWindow(), nullptr);
+    ded::shell::libExit();
+    sqlite3_close(db);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shell, ModalOpening,
                          ::testing::Values(ModalCase{"ahead_2h59", 2 * 3600 + 59 * 60, true},
                                            ModalCase{"behind_3h01", -(3 * 3600 + 60), false}),
