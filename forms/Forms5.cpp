@@ -47,32 +47,20 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : QDialog(parent)
     resize(398, 210);
     paintWhite(this);
 
-    Panel_ToolBar = new QWidget(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    paintWhite(Panel_ToolBar);
-    Panel_TopToolBar = new QWidget(Panel_ToolBar);
-    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    paintWhite(Panel_TopToolBar);
-    ToolBar1 = new QWidget(Panel_ToolBar);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    paintWhite(ToolBar1);
+    const ToolBarStrip strip = makeToolBarStrip(this);
+    Panel_ToolBar = strip.panel;
+    Panel_TopToolBar = strip.top;
+    ToolBar1 = strip.bar;
+    Bevel_Panel = strip.bevel;
     Panel_Separator_1 = new QWidget(ToolBar1);
     Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
     Panel_Separator_1->setGeometry(0, 0, 1, 26);
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
 }
 
 void TF_Global_Form5::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    const int w = width();
-    Panel_ToolBar->setGeometry(0, 0, w, kToolBarHeight);
-    Panel_TopToolBar->setGeometry(0, 0, w, 5);
-    ToolBar1->setGeometry(0, 5, w, 30);
-    Bevel_Panel->setGeometry(0, kToolBarHeight - 3, w, 3);
+    layoutToolBarStrip({Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel}, width());
 }
 
 TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)

@@ -56,6 +56,33 @@ QToolButton *makeToolButton(QWidget *bar, const QString &name, int x, const QStr
     return b;
 }
 
+ToolBarStrip makeToolBarStrip(QWidget *window)
+{
+    ToolBarStrip s{};
+    s.panel = new QWidget(window);
+    s.panel->setObjectName(QStringLiteral("Panel_ToolBar"));
+    paintWhite(s.panel);
+    s.top = new QWidget(s.panel);
+    s.top->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    paintWhite(s.top);
+    s.bar = new QWidget(s.panel);
+    s.bar->setObjectName(QStringLiteral("ToolBar1"));
+    paintWhite(s.bar);
+    s.bevel = new QFrame(s.panel);
+    s.bevel->setObjectName(QStringLiteral("Bevel_Panel"));
+    s.bevel->setFrameShape(QFrame::HLine);
+    s.bevel->setFrameShadow(QFrame::Sunken);
+    return s;
+}
+
+void layoutToolBarStrip(const ToolBarStrip &strip, int width)
+{
+    strip.panel->setGeometry(0, 0, width, kToolBarHeight);
+    strip.top->setGeometry(0, 0, width, 5);
+    strip.bar->setGeometry(0, 5, width, 30);
+    strip.bevel->setGeometry(0, kToolBarHeight - 3, width, 3);
+}
+
 TF_Print_Form5::TF_Print_Form5(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Print_Form5"));
@@ -64,17 +91,11 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : QDialog(parent)
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(481, 199);
 
-    Panel_ToolBar = new QWidget(this);
-    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    paintWhite(Panel_ToolBar);
-
-    Panel_TopToolBar = new QWidget(Panel_ToolBar);
-    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    paintWhite(Panel_TopToolBar);
-
-    ToolBar1 = new QWidget(Panel_ToolBar);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    paintWhite(ToolBar1);
+    const ToolBarStrip strip = makeToolBarStrip(this);
+    Panel_ToolBar = strip.panel;
+    Panel_TopToolBar = strip.top;
+    ToolBar1 = strip.bar;
+    Bevel_Panel = strip.bevel;
 
     B_Visualiza = makeToolButton(ToolBar1, QStringLiteral("B_Visualiza"), 0, {}, {});
     B_Imprime = makeToolButton(ToolBar1, QStringLiteral("B_Imprime"), 65, {}, {});
@@ -89,11 +110,6 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : QDialog(parent)
     ToolButton1->setFrameShape(QFrame::VLine);
     ToolButton1->setFrameShadow(QFrame::Sunken);
     ToolButton1->setGeometry(325, 0, 8, 26);
-
-    Bevel_Panel = new QFrame(Panel_ToolBar);
-    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    Bevel_Panel->setFrameShape(QFrame::HLine);
-    Bevel_Panel->setFrameShadow(QFrame::Sunken);
 
     connect(B_Visualiza, &QToolButton::clicked, this, [this] { clickVisualiza(); });
     connect(B_Imprime, &QToolButton::clicked, this, [this] { clickImprime(); });
@@ -150,11 +166,7 @@ void TF_Print_Form5::retranslate()
 void TF_Print_Form5::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    const int w = width();
-    Panel_ToolBar->setGeometry(0, 0, w, kToolBarHeight);
-    Panel_TopToolBar->setGeometry(0, 0, w, 5);
-    ToolBar1->setGeometry(0, 5, w, 30);
-    Bevel_Panel->setGeometry(0, kToolBarHeight - 3, w, 3);
+    layoutToolBarStrip({Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel}, width());
 }
 
 void TF_Print_Form5::showEvent(QShowEvent *event)

@@ -106,6 +106,17 @@ private:
     EnterNavigation *m_enter = nullptr;
 };
 
+// The white tool-bar strip every base window carries: the panel, its top
+// margin, the bar that holds the buttons and the line under it.
+struct ToolBarStrip {
+    QWidget *panel;
+    QWidget *top;
+    QWidget *bar;
+    QFrame *bevel;
+};
+ToolBarStrip makeToolBarStrip(QWidget *window);
+void layoutToolBarStrip(const ToolBarStrip &strip, int width);
+
 // Builds a flat tool-bar button (65 x 26, bold navy text) at x on bar.
 QToolButton *makeToolButton(QWidget *bar, const QString &name, int x, const QString &caption,
                             const QString &hint);
