@@ -201,6 +201,32 @@ TEST_P(SlaughterQuery, ColumnNamesAreTheSameOnEveryEngine)
     EXPECT_EQ(q.recordCount(), 3);
 }
 
+// A lot mixing categories, on order 3 (two properties in CHAPECÓ): the
+// greatest category wins (SUINO MACHO over BOVINO FÊMEA and the empty one),
+// every category's weight is added, and the total counts once per property:
+// (200 + 60 + 20) x 2. A lot with pens but no carcass is not listed.
+TEST_P(SlaughterQuery, LotWithSeveralCategoriesAddsEveryCarcassOncePerReceiptKey)
+{
+    dbx->exec({
+        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (10, 3, 1, '2026-11-05 00:00:00')",
+        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (11, 3, 2, '2026-11-05 00:00:00')",
+        "insert into kelmo_pec.lote_abate_curral values (11, 10, 1, 3, 1, 1)",
+        "insert into kelmo_pec.lote_abate_curral values (12, 11, 1, 4, 0, 0)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (11, 10, 3, 1, 100, 100)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (12, 10, 2, 2, 30, 30)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (13, 10, 4, 3, 10, 10)",
+    });
+    db::Query q;
+    q.setSql(maps::slaughterSql());
+    report::MapParams p;
+    p.codigoEmpresa = 1;
+    p.idLinhaProducao = 11;
+    p.dataInicial = p.dataFinal = QDate(2026, 11, 5);
+    maps::bindSlaughter(q, p);
+    q.open();
+    EXPECT_EQ(rows(q), QStringList{"05/11/2026|1|CHAPECÓ - SC|SUINO MACHO|3|560.000|2||"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SlaughterQuery,
                          testing::Values(MapsEngine::Sqlite, MapsEngine::Pg), test::mapsEngineName);
 
