@@ -24,7 +24,8 @@ QStringList slaughterSql()
     // The company and line codes (bound as floating-point numbers) are cast to
     // integers, so that PostgreSQL compares the integer columns directly and
     // estimates the filters from their statistics; both codes are whole
-    // numbers. The order's company is never null, so no coalesce is needed.
+    // numbers. An order without a company matches only when every company is
+    // asked for (code 0), which is what coalescing it to 0 would give.
     return {
         QStringLiteral("select l.data as data,"),
         QStringLiteral("       max(l.sequencia) as sequencia,"),
