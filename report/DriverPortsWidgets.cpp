@@ -9,21 +9,6 @@
 
 namespace ded::report {
 
-void WidgetPorts::showMessage(MessageKind kind, const QString &text)
-{
-    QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Warning,
-                    m_window ? m_window->windowTitle() : QString(), text, QMessageBox::Ok, m_window);
-    box.exec();
-}
-
-void WidgetPorts::requestFocus(const QString &controlName)
-{
-    if (!m_window)
-        return;
-    if (auto *w = m_window->findChild<QWidget *>(controlName))
-        w->setFocus(Qt::OtherFocusReason);
-}
-
 namespace {
 class WindowPreview : public PreviewWindow {
 public:
@@ -41,12 +26,12 @@ private:
 };
 } // namespace
 
-std::unique_ptr<PreviewWindow> WidgetPorts::createPreview()
+std::unique_ptr<PreviewWindow> WidgetOutput::createPreview()
 {
     return std::make_unique<WindowPreview>(m_window);
 }
 
-void WidgetPorts::print(engine::Report *report, const QString &)
+void WidgetOutput::print(engine::Report *report, const QString &)
 {
     if (!report)
         return;

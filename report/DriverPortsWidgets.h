@@ -1,20 +1,17 @@
 #pragma once
-// The driver's ports for the report window: message dialogs with an icon and
-// one OK button, focus moves to the named child control, the preview window
-// TF_Preview (owned by the window, released after use) and the printer.
+// Where the report window's reports go: the preview window TF_Preview (owned
+// by the window, released after use) and the printer with its print dialog.
+// The window itself shows the driver's messages and takes its focus requests.
 #include "Ports.h"
 
 class QWidget;
 
 namespace ded::report {
 
-class WidgetPorts : public MessagePort, public FocusPort, public OutputPort {
+class WidgetOutput : public OutputPort {
 public:
-    explicit WidgetPorts(QWidget *window) : m_window(window) {}
-    DriverPorts ports() { return DriverPorts{*this, *this, *this}; }
+    explicit WidgetOutput(QWidget *window) : m_window(window) {}
 
-    void showMessage(MessageKind kind, const QString &text) override;
-    void requestFocus(const QString &controlName) override;
     std::unique_ptr<PreviewWindow> createPreview() override;
     void print(engine::Report *report, const QString &reportName) override;
 

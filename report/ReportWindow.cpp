@@ -3,9 +3,9 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "forms/Guard.h"
+#include "forms/MessageTexts.h"
 
 
-#include <stdexcept>
 
 namespace ded::report {
 
@@ -118,8 +118,8 @@ TF_RMapa_SIGSIF_DED063::TF_RMapa_SIGSIF_DED063(QWidget *parent) : PrintFormBase(
     m_ordMunicipioHook = [this](bool byMunicipality) {
         ordenarAbatePorMunicipio(m_mapQueries, byMunicipality);
     };
-    m_widgetPorts = std::make_unique<WidgetPorts>(this);
-    m_output = m_widgetPorts.get();
+    m_widgetOutput = std::make_unique<WidgetOutput>(this);
+    m_output = m_widgetOutput.get();
 }
 
 TF_RMapa_SIGSIF_DED063::~TF_RMapa_SIGSIF_DED063() = default;
@@ -619,7 +619,7 @@ void TF_RMapa_SIGSIF_DED063::cxDataFinalExit()
 
 void TF_RMapa_SIGSIF_DED063::message(QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, icon == QMessageBox::Critical ? QStringLiteral("Error") : QStringLiteral("Warning"),
+    QMessageBox box(icon, icon == QMessageBox::Critical ? QStringLiteral("Error") : warningTitle(),
                     text, QMessageBox::Ok, this);
     box.exec();
 }
@@ -628,20 +628,8 @@ void TF_RMapa_SIGSIF_DED063::message(QMessageBox::Icon icon, const QString &text
 
 void TF_RMapa_SIGSIF_DED063::B_VisualizaClick(QObject *sender)
 {
-    // Without an output port the press still validates and runs the queries;
-    // producing a report then fails with a plain error.
-    struct NoOutput : OutputPort {
-        std::unique_ptr<PreviewWindow> createPreview() override
-        {
-            throw std::logic_error("the report window has no preview or printer output");
-        }
-        void print(engine::Report *, const QString &) override
-        {
-            throw std::logic_error("the report window has no preview or printer output");
-        }
-    } noOutput;
     const MapParams params = snapshot();
-    DriverPorts ports{*this, m_output ? *m_output : noOutput, *this};
+    DriverPorts ports{*this, *m_output, *this};
     runDriver(params, m_mapQueries, ports, modeForSender(sender));
 }
 

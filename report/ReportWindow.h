@@ -42,9 +42,9 @@ public:
     // The map sections the driver walks; the maps add theirs. They live as
     // long as the window.
     MapQueries &mapQueries() { return m_mapQueries; }
-    // Where reports go (preview window / printer). Not owned; must outlive
-    // the window's presses.
-    void setOutputPort(OutputPort *port) { m_output = port; }
+    // Where reports go: the preview window and the printer unless another
+    // output (not owned, outliving the presses) is given; null restores them.
+    void setOutputPort(OutputPort *port) { m_output = port ? port : m_widgetOutput.get(); }
 
     // The window as the driver's message and focus ports: a dialog with the
     // icon and one OK button; focus to the control of that object name.
@@ -168,7 +168,7 @@ private:
     bool m_filling = false;          // true while the list boxes are refilled
     OrdMunicipioHook m_ordMunicipioHook;
     MapQueries m_mapQueries;
-    std::unique_ptr<WidgetPorts> m_widgetPorts;
+    std::unique_ptr<WidgetOutput> m_widgetOutput;
     OutputPort *m_output = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "db/Kelmo.h"
 #include "forms/Guard.h"
 #include "forms/Language.h"
+#include "forms/MessageTexts.h"
 #include "report/ReportWindow.h"
 
 #include <QApplication>
@@ -151,7 +152,7 @@ void openReportWindow(bool modal, const Clock &serverClock, const Clock &localCl
     if (modal) {
         std::unique_ptr<QWidget> owner(window);  // destroyed before returning, on every path
         if (!clocksAgree(serverClock(), localClock())) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Aviso"),
+            QMessageBox box(QMessageBox::Warning, warningTitle(),
                             QString::fromUtf8(kClockMessage), QMessageBox::Ok);
             box.exec();
             return;
