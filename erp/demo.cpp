@@ -54,6 +54,29 @@ void table(Sink &s, const std::string &name, const std::vector<std::string> &col
 
 const DateTime kMonth{2026, 11, 1};
 
+// Purchase orders, their receipts, slaughter lots, pens and GTAs, in the
+// order their keys need.
+void writeOrdersAndLots(Sink &s, const std::vector<Row> &ocg, const std::vector<Row> &rec,
+                        const std::vector<Row> &la, const std::vector<Row> &lac,
+                        const std::vector<Row> &gta) {
+    table(s, "kelmo_pec.ordem_compra_gado",
+          {"id_ordem_compra_gado", "codigo_empresa", "id_linha_producao", "id_entidade_acessor",
+           "data_compra", "quantidade"},
+          ocg);
+    table(s, "kelmo_pec.recebimento_gado",
+          {"id_recebimento_gado", "id_ordem_compra_gado", "id_propriedade_rural",
+           "id_entidade_proprietario", "data_recebimento", "quantidade"},
+          rec);
+    table(s, "kelmo_pec.lote_abate",
+          {"id_lote_abate", "id_ordem_compra_gado", "sequencia", "data", "quantidade"}, la);
+    table(s, "kelmo_pec.lote_abate_curral",
+          {"id_lote_abate_curral", "id_lote_abate", "numero_curral", "quantidade",
+           "quantidade_morto", "quantidade_emergencia"},
+          lac);
+    table(s, "kelmo_pec.gta", {"id_gta", "id_lote_abate", "numero_gta", "serie", "quantidade"},
+          gta);
+}
+
 // ------------------------------------------------------------ reference data
 
 void writeReference(Sink &s) {
@@ -290,14 +313,6 @@ void writeSlaughterFixed(Sink &s) {
             rec.push_back({I(recId++), I(o.id), I(r.property), I(r.owner),
                            S(kMonth.plusDays(o.day - 1).text()), I(r.head)});
     }
-    table(s, "kelmo_pec.ordem_compra_gado",
-          {"id_ordem_compra_gado", "codigo_empresa", "id_linha_producao", "id_entidade_acessor",
-           "data_compra", "quantidade"},
-          ocg);
-    table(s, "kelmo_pec.recebimento_gado",
-          {"id_recebimento_gado", "id_ordem_compra_gado", "id_propriedade_rural",
-           "id_entidade_proprietario", "data_recebimento", "quantidade"},
-          rec);
 
     Rng rng(20261101);
     std::vector<Row> la, lac, gta, car;
@@ -320,14 +335,7 @@ void writeSlaughterFixed(Sink &s) {
                            D(rng.kg(sp.minKg, sp.maxKg)), D(rng.kg(sp.minKg, sp.maxKg)),
                            S(l.data.text())});
     }
-    table(s, "kelmo_pec.lote_abate",
-          {"id_lote_abate", "id_ordem_compra_gado", "sequencia", "data", "quantidade"}, la);
-    table(s, "kelmo_pec.lote_abate_curral",
-          {"id_lote_abate_curral", "id_lote_abate", "numero_curral", "quantidade",
-           "quantidade_morto", "quantidade_emergencia"},
-          lac);
-    table(s, "kelmo_pec.gta", {"id_gta", "id_lote_abate", "numero_gta", "serie", "quantidade"},
-          gta);
+    writeOrdersAndLots(s, ocg, rec, la, lac, gta);
     table(s, "kelmo_pec.carcaca_pesagem",
           {"id_carcaca_pesagem", "id_lote_abate", "id_classificacao_pesagem", "sequencia_carcaca",
            "peso1", "peso2", "data_pesagem"},
@@ -377,22 +385,7 @@ void writeSlaughterBulk(Sink &s, const DemoSize &size) {
             ++lotId;
         }
     }
-    table(s, "kelmo_pec.ordem_compra_gado",
-          {"id_ordem_compra_gado", "codigo_empresa", "id_linha_producao", "id_entidade_acessor",
-           "data_compra", "quantidade"},
-          ocg);
-    table(s, "kelmo_pec.recebimento_gado",
-          {"id_recebimento_gado", "id_ordem_compra_gado", "id_propriedade_rural",
-           "id_entidade_proprietario", "data_recebimento", "quantidade"},
-          rec);
-    table(s, "kelmo_pec.lote_abate",
-          {"id_lote_abate", "id_ordem_compra_gado", "sequencia", "data", "quantidade"}, la);
-    table(s, "kelmo_pec.lote_abate_curral",
-          {"id_lote_abate_curral", "id_lote_abate", "numero_curral", "quantidade",
-           "quantidade_morto", "quantidade_emergencia"},
-          lac);
-    table(s, "kelmo_pec.gta", {"id_gta", "id_lote_abate", "numero_gta", "serie", "quantidade"},
-          gta);
+    writeOrdersAndLots(s, ocg, rec, la, lac, gta);
 
     s.begin("kelmo_pec.carcaca_pesagem",
             {"id_carcaca_pesagem", "id_lote_abate", "id_classificacao_pesagem",

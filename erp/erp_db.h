@@ -70,6 +70,9 @@ void createDemoRoles(PGconn *conn);
 void createSqliteDemo(const std::string &path, const DemoSize &size = {});
 void createPgDemo(const std::string &conninfo, const DemoSize &size = {});
 
+// A text as an SQL string literal (quotes doubled), valid on both engines.
+std::string sqlLiteral(const std::string &s);
+
 // The company logo stored in LOGOTIPO of the demo's first company (PNG).
 std::vector<unsigned char> demoLogoPng();
 

@@ -153,15 +153,6 @@ void execPg(PGconn *conn, const std::string &sql) {
     PQclear(r);
 }
 
-std::string pgLiteral(const std::string &s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
 
 // The message function is generated from the same rules as the SQLite one.
 std::string pgMensagemErro() {
@@ -175,8 +166,8 @@ std::string pgMensagemErro() {
         std::string frag = r->fragment;
         for (char &c : frag)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        body += "  IF strpos(t, " + pgLiteral(frag) + ") > 0 THEN RETURN " +
-                pgLiteral(r->message) + "; END IF;\n";
+        body += "  IF strpos(t, " + sqlLiteral(frag) + ") > 0 THEN RETURN " +
+                sqlLiteral(r->message) + "; END IF;\n";
     }
     body += "  RETURN p_texto;\nEND\n$fn$";
     return body;
@@ -263,7 +254,7 @@ $fn$)",
 // same one at this moment.
 void createRole(PGconn *conn, const std::string &role, const char *options) {
     execPg(conn, "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = " +
-                     pgLiteral(role) + ") THEN CREATE ROLE " + role + " " + options +
+                     sqlLiteral(role) + ") THEN CREATE ROLE " + role + " " + options +
                      "; END IF; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; "
                      "END $$");
 }
@@ -379,6 +370,16 @@ void createDemoRoles(PGconn *conn) {
         execPg(conn, "DO $$ BEGIN GRANT kelmo_user TO " + role +
                          "; EXCEPTION WHEN unique_violation THEN NULL; END $$");
     }
+}
+
+std::string sqlLiteral(const std::string &s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    return out + "'";
 }
 
 } // namespace ded::erp

@@ -8,16 +8,6 @@
 namespace ded::erp::test {
 namespace {
 
-std::string quoted(const std::string &s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
-
 class Routines : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
@@ -113,13 +103,13 @@ TEST_P(Routines, ErrorMessagesOfRealConstraintViolations) {
     for (const Case &c : cases) {
         const auto raw = conn->tryExec(c.sql);
         ASSERT_TRUE(raw) << c.what << " did not fail";
-        const auto shown = conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", quoted(*raw)));
+        const auto shown = conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", sqlLiteral(*raw)));
         ASSERT_TRUE(shown) << c.what;
         EXPECT_NE(shown->find(c.fragment), std::string::npos)
             << c.what << ": " << *raw << " -> " << *shown;
     }
     const std::string other = "ORA-20999: saldo insuficiente\nlinha 2";
-    EXPECT_EQ(conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", quoted(other))), other);
+    EXPECT_EQ(conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", sqlLiteral(other))), other);
     EXPECT_EQ(conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", "NULL")), std::nullopt);
 }
 
