@@ -21,9 +21,11 @@
 #include "erp_db.h"
 #include "erp_sqlite.h"
 #include "forms/Guard.h"
+#include "maps/Period.h"
 #include "maps/Slaughter.h"
+#include "maps/SqlMapSection.h"
 #include "report/Driver.h"
-#include "report/Header.h"
+#include "report/PageHeader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -287,7 +289,7 @@ const QStringList kFloorSql = {
     QStringLiteral("select count(*) as n, sum(c.peso1 + c.peso2) as peso"),
     QStringLiteral("  from kelmo_pec.carcaca_pesagem c"),
     QStringLiteral("  join kelmo_pec.lote_abate l on l.id_lote_abate = c.id_lote_abate"),
-    QStringLiteral(" where l.data between :data_inicial and :data_final"),
+    QStringLiteral(" where l.data >= :data_inicial and l.data < :data_final_excl"),
 };
 
 report::MapParams paramsFor(const Period &period)
@@ -319,14 +321,13 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
         floorQ.setSql(kFloorSql);
         row.floorS = best(o.repeat, [&] {
             floorQ.close();
-            floorQ.setDate(QStringLiteral("data_inicial"), p.dataInicial);
-            floorQ.setDateTime(QStringLiteral("data_final"), QDateTime(p.dataFinal, QTime(23, 59, 59)));
+            maps::bindPeriod(floorQ, p);
             floorQ.open();
         });
         row.carcasses = floorQ.asInteger(QStringLiteral("n"));
 
         db::Query mapQ;
-        mapQ.setSql(maps::slaughterSql());
+        mapQ.setSql(maps::slaughterStatement(maps::loadStatement(QStringLiteral("abate.sql")), p));
         row.queryS = best(o.repeat, [&] {
             mapQ.close();
             mapQ.prepare();
@@ -338,11 +339,11 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
         const QString pdf = QDir(pdfDir).filePath(
             QStringLiteral("abate-%1-%2.pdf").arg(engineName, QString(period.label).replace(' ', '-')));
-        auto queries = report::makeMapQueries();
+        auto registry = report::makeMapRegistry();
         BenchPorts bench(pdf);
         auto ports = bench.ports();
         row.mapS = best(o.repeat, [&] {
-            const report::DriverOutcome outcome = report::runDriver(p, *queries, ports, report::OutputMode::Print);
+            const report::DriverOutcome outcome = report::runDriver(p, *registry, ports, report::OutputMode::Print);
             if (outcome.produced != QStringList{QStringLiteral("abate")})
                 throw std::runtime_error("the driver produced no slaughter map");
         });

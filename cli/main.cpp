@@ -9,7 +9,7 @@
 #include "erp_sqlite.h"
 #include "forms/Guard.h"
 #include "report/Driver.h"
-#include "report/Header.h"
+#include "report/PageHeader.h"
 
 #include <QCommandLineParser>
 #include <QDate>
@@ -190,14 +190,12 @@ int main(int argc, char **argv)
         // The logo follows the session's company.
         ded::db::setEmpresa(p.codigoEmpresa);
 
-        auto queries = ded::report::makeMapQueries();
-        if (p.ckOrdMunicipio)
-            ded::report::ordenarAbatePorMunicipio(*queries, true);
+        auto registry = ded::report::makeMapRegistry();
 
         ded::cli::CliPorts cliPorts(out);
         auto ports = cliPorts.ports();
         const ded::report::DriverOutcome outcome =
-            ded::report::runDriver(p, *queries, ports, ded::report::OutputMode::Print);
+            ded::report::runDriver(p, *registry, ports, ded::report::OutputMode::Print);
         if (outcome.produced.isEmpty())
             code = kNoData;
         else

@@ -1,6 +1,6 @@
 // Deterministic demo data of the substitute ERP. Reference data first, then
 // one function per map; a map's data uses the reference rows by their ids.
-#include "demo_sink.h"
+#include "demo_parts.h"
 #include "erp_sqlite.h"
 
 #include <libpq-fe.h>
@@ -15,44 +15,6 @@
 namespace ded::erp {
 
 namespace {
-
-using Row = std::vector<Value>;
-const Null null{};
-
-Value I(std::int64_t v) { return v; }
-Value D(double v) { return v; }
-Value S(const char *v) { return std::string(v); }
-Value S(const std::string &v) { return v; }
-
-// Small deterministic generator (splitmix64): same numbers on every machine.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : s_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (s_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    // whole grams in [lo, hi] kilograms, as kilograms
-    double kg(int lo, int hi) {
-        const std::uint64_t span = static_cast<std::uint64_t>(hi - lo) * 1000 + 1;
-        return (static_cast<double>(lo) * 1000 + static_cast<double>(next() % span)) / 1000.0;
-    }
-
-private:
-    std::uint64_t s_;
-};
-
-void table(Sink &s, const std::string &name, const std::vector<std::string> &cols,
-           const std::vector<Row> &rows) {
-    s.begin(name, cols);
-    for (const Row &r : rows)
-        s.row(r);
-    s.end();
-}
-
-const DateTime kMonth{2026, 11, 1};
 
 // Purchase orders, their receipts, slaughter lots, pens and GTAs, in the
 // order their keys need.
@@ -449,6 +411,7 @@ std::vector<unsigned char> demoLogoPng() {
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
+// Reference data, then one writer per map.
 void writeDemo(Sink &s, const DemoSize &size) {
     writeReference(s);
     writeSlaughter(s, size);

@@ -96,7 +96,7 @@ private:
 // The text rewrite behind CliqueTitulo: drops everything from the last line
 // containing "/* Clausula ORDER BY */" on (or, without that marker, adds the
 // line "/* Clausula WHERE */"), then adds the marker and
-// ORDER BY "<field>" (double quotes in the name doubled).
+// ORDER BY "<field>" NULLS LAST (double quotes in the name doubled).
 QStringList rewriteOrderBy(const QStringList &sql, const QString &fieldName);
 
 } // namespace ded

@@ -3,18 +3,13 @@
 // event handler, exported function body) runs through guarded(). A SilentAbort
 // ends the current action quietly (its message was already shown); any other
 // error goes to the module's error handler.
+#include "core/SilentAbort.h"
+
 #include <exception>
 #include <functional>
 #include <stdexcept>
 
 namespace ded {
-
-class SilentAbort : public std::exception {
-public:
-    const char *what() const noexcept override { return "silent abort"; }
-};
-
-[[noreturn]] inline void abortSilently() { throw SilentAbort(); }
 
 using ErrorHandler = std::function<void(const std::exception &)>;
 

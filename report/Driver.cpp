@@ -1,33 +1,9 @@
 #include "Driver.h"
-#include "DriverHeader.h"
-#include "Header.h"
+#include "PageHeader.h"
 
-#include "forms/Guard.h"
-
-#include <algorithm>
+#include "core/SilentAbort.h"
 
 namespace ded::report {
-
-void MapQueries::add(std::unique_ptr<MapSection> section)
-{
-    const int pos = section->position();
-    auto same = std::find_if(m_sections.begin(), m_sections.end(),
-                             [pos](const auto &s) { return s->position() == pos; });
-    if (same != m_sections.end())
-        *same = std::move(section);
-    else
-        m_sections.push_back(std::move(section));
-    std::stable_sort(m_sections.begin(), m_sections.end(),
-                     [](const auto &a, const auto &b) { return a->position() < b->position(); });
-}
-
-MapSection *MapQueries::find(const QString &name) const
-{
-    for (const auto &s : m_sections)
-        if (s->name().compare(name, Qt::CaseInsensitive) == 0)
-            return s.get();
-    return nullptr;
-}
 
 OutputMode modeForSender(const QObject *sender)
 {
@@ -94,22 +70,27 @@ static void output(MapSection &section, DriverPorts &ports, OutputMode mode, con
     preview->execute(section.report(), section.reportName());
 }
 
-DriverOutcome runDriver(const MapParams &p, MapQueries &queries, DriverPorts &ports, OutputMode mode,
+DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &ports, OutputMode mode,
                         HeaderSource *headerSource)
 {
     validateParams(p, ports);
 
     const HeaderTexts texts = headerTexts(p);
-    const SectionContext ctx{p, texts};
+    SectionContext ctx{p, texts, {}};
     DriverOutcome outcome;
 
-    for (const auto &sp : queries.sections()) {
+    for (const auto &sp : registry.sections()) {
         MapSection &section = *sp;
         if (!section.ticked(p))
             continue;
         section.open(ctx);
-        if (section.feedsStock() && p.ckMapaEstoque)
-            continue;   // left open for the stock section
+        if (p.ckMapaEstoque) {
+            if (const std::optional<StockFeed> feed = section.stockFeed()) {
+                // Left open: the stock section copies these rows.
+                ctx.stockInputs.push_back({section.name(), &section.rows(), *feed});
+                continue;
+            }
+        }
         if (section.isEmpty()) {
             outcome.empty << section.name();
             ports.messages.showMessage(MessageKind::Warning, section.noDataWarning());

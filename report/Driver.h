@@ -4,11 +4,11 @@
 // their fixed order; the first ticked section whose query has rows is output
 // and ends the press (the stock section lets the verification listing follow).
 //
-// The driver keeps no state between presses. The map queries do persist: they
-// live in a MapQueries object owned by the window (the slaughter query's
-// order section is edited there and stays edited).
-#include "DriverSection.h"
+// The driver keeps no state between presses. The map sections persist in a
+// MapRegistry owned by the window; each section rebuilds its statement from
+// the parameter snapshot when it opens.
 #include "MapParams.h"
+#include "MapRegistry.h"
 #include "Ports.h"
 
 #include <QObject>
@@ -34,24 +34,6 @@ inline const QString kEstoqueVendEst = QStringLiteral("É Necessário Selecionar
 inline const QString kEstoqueVendInt = QStringLiteral("É Necessário Selecionar Vendas Internacional! ");
 } // namespace msg
 
-// The window's map sections, each holding its query and report for the
-// lifetime of the window. Sections are walked in order of position().
-class MapQueries {
-public:
-    MapQueries() = default;
-    MapQueries(const MapQueries &) = delete;
-    MapQueries &operator=(const MapQueries &) = delete;
-
-    // Adds a section; a section with the same position replaces the old one.
-    void add(std::unique_ptr<MapSection> section);
-    // Sections sorted by position.
-    const std::vector<std::unique_ptr<MapSection>> &sections() const { return m_sections; }
-    MapSection *find(const QString &name) const;
-
-private:
-    std::vector<std::unique_ptr<MapSection>> m_sections;
-};
-
 // B_Imprime prints; any other sender (B_Visualiza, or none) previews.
 OutputMode modeForSender(const QObject *sender);
 
@@ -70,15 +52,7 @@ void validateParams(const MapParams &p, DriverPorts &ports);
 // preview window has been released.
 // `headerSource` feeds the reports' before-print handlers; null means the
 // database (user name, logo, SIF number of Data_Base).
-DriverOutcome runDriver(const MapParams &p, MapQueries &queries, DriverPorts &ports, OutputMode mode,
+DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &ports, OutputMode mode,
                         HeaderSource *headerSource = nullptr);
-
-// The window's sections: every map that exists, in its place of the walk.
-std::unique_ptr<MapQueries> makeMapQueries();
-// Adds the window's map sections to an existing holder.
-void addStandardSections(MapQueries &queries);
-
-// ckOrdMunicipio's click: switches the slaughter query's order section.
-void ordenarAbatePorMunicipio(MapQueries &queries, bool porMunicipio);
 
 } // namespace ded::report

@@ -113,11 +113,8 @@ TF_RMapa_SIGSIF_DED063::TF_RMapa_SIGSIF_DED063(QWidget *parent) : PrintFormBase(
     setTabOrderChain();
     connectRules();
 
-    // The maps of this window, their sort switch, and the preview/printer.
-    addStandardSections(m_mapQueries);
-    m_ordMunicipioHook = [this](bool byMunicipality) {
-        ordenarAbatePorMunicipio(m_mapQueries, byMunicipality);
-    };
+    // The maps of this window and the preview/printer.
+    addStandardSections(m_mapRegistry);
     m_widgetOutput = std::make_unique<WidgetOutput>(this);
     m_output = m_widgetOutput.get();
 }
@@ -382,10 +379,6 @@ void TF_RMapa_SIGSIF_DED063::connectRules()
     on(ckMapaProducao, &TF_RMapa_SIGSIF_DED063::ckMapaProducaoClick);
     on(ckMapaEstoque, &TF_RMapa_SIGSIF_DED063::ckMapaEstoqueClick);
     on(ckProdutos, &TF_RMapa_SIGSIF_DED063::ckProdutosClick);
-    connect(ckOrdMunicipio, &QCheckBox::toggled, this, [this](bool checked) {
-        if (m_ordMunicipioHook)
-            guarded([&] { m_ordMunicipioHook(checked); });
-    });
 
     // Typed destination text is upper case.
     connect(edDestino, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -630,7 +623,7 @@ void TF_RMapa_SIGSIF_DED063::B_VisualizaClick(QObject *sender)
 {
     const MapParams params = snapshot();
     DriverPorts ports{*this, *m_output, *this};
-    runDriver(params, m_mapQueries, ports, modeForSender(sender));
+    runDriver(params, m_mapRegistry, ports, modeForSender(sender));
 }
 
 void TF_RMapa_SIGSIF_DED063::B_ImprimeClick(QObject *sender)

@@ -34,14 +34,10 @@ public:
     // The window's parameters as plain values for the driver and the maps.
     MapParams snapshot() const;
 
-    // Called with the new state whenever ckOrdMunicipio changes; the slaughter
-    // map installs the function that switches its statement's sort order.
-    using OrdMunicipioHook = std::function<void(bool byMunicipality)>;
-    void setOrdMunicipioHook(OrdMunicipioHook hook) { m_ordMunicipioHook = std::move(hook); }
 
     // The map sections the driver walks; the maps add theirs. They live as
     // long as the window.
-    MapQueries &mapQueries() { return m_mapQueries; }
+    MapRegistry &mapRegistry() { return m_mapRegistry; }
     // Where reports go: the preview window and the printer unless another
     // output (not owned, outliving the presses) is given; null restores them.
     void setOutputPort(OutputPort *port) { m_output = port ? port : m_widgetOutput.get(); }
@@ -166,8 +162,7 @@ private:
     std::unique_ptr<db::Query> m_qEmpresa;
     std::unique_ptr<db::Query> m_qLinha;
     bool m_filling = false;          // true while the list boxes are refilled
-    OrdMunicipioHook m_ordMunicipioHook;
-    MapQueries m_mapQueries;
+    MapRegistry m_mapRegistry;
     std::unique_ptr<WidgetOutput> m_widgetOutput;
     OutputPort *m_output = nullptr;
 };

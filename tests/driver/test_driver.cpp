@@ -1,9 +1,11 @@
 #include "report/Driver.h"
-#include "report/DriverPortsRecording.h"
-#include "forms/Guard.h"
+#include "support/RecordingPorts.h"
+#include "core/SilentAbort.h"
+#include "engine/Pipeline.h"
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 using namespace ded::report;
@@ -15,47 +17,54 @@ struct FakeSection : MapSection {
     int pos;
     QString nm;
     std::function<bool(const MapParams &)> tick;
-    bool rows = false;
-    bool stockFeed = false, stock = false;
+    bool hasRows = false;
+    std::optional<StockFeed> feed;
+    bool stock = false;
     bool throwOnOpen = false;
     int opens = 0;
     QStringList *log = nullptr;
     HeaderTexts seen;
+    std::vector<StockInput> stockInputsSeen;
+    ded::engine::MemoryRowSource data{{QStringLiteral("data"), QStringLiteral("peso")}, {}};
 
     FakeSection(int p, QString n, std::function<bool(const MapParams &)> t)
         : pos(p), nm(std::move(n)), tick(std::move(t)) {}
     int position() const override { return pos; }
     QString name() const override { return nm; }
+    QString caption() const override { return QStringLiteral("Mapa ") + nm; }
     QString reportName() const override { return QStringLiteral("pp_") + nm; }
     bool ticked(const MapParams &p) const override { return tick(p); }
     QString noDataWarning() const override { return nm + QStringLiteral(" - Nenhuma informação encontrada!"); }
-    bool feedsStock() const override { return stockFeed; }
+    std::optional<StockFeed> stockFeed() const override { return feed; }
     bool abortsWhenEmpty() const override { return stock; }
     bool continuesAfterOutput() const override { return stock; }
     void open(const SectionContext &ctx) override
     {
         ++opens;
         seen = ctx.texts;
+        stockInputsSeen = ctx.stockInputs;
         if (log)
             *log << QStringLiteral("open:") + nm;
         if (throwOnOpen)
             throw std::runtime_error("ORA-00942");
     }
-    bool isEmpty() const override { return !rows; }
+    bool isEmpty() const override { return !hasRows; }
+    ded::engine::RowSource &rows() override { return data; }
     ded::engine::Report *report() override { return nullptr; }
 };
 
 // The eight sections of the window, with fakes in place of the maps.
 struct Walk : ::testing::Test {
-    MapQueries queries;
+    MapRegistry queries;
     RecordingPorts rec;
     MapParams p;
     FakeSection *abate, *recEst, *recImp, *vendEst, *vendInt, *prod, *estoque, *verif;
 
-    FakeSection *add(int pos, const char *name, std::function<bool(const MapParams &)> t, bool feeds = false)
+    FakeSection *add(int pos, const char *name, std::function<bool(const MapParams &)> t,
+                     std::optional<StockFeed> feed = std::nullopt)
     {
         auto s = std::make_unique<FakeSection>(pos, QString::fromLatin1(name), std::move(t));
-        s->stockFeed = feeds;
+        s->feed = feed;
         s->log = &rec.events;
         FakeSection *raw = s.get();
         queries.add(std::move(s));
@@ -67,11 +76,15 @@ struct Walk : ::testing::Test {
         // Added out of order on purpose: the walk follows position().
         verif = add(8, "verif", [](const MapParams &m) { return m.ckProdutos; });
         abate = add(1, "abate", [](const MapParams &m) { return m.ckMapaAbate; });
-        recEst = add(2, "recEst", [](const MapParams &m) { return m.ckMapaRecebimento && m.ckInterMapRec; }, true);
-        recImp = add(3, "recImp", [](const MapParams &m) { return m.ckMapaRecebimento && m.ckImpMapRec; }, true);
-        vendEst = add(4, "vendEst", [](const MapParams &m) { return m.ckMapaVendas && m.ckEstadualMapaVendas; }, true);
-        vendInt = add(5, "vendInt", [](const MapParams &m) { return m.ckMapaVendas && m.ckInternacionalMapaVendas; }, true);
-        prod = add(6, "prod", [](const MapParams &m) { return m.ckMapaProducao; }, true);
+        recEst = add(2, "recEst", [](const MapParams &m) { return m.ckMapaRecebimento && m.ckInterMapRec; },
+                     StockFeed{2, "DATA_RECEPCAO", 1});
+        recImp = add(3, "recImp", [](const MapParams &m) { return m.ckMapaRecebimento && m.ckImpMapRec; },
+                     StockFeed{3, "DATA_RECEPCAO", 1});
+        vendEst = add(4, "vendEst", [](const MapParams &m) { return m.ckMapaVendas && m.ckEstadualMapaVendas; },
+                      StockFeed{4, "data_faturamento", -1});
+        vendInt = add(5, "vendInt", [](const MapParams &m) { return m.ckMapaVendas && m.ckInternacionalMapaVendas; },
+                      StockFeed{5, "data_faturamento", -1});
+        prod = add(6, "prod", [](const MapParams &m) { return m.ckMapaProducao; }, StockFeed{1, "Data_Producao", 1});
         estoque = add(7, "estoque", [](const MapParams &m) { return m.ckMapaEstoque; });
         estoque->stock = true;
         p.dataInicialTexto = QStringLiteral("01/03/2025");
@@ -162,7 +175,7 @@ TEST(DriverValidation, ReversedDatesAndSalesWithoutVariantPass)
 
 TEST(DriverValidation, NothingOpensWhenValidationFails)
 {
-    MapQueries q;
+    MapRegistry q;
     auto s = std::make_unique<FakeSection>(1, "abate", [](const MapParams &) { return true; });
     FakeSection *raw = s.get();
     q.add(std::move(s));
@@ -192,7 +205,7 @@ TEST_F(Walk, EmptyMapIsFollowedByTheNextTickedOne)
     // must not depend on them: an empty section hands over to the next.
     p.ckMapaAbate = true;
     p.ckProdutos = true;
-    verif->rows = true;
+    verif->hasRows = true;
     press();
     EXPECT_EQ(rec.events, QStringList({"open:abate", "warning:abate - Nenhuma informação encontrada!",
                                        "open:verif", "preview:pp_verif", "preview-closed"}));
@@ -202,7 +215,7 @@ TEST_F(Walk, OnlyTheFirstMapWithRowsIsOutput)
 {
     p.ckMapaRecebimento = true;
     p.ckInterMapRec = p.ckImpMapRec = true;
-    recEst->rows = recImp->rows = true;
+    recEst->hasRows = recImp->hasRows = true;
     const DriverOutcome o = press();
     EXPECT_EQ(o.produced, QStringList{"recEst"});
     EXPECT_EQ(recImp->opens, 0);
@@ -212,20 +225,46 @@ TEST_F(Walk, StockTickedFeedersOnlyOpenThenStockAndVerificationFollow)
 {
     tickStockWithAll();
     p.ckProdutos = true;
-    estoque->rows = verif->rows = true;
-    recEst->rows = false;   // an empty feeder gives no warning either
-    prod->rows = true;      // a feeder with rows gives no report
+    estoque->hasRows = verif->hasRows = true;
+    recEst->hasRows = false;   // an empty feeder gives no warning either
+    prod->hasRows = true;      // a feeder with rows gives no report
     press();
     EXPECT_EQ(rec.events, QStringList({"open:recEst", "open:recImp", "open:vendEst", "open:vendInt",
                                        "open:prod", "open:estoque", "preview:pp_estoque", "preview-closed",
                                        "open:verif", "preview:pp_verif", "preview-closed"}));
 }
 
+// The stock section gets the open rows of every feeder, each opened once in
+// this press and not reopened, with the feeder's day column and sign.
+TEST_F(Walk, StockSectionReceivesTheFeedersOpenRows)
+{
+    tickStockWithAll();
+    estoque->hasRows = true;
+    press();
+    QStringList got;
+    for (const StockInput &in : estoque->stockInputsSeen) {
+        got << QStringLiteral("%1:%2:%3:%4").arg(in.section).arg(in.feed.copyOrder).arg(in.feed.dayColumn).arg(in.feed.sign);
+        const auto *owner = static_cast<FakeSection *>(queries.find(in.section));
+        EXPECT_EQ(in.rows, &const_cast<FakeSection *>(owner)->data);
+        EXPECT_EQ(owner->opens, 1);
+    }
+    EXPECT_EQ(got, QStringList({"recEst:2:DATA_RECEPCAO:1", "recImp:3:DATA_RECEPCAO:1",
+                                "vendEst:4:data_faturamento:-1", "vendInt:5:data_faturamento:-1",
+                                "prod:1:Data_Producao:1"}));
+    // Without the stock map nothing is handed over.
+    p.ckMapaEstoque = false;
+    p.ckMapaAbate = false;
+    p.ckProdutos = true;
+    verif->hasRows = true;
+    press();
+    EXPECT_TRUE(verif->stockInputsSeen.empty());
+}
+
 TEST_F(Walk, EmptyStockMapWarnsAndAborts)
 {
     tickStockWithAll();
     p.ckProdutos = true;
-    verif->rows = true;
+    verif->hasRows = true;
     auto ports = rec.ports();
     EXPECT_THROW(runDriver(p, queries, ports, OutputMode::Preview), ded::SilentAbort);
     EXPECT_EQ(rec.messages(), QStringList{"warning:estoque - Nenhuma informação encontrada!"});
@@ -236,7 +275,7 @@ TEST_F(Walk, SlaughterWithRowsEndsThePressBeforeTheStockMap)
 {
     tickStockWithAll();
     p.ckMapaAbate = true;
-    abate->rows = estoque->rows = true;
+    abate->hasRows = estoque->hasRows = true;
     const DriverOutcome o = press();
     EXPECT_EQ(o.produced, QStringList{"abate"});
     EXPECT_EQ(recEst->opens, 0);
@@ -253,7 +292,7 @@ TEST_F(Walk, PrintOrPreviewBySender)
     EXPECT_EQ(modeForSender(nullptr), OutputMode::Preview);
 
     p.ckMapaAbate = true;
-    abate->rows = true;
+    abate->hasRows = true;
     press(modeForSender(&printButton));
     EXPECT_EQ(rec.events, QStringList({"open:abate", "print:pp_abate"}));
     EXPECT_EQ(rec.previewsCreated, 0);
@@ -262,7 +301,7 @@ TEST_F(Walk, PrintOrPreviewBySender)
 TEST_F(Walk, PreviewIsReleasedWhenTheReportFails)
 {
     p.ckMapaAbate = true;
-    abate->rows = true;
+    abate->hasRows = true;
     rec.onOutput = [](const QString &) { throw std::runtime_error("user lookup failed"); };
     EXPECT_THROW(press(), std::runtime_error);
     EXPECT_EQ(rec.previewsCreated, 1);
@@ -292,9 +331,9 @@ TEST_F(Walk, EveryPressReopensAndPassesTheHeaderTexts)
     EXPECT_EQ(abate->seen.empresa, QStringLiteral(" 01 - KELMO"));
 }
 
-TEST(MapQueriesTest, SectionWithTheSamePositionReplacesTheOld)
+TEST(MapRegistryTest, SectionWithTheSamePositionReplacesTheOld)
 {
-    MapQueries q;
+    MapRegistry q;
     q.add(std::make_unique<FakeSection>(3, "b", [](const MapParams &) { return true; }));
     q.add(std::make_unique<FakeSection>(1, "a", [](const MapParams &) { return true; }));
     q.add(std::make_unique<FakeSection>(3, "c", [](const MapParams &) { return true; }));

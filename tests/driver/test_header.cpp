@@ -1,4 +1,4 @@
-#include "report/Header.h"
+#include "report/PageHeader.h"
 
 #include <gtest/gtest.h>
 #include <QMap>

@@ -72,7 +72,7 @@ TEST(OrderBy, RewriteLeavesOneOrderLine)
     sql = rewriteOrderBy(sql, QStringLiteral("DESCRICAO"));
     EXPECT_EQ(sql.filter(QStringLiteral("ORDER BY \"")).size(), 1);
     EXPECT_EQ(sql.count(QStringLiteral("/* Clausula ORDER BY */")), 1);
-    EXPECT_EQ(sql.last(), QStringLiteral("ORDER BY \"DESCRICAO\""));
+    EXPECT_EQ(sql.last(), QStringLiteral("ORDER BY \"DESCRICAO\" NULLS LAST"));
     // Without an ORDER BY marker the WHERE marker is added first.
     EXPECT_EQ(sql.mid(0, 4), base + QStringList{QStringLiteral("/* Clausula WHERE */")});
 }
@@ -83,7 +83,7 @@ TEST(OrderBy, MarkerOnTheFirstLineAndQuotesInNames)
                              QStringLiteral("ORDER BY \"X\"")};
     const QStringList out = rewriteOrderBy(sql, QStringLiteral("A\"B"));
     EXPECT_EQ(out, (QStringList{QStringLiteral("/* Clausula ORDER BY */"),
-                                QStringLiteral("ORDER BY \"A\"\"B\"")}));
+                                QStringLiteral("ORDER BY \"A\"\"B\" NULLS LAST")}));
     // Text after the last marker is replaced, earlier markers are kept.
     const QStringList two = {QStringLiteral("SELECT 1"), QStringLiteral("/* Clausula ORDER BY */ x"),
                              QStringLiteral("y"), QStringLiteral("/* Clausula ORDER BY */"),

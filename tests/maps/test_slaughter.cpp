@@ -1,11 +1,13 @@
 #include "MapsDb.h"
 
 #include "db/Query.h"
+#include "db/SqlMarkers.h"
 #include "maps/Slaughter.h"
+#include "maps/SqlMapSection.h"
 #include "engine/Model.h"
 #include "report/Driver.h"
-#include "report/DriverPortsRecording.h"
-#include "report/Header.h"
+#include "support/RecordingPorts.h"
+#include "report/PageHeader.h"
 
 #include <gtest/gtest.h>
 #include <QRegularExpression>
@@ -102,6 +104,11 @@ const QStringList kFixture = {
     "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (10, 9, 2, 1, 12, 12)",
 };
 
+QStringList stored()
+{
+    return maps::loadStatement(QStringLiteral("abate.sql"));
+}
+
 QString text(const db::Query &q, const char *f)
 {
     return q.isNull(QString::fromLatin1(f)) ? QString() : q.asString(QString::fromLatin1(f));
@@ -168,16 +175,15 @@ TEST_P(SlaughterQuery, RowsForTheFixtureCases)
         {"line of another company", 1, 20, false, {}},
     };
     db::Query q;
-    q.setSql(maps::slaughterSql());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        q.setSql(maps::switchOrderSection(q.sql(), c.porMunicipio));
         report::MapParams p;
         p.codigoEmpresa = c.empresa;
         p.idLinhaProducao = c.linha;
+        p.ckOrdMunicipio = c.porMunicipio;
         p.dataInicial = QDate(2026, 11, 3);
         p.dataFinal = QDate(2026, 11, 30);
-        q.close();
+        q.setSql(maps::slaughterStatement(stored(), p));
         maps::bindSlaughter(q, p);
         q.open();
         EXPECT_EQ(rows(q), c.expected);
@@ -187,7 +193,7 @@ TEST_P(SlaughterQuery, RowsForTheFixtureCases)
 TEST_P(SlaughterQuery, ColumnNamesAreTheSameOnEveryEngine)
 {
     db::Query q;
-    q.setSql(maps::slaughterSql());
+    q.setSql(stored());
     report::MapParams p;
     p.codigoEmpresa = 1;
     p.dataInicial = p.dataFinal = QDate(2026, 11, 3);
@@ -217,7 +223,7 @@ TEST_P(SlaughterQuery, LotWithSeveralCategoriesAddsEveryCarcassOncePerReceiptKey
         "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (13, 10, 4, 3, 10, 10)",
     });
     db::Query q;
-    q.setSql(maps::slaughterSql());
+    q.setSql(stored());
     report::MapParams p;
     p.codigoEmpresa = 1;
     p.idLinhaProducao = 11;
@@ -227,33 +233,69 @@ TEST_P(SlaughterQuery, LotWithSeveralCategoriesAddsEveryCarcassOncePerReceiptKey
     EXPECT_EQ(rows(q), QStringList{"05/11/2026|1|CHAPECÓ - SC|SUINO MACHO|3|560.000|2||"});
 }
 
+// Two lots of one day with the same sequence and municipality, one without a
+// category: the empty category prints last on every engine. A lot stamped a
+// fraction of a second before midnight counts for its day.
+TEST_P(SlaughterQuery, EmptyCategoryLastAndTheFinalDayCountsWhole)
+{
+    dbx->exec({
+        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (20, 1, 5, '2026-11-06 00:00:00')",
+        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (21, 1, 5, '2026-11-06 00:00:00')",
+        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (22, 1, 6, '2026-11-07 23:59:59.100')",
+        "insert into kelmo_pec.lote_abate_curral values (20, 20, 1, 1, 0, 0)",
+        "insert into kelmo_pec.lote_abate_curral values (21, 21, 1, 1, 0, 0)",
+        "insert into kelmo_pec.lote_abate_curral values (22, 22, 1, 1, 0, 0)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (20, 20, 4, 1, 10, 10)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (21, 21, 1, 1, 20, 20)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (22, 22, 1, 1, 30, 30)",
+    });
+    const QString empty = "06/11/2026|5|XANXERÊ - SC||1|20.000|0||";
+    const QString female = "06/11/2026|5|XANXERÊ - SC|SUINO FÊMEA|1|40.000|0||";
+    const QString lateLot = "07/11/2026|6|XANXERÊ - SC|SUINO FÊMEA|1|60.000|0||";
+    struct { bool porMunicipio; QDate last; QStringList expected; } cases[] = {
+        {false, QDate(2026, 11, 7), {female, empty, lateLot}},
+        {true, QDate(2026, 11, 7), {female, empty, lateLot}},
+        {false, QDate(2026, 11, 6), {female, empty}},
+    };
+    db::Query q;
+    for (const auto &c : cases) {
+        report::MapParams p;
+        p.codigoEmpresa = 1;
+        p.idLinhaProducao = 10;
+        p.ckOrdMunicipio = c.porMunicipio;
+        p.dataInicial = QDate(2026, 11, 6);
+        p.dataFinal = c.last;
+        q.setSql(maps::slaughterStatement(stored(), p));
+        maps::bindSlaughter(q, p);
+        q.open();
+        EXPECT_EQ(rows(q), c.expected) << c.porMunicipio << " " << c.last.toString().toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SlaughterQuery,
                          testing::Values(MapsEngine::Sqlite, MapsEngine::Pg), test::mapsEngineName);
 
 TEST(SlaughterOrderSwitch, RepeatedSwitchesLeaveOneMarkerAndOneOrderLine)
 {
-    const QStringList original = maps::slaughterSql();
+    const QStringList original = stored();
+    ASSERT_EQ(original.filter(db::kOrderByMarker).size(), 1);
     QStringList sql = original;
+    report::MapParams p;
     for (bool tick : {true, false, true, true, false}) {
-        sql = maps::switchOrderSection(sql, tick);
-        EXPECT_EQ(sql.filter(maps::kOrderMarker).size(), 1);
+        p.ckOrdMunicipio = tick;
+        sql = maps::slaughterStatement(sql, p);
+        EXPECT_EQ(sql.filter(db::kOrderByMarker).size(), 1);
         EXPECT_EQ(sql.filter(QRegularExpression("^\\s*order by", QRegularExpression::CaseInsensitiveOption)).size(), 1);
-        EXPECT_EQ(sql.last(), tick ? maps::kOrderByMunicipio : maps::kOrderByLoteSwitched);
+        EXPECT_EQ(sql.last(), tick ? maps::kOrderByMunicipio : maps::kOrderByLote);
         EXPECT_EQ(sql.mid(0, sql.size() - 2), original.mid(0, original.size() - 2));
     }
-}
-
-TEST(SlaughterOrderSwitch, TextWithoutMarkerKeepsItsLines)
-{
-    const QStringList sql = maps::switchOrderSection({"select 1 as data", "from dual"}, true);
-    EXPECT_EQ(sql, QStringList({"select 1 as data", "from dual", maps::kOrderMarker, maps::kOrderByMunicipio}));
 }
 
 // The section through the driver: header texts on the report, one report for
 // a period with lots, the warning for a period without.
 TEST_P(SlaughterQuery, SectionThroughTheDriver)
 {
-    auto queries = report::makeMapQueries();
+    auto queries = report::makeMapRegistry();
     report::RecordingPorts rec;
     auto ports = rec.ports();
     report::MapParams p;

@@ -2,9 +2,12 @@
 // the report window. The window is not shown here, so it opens no query.
 #include "WindowTestSupport.h"
 
+#include "engine/Pipeline.h"
 #include "forms/Language.h"
+#include "db/SqlMarkers.h"
 #include "maps/Slaughter.h"
-#include "report/DriverPortsRecording.h"
+#include "maps/SqlMapSection.h"
+#include "support/RecordingPorts.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -135,29 +138,19 @@ TEST(WindowRules, SalesVariantClearsDestination)
     }
 }
 
-TEST(WindowRules, OrdMunicipioCallsTheSlaughterHook)
+TEST(WindowRules, OrdMunicipioTickReachesTheSlaughterStatement)
 {
     RecordingWindow w;
-    QList<bool> calls;
-    w.setOrdMunicipioHook([&](bool on) { calls << on; });
-    w.ckMapaAbate->click();
-    w.ckOrdMunicipio->click();
-    w.ckOrdMunicipio->click();
-    w.ckOrdMunicipio->setChecked(true);
-    EXPECT_EQ(calls, (QList<bool>{true, false, true}));
-}
-
-TEST(WindowRules, OrdMunicipioSwitchesTheWindowsOwnSlaughterStatement)
-{
-    RecordingWindow w;
-    auto *abate = dynamic_cast<ded::maps::SlaughterSection *>(w.mapQueries().find("abate"));
+    auto *abate = dynamic_cast<ded::maps::SqlMapSection *>(w.mapRegistry().find("abate"));
     ASSERT_NE(abate, nullptr);
     w.ckMapaAbate->click();
     for (bool tick : {true, false}) {
         w.ckOrdMunicipio->click();
-        const QStringList sql = abate->query().sql();
-        EXPECT_EQ(sql.last(), tick ? ded::maps::kOrderByMunicipio : ded::maps::kOrderByLoteSwitched);
-        EXPECT_EQ(sql.filter(ded::maps::kOrderMarker).size(), 1);
+        const ded::report::MapParams p = w.snapshot();
+        EXPECT_EQ(p.ckOrdMunicipio, tick);
+        const QStringList sql = abate->definition().adjust(ded::maps::loadStatement("abate.sql"), p);
+        EXPECT_EQ(sql.last(), tick ? ded::maps::kOrderByMunicipio : ded::maps::kOrderByLote);
+        EXPECT_EQ(sql.filter(ded::db::kOrderByMarker).size(), 1);
     }
 }
 
@@ -361,12 +354,15 @@ struct SeenSection : MapSection {
     MapParams seen;
     int position() const override { return 1; }
     QString name() const override { return "abate"; }
+    QString caption() const override { return "Mapa de Abate"; }
     QString reportName() const override { return "ppRelAbate"; }
     bool ticked(const MapParams &p) const override { return p.ckMapaAbate; }
     QString noDataWarning() const override { return "Mapa de Abate - Nenhuma informação encontrada!"; }
     void open(const SectionContext &ctx) override { seen = ctx.params; }
     bool isEmpty() const override { return false; }
+    ded::engine::RowSource &rows() override { return data; }
     ded::engine::Report *report() override { return nullptr; }
+    ded::engine::MemoryRowSource data;
 };
 
 TEST(WindowButtons, SenderChoosesPreviewOrPrintAndTheDriverGetsTheControls)
@@ -376,7 +372,7 @@ TEST(WindowButtons, SenderChoosesPreviewOrPrintAndTheDriverGetsTheControls)
     w.setOutputPort(&out);
     auto section = std::make_unique<SeenSection>();
     SeenSection *s = section.get();
-    w.mapQueries().add(std::move(section));
+    w.mapRegistry().add(std::move(section));
     w.ckMapaAbate->click();
     w.NumCategoria->setValue(9);
 

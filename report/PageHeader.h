@@ -2,7 +2,7 @@
 // Page-header values shared by every map report: the texts the driver sets
 // before a map's query opens, and the before-print handler that fills the user
 // line, the logo and the SIF number each time a report generates its pages.
-#include "DriverSection.h"
+#include "MapSection.h"
 #include "MapParams.h"
 
 #include <QImage>
@@ -56,5 +56,23 @@ HeaderSource &databaseHeaderSource();
 // logo are swallowed; errors of the user name or SIF lookup propagate.
 void beforePrint(HeaderTarget &target, const HeaderComponents &names, HeaderSource &source,
                  double codigoEmpresa, bool withSif = true);
+
+// HeaderTarget over a report's components by name.
+class ReportHeaderTarget : public HeaderTarget {
+public:
+    explicit ReportHeaderTarget(engine::Report &r) : m_report(r) {}
+    void setLabelText(const QString &label, const QString &text) override;
+    bool imageVisible(const QString &image) const override;
+    int imageTag(const QString &image) const override;
+    void setImageTag(const QString &image, int tag) override;
+    void setImage(const QString &image, const QImage &picture) override;
+private:
+    engine::Report &m_report;
+};
+
+// Installs the handler that fills user, logo and SIF label each time the
+// report generates its pages, for the company chosen in this press.
+void installBeforePrint(engine::Report &report, const HeaderComponents &names,
+                        double codigoEmpresa, HeaderSource &source);
 
 } // namespace ded::report

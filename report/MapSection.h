@@ -1,14 +1,16 @@
 #pragma once
 // One map section of the driver's walk. Each map (slaughter, receipts, sales,
 // production, stock, verification) is a section object; the driver knows only
-// this interface, so a new map plugs in by adding its section to MapQueries.
-// Header-only on purpose: the maps library implements it without linking the
-// report library.
+// this interface, so a new map plugs in by adding its section to the
+// MapRegistry. Header-only on purpose: the maps library implements it without
+// linking the driver library.
 #include "MapParams.h"
 
 #include <QString>
+#include <optional>
+#include <vector>
 
-namespace ded::engine { class Report; }
+namespace ded::engine { class Report; class RowSource; }
 
 namespace ded::report {
 
@@ -29,9 +31,28 @@ struct HeaderComponents {
     QString sifLabel;      // "ppLabel1"; empty for a report without SIF label
 };
 
+// How a section's rows enter the stock map's work table: in `copyOrder`
+// (lowest first), each row dated by `dayColumn`, its weight multiplied by
+// `sign` (+1 production and receipts, -1 sales).
+struct StockFeed {
+    int copyOrder = 0;
+    QString dayColumn;
+    int sign = 1;
+};
+
+// One open source of the stock step: the rows of a section's open query.
+struct StockInput {
+    QString section;               // name() of the section
+    engine::RowSource *rows = nullptr;
+    StockFeed feed;
+};
+
 struct SectionContext {
     const MapParams &params;
     const HeaderTexts &texts;
+    // Filled by the driver while the stock map is ticked: the sections that
+    // feed it, opened earlier in the same press, in the order they opened.
+    std::vector<StockInput> stockInputs;
 };
 
 class MapSection {
@@ -42,6 +63,8 @@ public:
     virtual int position() const = 0;
     // Short name ("abate"), used by the command-line tool and in messages to developers.
     virtual QString name() const = 0;
+    // Title of the printed map ("Mapa de Abate").
+    virtual QString caption() const = 0;
     // Component names of the map's report ("ppRelAbate").
     virtual QString reportName() const = 0;
     virtual bool ticked(const MapParams &p) const = 0;
@@ -49,17 +72,21 @@ public:
     virtual QString noDataWarning() const = 0;
 
     // Sections that feed the stock map (receipts, sales, production) only open
-    // their query while the stock map is ticked.
-    virtual bool feedsStock() const { return false; }
+    // their query while the stock map is ticked, and hand their rows over.
+    virtual std::optional<StockFeed> stockFeed() const { return std::nullopt; }
+    bool feedsStock() const { return stockFeed().has_value(); }
     // The stock section aborts the press when it has no rows ...
     virtual bool abortsWhenEmpty() const { return false; }
     // ... and lets the next section follow its report.
     virtual bool continuesAfterOutput() const { return false; }
 
-    // Close (and prepare) the query, bind its parameters, set the header
-    // texts, open it. Database errors propagate.
+    // Close the query, set its statement for this press, bind its parameters
+    // from ctx.params, set the header texts, open it. Database errors propagate.
     virtual void open(const SectionContext &ctx) = 0;
     virtual bool isEmpty() const = 0;
+    // The rows of the open query, from the first row (the report's pipeline,
+    // the data output and the stock step read them).
+    virtual engine::RowSource &rows() = 0;
     // The report to output; valid after open().
     virtual engine::Report *report() = 0;
     // Components of that report filled before each print.

@@ -1,0 +1,78 @@
+-- Slaughter map (Q_RelMapaAbate): per day, the slaughter lots of a company
+-- and line with GTA, municipality of origin, category, head, carcass weight
+-- and dead animals.
+--
+-- Carcasses are reduced to one row per lot first (cl: weight sum and the
+-- greatest category), so the joins below work on lots, not on carcass
+-- rows. The category is worked out once per weighing classification (k);
+-- k is grouped so that SQLite keeps it as a small table instead of
+-- folding it into the carcass scan and testing every carcass row.
+-- Category test: REPLACE is case-sensitive on every engine (LIKE is not on
+-- SQLite), and replacing by one character keeps the text non-empty.
+-- Every lot row is repeated once per receipt key (property, order, owner)
+-- of its purchase order, so a lot received from several properties shows
+-- on each municipality's line with its full figures, and its weight counts
+-- once per key when two keys share a municipality.
+-- The company and line codes (bound as floating-point numbers) are cast to
+-- integers, so that PostgreSQL compares the integer columns directly and
+-- estimates the filters from their statistics; both codes are whole
+-- numbers. An order without a company matches only when every company is
+-- asked for (code 0), which is what coalescing it to 0 would give.
+-- The period: from :data_inicial up to, not including, :data_final_excl.
+-- Order: empty values last on every engine.
+select l.data as data,
+       max(l.sequencia) as sequencia,
+       cd.descricao || ' - ' || cd.uf as cidade,
+       max(cl.sexo) as sexo,
+       max(lac.quantidade) as quantidade,
+       sum(cl.peso_total) as peso_total,
+       max(lac.qt_morto) as qt_morto,
+       gt.numero_gta as numero_gta,
+       gs.serie as serie
+  from (select lp.id_lote_abate,
+               max(k.sexo) as sexo,
+               sum(c.peso1 + c.peso2) as peso_total
+          from kelmo_pec.lote_abate lp
+          join kelmo_pec.carcaca_pesagem c on c.id_lote_abate = lp.id_lote_abate
+          join (select p.id_classificacao_pesagem,
+                       max(case
+                             when replace(e.descricao, 'PORCO', '#') <> e.descricao
+                               or replace(e.descricao, 'PORCA', '#') <> e.descricao
+                               or replace(e.descricao, 'SUINO', '#') <> e.descricao then
+                               case e.sexo when 'F' then 'SUINO FÊMEA' when 'M' then 'SUINO MACHO' end
+                             else
+                               case e.sexo when 'F' then 'BOVINO FÊMEA' when 'M' then 'BOVINO MACHO' end
+                           end) as sexo
+                  from kelmo_pec.classificacao_pesagem p
+                  join kelmo_pec.especie_gado e on e.id_especie_gado = p.id_especie_gado
+                 group by p.id_classificacao_pesagem) k
+            on k.id_classificacao_pesagem = c.id_classificacao_pesagem
+         where lp.data >= :data_inicial and lp.data < :data_final_excl
+         group by lp.id_lote_abate) cl
+  join kelmo_pec.lote_abate l on l.id_lote_abate = cl.id_lote_abate
+  join kelmo_pec.ordem_compra_gado ocg on ocg.id_ordem_compra_gado = l.id_ordem_compra_gado
+  join kelmo_pcp.linha_producao lo
+    on lo.id_linha_producao = ocg.id_linha_producao and lo.tipo_processo = 'M'
+  join kelmo_ven.entidade ent on ent.id_entidade = ocg.id_entidade_acessor
+  join (select id_lote_abate,
+               sum(quantidade) as quantidade,
+               sum(quantidade_morto + quantidade_emergencia) as qt_morto
+          from kelmo_pec.lote_abate_curral
+         group by id_lote_abate) lac on lac.id_lote_abate = l.id_lote_abate
+  left join (select id_lote_abate, max(numero_gta) as numero_gta
+               from kelmo_pec.gta group by id_lote_abate) gt
+    on gt.id_lote_abate = l.id_lote_abate
+  left join (select id_lote_abate, numero_gta, min(serie) as serie
+               from kelmo_pec.gta group by id_lote_abate, numero_gta) gs
+    on gs.id_lote_abate = gt.id_lote_abate and gs.numero_gta = gt.numero_gta
+  join (select distinct id_propriedade_rural, id_ordem_compra_gado, id_entidade_proprietario
+          from kelmo_pec.recebimento_gado) re
+    on re.id_ordem_compra_gado = ocg.id_ordem_compra_gado
+  join kelmo_pec.propriedade_rural pr on pr.id_propriedade_rural = re.id_propriedade_rural
+  join kelmo_fin.cep cp on cp.cep = pr.cep
+  join kelmo_fin.cidade cd on cd.id_cidade = cp.codigo_cidade
+ where (:codigo_empresa = 0 or ocg.codigo_empresa = cast(:codigo_empresa as integer))
+   and (:id_linha_producao = 0 or lo.id_linha_producao = cast(:id_linha_producao as integer))
+ group by l.id_lote_abate, l.data, cd.descricao || ' - ' || cd.uf, gt.numero_gta, gs.serie
+/* Clausula ORDER BY */
+order by DATA nulls last, sequencia nulls last, cidade nulls last, sexo nulls last
