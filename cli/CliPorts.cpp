@@ -1,7 +1,11 @@
 #include "CliPorts.h"
 
+#include "engine/Devices.h"
 #include "engine/EngineError.h"
+#include "engine/Layout.h"
 #include "engine/Model.h"
+#include "export/AtomicFile.h"
+#include "export/DataExport.h"
 
 #include <cstdio>
 
@@ -12,13 +16,15 @@ void CliPorts::showMessage(report::MessageKind kind, const QString &text)
     const QString prefix = kind == report::MessageKind::Error ? QStringLiteral("Erro: ") : QStringLiteral("Aviso: ");
     if (kind == report::MessageKind::Warning)
         m_warnings << text;
-    std::fprintf(stderr, "%s\n", (prefix + text).toLocal8Bit().constData());
+    QString line = prefix + text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 namespace {
-class PdfPreview : public report::PreviewWindow {
+class FilePreview : public report::PreviewWindow {
 public:
-    explicit PdfPreview(CliPorts &ports) : m_ports(ports) {}
+    explicit FilePreview(CliPorts &ports) : m_ports(ports) {}
     void execute(engine::Report *report, const QString &reportName) override
     {
         m_ports.print(report, reportName);
@@ -26,20 +32,48 @@ public:
 private:
     CliPorts &m_ports;
 };
+
+int countRows(engine::RowSource *rows)
+{
+    int n = 0;
+    if (rows)
+        for (rows->first(); !rows->eof(); rows->next())
+            ++n;
+    return n;
+}
 } // namespace
 
 std::unique_ptr<report::PreviewWindow> CliPorts::createPreview()
 {
-    return std::make_unique<PdfPreview>(*this);
+    return std::make_unique<FilePreview>(*this);
 }
 
 void CliPorts::print(engine::Report *report, const QString &reportName)
 {
     if (!report)
         throw engine::EngineError(QStringLiteral("relatório %1 sem layout").arg(reportName));
-    report->deviceType = engine::DeviceType::PDFFile;
-    report->pdfFileName = m_pdfFile;
-    report->print();
+    m_written = Written{m_mapName, 0, 0};
+    switch (m_format) {
+    case OutputFormat::Pdf: {
+        m_written.rows = countRows(report->pipeline());
+        const engine::Document doc = engine::generate(*report);
+        exporter::AtomicFile file(m_file);
+        file.open();
+        engine::writePdf(doc, file.device());
+        file.commit();
+        m_written.pages = doc.pageCount();
+        break;
+    }
+    case OutputFormat::Csv:
+    case OutputFormat::Xlsx: {
+        // The rows the report prints, in its order; throws when it has none.
+        const std::vector<exporter::Column> columns = exporter::reportColumns(*report);
+        engine::RowSource &rows = *report->pipeline();
+        m_written.rows = m_format == OutputFormat::Csv ? exporter::exportCsv(rows, columns, m_file)
+                                                       : exporter::exportXlsx(rows, columns, m_mapName, m_file);
+        break;
+    }
+    }
 }
 
 } // namespace ded::cli

@@ -1,14 +1,20 @@
-// ded063-map: produces a SIGSIF map as a PDF file without a window, through
-// the same driver as the report window. Meant for schedulers.
+// ded063-map: produces a SIGSIF map without a window, through the same driver
+// as the report window, as a PDF file or as its data (CSV, XLSX). Meant for
+// schedulers: one summary line on success, one line per failure, an exit code
+// that tells the outcomes apart.
 #include "CliPorts.h"
 
+#include "core/SilentAbort.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "engine/EngineError.h"
 #include "erp_sqlite.h"
-#include "forms/Guard.h"
+#include "export/AtomicFile.h"
+#include "export/ExportError.h"
 #include "report/Driver.h"
+#include "report/MapRegistry.h"
 #include "report/PageHeader.h"
 
 #include <QCommandLineParser>
@@ -19,32 +25,76 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
+using ded::cli::OutputFormat;
+using ded::report::MapParams;
+using ded::report::MapRegistry;
+using ded::report::MapSection;
+
 enum ExitCode {
-    kOk = 0,           // the map was written
+    kOk = 0,           // the file was written
     kNoData = 1,       // the map had no rows (its warning is printed)
-    kBadOptions = 2,   // unknown option value, company, line or date
+    kBadOptions = 2,   // unknown option or map, missing value, invalid company, line, date or format
     kDbError = 3,      // database or output failure
     kRejected = 4,     // the driver refused the parameters (message printed)
 };
 
 const char *kHelp =
-    "Generates a SIGSIF map as a PDF file.\n"
+    "Generates a SIGSIF map as a PDF file, or its rows as CSV or XLSX.\n"
     "\n"
     "Exit codes:\n"
-    "  0  the PDF file was written\n"
+    "  0  the file was written (one line on stdout: map, rows, pages, file)\n"
     "  1  no rows for the chosen period (\"... - Nenhuma informação encontrada!\")\n"
-    "  2  invalid options: unknown map, company or line; invalid or reversed dates\n"
-    "  3  database or output error\n"
+    "  2  invalid options: unknown option, map or format, missing value; unknown company or line;\n"
+    "     invalid or reversed dates\n"
+    "  3  database or output error (an earlier file at --out is left as it was)\n"
     "  4  the parameters were refused by the map driver (message printed)";
 
-[[noreturn]] void fail(int code, const QString &text)
+// A failure that ends the run: its exit code and its one line.
+struct Failure {
+    int code;
+    QString text;
+};
+
+[[noreturn]] void fail(int code, const QString &text) { throw Failure{code, text}; }
+
+// The first line that holds text; a message's own trailing blanks are kept.
+QString firstLine(const QString &text)
 {
-    std::fprintf(stderr, "ded063-map: %s\n", text.toLocal8Bit().constData());
-    std::exit(code);
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char('\r'));
+        if (!line.trimmed().isEmpty())
+            return line;
+    }
+    return QString();
 }
+
+void printLine(FILE *to, const QString &text)
+{
+    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
+}
+
+// Qt's own diagnostics (platform plugin, runtime folder, fonts, image codecs)
+// are not the user's business: the tool reports its failures in its own
+// words. DED063_QT_MESSAGES=1 lets them through for debugging.
+void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    static const bool show = qEnvironmentVariableIntValue("DED063_QT_MESSAGES") != 0;
+    if (show || type == QtFatalMsg)
+        printLine(stderr, QStringLiteral("ded063-map: Qt: %1").arg(firstLine(text)));
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+struct Options {
+    QString db, pg, user, out;
+    MapSection *map = nullptr;
+    OutputFormat format = OutputFormat::Pdf;
+    MapParams params;
+};
 
 QDate parseDate(const QString &text, const char *option)
 {
@@ -64,10 +114,118 @@ double parseCode(const QString &text, const char *option)
     return double(v);
 }
 
+// --format, or the output file's extension.
+OutputFormat parseFormat(const QString &given, const QString &out)
+{
+    const QString name = given.isEmpty() ? QFileInfo(out).suffix().toLower() : given.toLower();
+    if (name == QLatin1String("pdf")) return OutputFormat::Pdf;
+    if (name == QLatin1String("csv")) return OutputFormat::Csv;
+    if (name == QLatin1String("xlsx")) return OutputFormat::Xlsx;
+    if (given.isEmpty())
+        fail(kBadOptions, QStringLiteral("formato de %1 desconhecido (use --format pdf|csv|xlsx)").arg(out));
+    fail(kBadOptions, QStringLiteral("formato desconhecido: \"%1\" (use pdf, csv ou xlsx)").arg(given));
+}
+
+QString mapNames(const MapRegistry &maps)
+{
+    QStringList names;
+    for (const auto &s : maps.sections())
+        names << s->name();
+    return names.join(QStringLiteral(", "));
+}
+
+// The map chosen by name, with its check boxes ticked in the snapshot.
+MapSection *chooseMap(const MapRegistry &maps, const QString &name, MapParams &p)
+{
+    MapSection *section = name.isEmpty() && !maps.sections().empty() ? maps.sections().front().get()
+                                                                     : maps.find(name);
+    if (!section)
+        fail(kBadOptions, QStringLiteral("mapa desconhecido: \"%1\" (disponível: %2)").arg(name, mapNames(maps)));
+    section->tick(p);
+    if (!section->ticked(p))
+        fail(kBadOptions, QStringLiteral("o mapa %1 não pode ser gerado pela linha de comando").arg(section->name()));
+    return section;
+}
+
+void listMaps(const MapRegistry &maps)
+{
+    for (const auto &s : maps.sections())
+        printLine(stdout, s->name() + QLatin1Char('\t') + s->caption());
+}
+
+struct CommandLine {
+    QCommandLineParser parser;
+    QCommandLineOption db{"db", "SQLite ERP database (main file).", "PATH", QStringLiteral("build/demo/demo.db")};
+    QCommandLineOption pg{"pg", "PostgreSQL connection string instead of --db.", "CONNINFO"};
+    QCommandLineOption map{"map", "Map to produce (see --list-maps); default: the first.", "MAP"};
+    QCommandLineOption listMaps{"list-maps", "Lists the maps: name and caption."};
+    QCommandLineOption empresa{"empresa", "Company code.", "N"};
+    QCommandLineOption inicio{"inicio", "First day, dd/mm/yyyy.", "DATE"};
+    QCommandLineOption fim{"fim", "Last day, dd/mm/yyyy (counted whole).", "DATE"};
+    QCommandLineOption linha{"linha", "Slaughter line (0 = all).", "N", QStringLiteral("0")};
+    QCommandLineOption ordMun{"ordenar-municipio", "Sort each day by municipality."};
+    QCommandLineOption out{"out", "File to write; replaced only when the new one is complete.", "FILE"};
+    QCommandLineOption format{"format", "pdf, csv or xlsx; default: the extension of --out.", "FORMAT"};
+    QCommandLineOption user{"user", "Database user (SQLite session user; PostgreSQL login).", "NAME"};
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(QString::fromUtf8(kHelp));
+        parser.addHelpOption();
+        parser.addOptions({db, pg, map, listMaps, empresa, inicio, fim, linha, ordMun, out, format, user});
+    }
+};
+
+// Reads the command line. Empty when it was answered already (--list-maps).
+std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &maps)
+{
+    CommandLine cl;
+    if (!cl.parser.parse(args)) {
+        const QStringList unknown = cl.parser.unknownOptionNames();
+        fail(kBadOptions, unknown.isEmpty() ? cl.parser.errorText()
+                                            : QStringLiteral("opção desconhecida: %1").arg(unknown.first()));
+    }
+    if (cl.parser.isSet(QStringLiteral("help")))
+        cl.parser.showHelp(kOk);
+    if (cl.parser.isSet(cl.listMaps)) {
+        listMaps(maps);
+        return std::nullopt;
+    }
+    if (!cl.parser.positionalArguments().isEmpty())
+        fail(kBadOptions, QStringLiteral("argumento inesperado: %1").arg(cl.parser.positionalArguments().first()));
+    for (const auto *o : {&cl.empresa, &cl.inicio, &cl.fim, &cl.out})
+        if (!cl.parser.isSet(*o))
+            fail(kBadOptions, QStringLiteral("falta a opção --%1").arg(o->names().first()));
+
+    Options o;
+    o.db = cl.parser.value(cl.db);
+    o.pg = cl.parser.isSet(cl.pg) ? cl.parser.value(cl.pg) : QString();
+    o.user = cl.parser.value(cl.user);
+    o.out = cl.parser.value(cl.out);
+    o.format = parseFormat(cl.parser.value(cl.format), o.out);
+    MapParams &p = o.params;
+    o.map = chooseMap(maps, cl.parser.value(cl.map), p);
+    p.ckOrdMunicipio = cl.parser.isSet(cl.ordMun);
+    p.codigoEmpresa = parseCode(cl.parser.value(cl.empresa), "empresa");
+    p.idLinhaProducao = parseCode(cl.parser.value(cl.linha), "linha");
+    p.dataInicial = parseDate(cl.parser.value(cl.inicio), "inicio");
+    p.dataFinal = parseDate(cl.parser.value(cl.fim), "fim");
+    p.dataInicialTexto = p.dataInicial.toString(QStringLiteral("dd/MM/yyyy"));
+    p.dataFinalTexto = p.dataFinal.toString(QStringLiteral("dd/MM/yyyy"));
+    if (p.dataInicial > p.dataFinal)
+        fail(kBadOptions, QStringLiteral("Data Final menor que a Data Inicial! "));
+    return o;
+}
+
+void dropNotice(void *, const char *) {}
+
 // The native connection the tool opens, closed at exit.
 struct Connection {
     sqlite3 *lite = nullptr;
     PGconn *pg = nullptr;
+    Connection() = default;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
     ~Connection()
     {
         if (lite)
@@ -75,136 +233,182 @@ struct Connection {
         if (pg)
             PQfinish(pg);
     }
+    Ded063DbHandle handle() const
+    {
+        return pg ? Ded063DbHandle{DED063_ENGINE_POSTGRESQL, pg} : Ded063DbHandle{DED063_ENGINE_SQLITE, lite};
+    }
 };
+
+void openPostgres(Connection &conn, const Options &o)
+{
+    const QByteArray info = o.pg.toUtf8();
+    const QByteArray user = o.user.toUtf8();
+    // The user name goes as its own keyword, never spliced into the string.
+    const char *keys[] = {"dbname", user.isEmpty() ? nullptr : "user", nullptr};
+    const char *vals[] = {info.constData(), user.isEmpty() ? nullptr : user.constData(), nullptr};
+    conn.pg = PQconnectdbParams(keys, vals, 1);
+    if (PQstatus(conn.pg) != CONNECTION_OK)
+        fail(kDbError, QStringLiteral("não foi possível conectar: %1")
+                           .arg(firstLine(QString::fromUtf8(PQerrorMessage(conn.pg)))));
+    // Server notices (NOTICE, WARNING) would reach stderr through libpq's default.
+    PQsetNoticeProcessor(conn.pg, dropNotice, nullptr);
+}
+
+void openSqlite(Connection &conn, const Options &o)
+{
+    if (!QFileInfo(o.db).isFile())
+        fail(kDbError, QStringLiteral("banco de dados não encontrado: %1").arg(o.db));
+    const QByteArray file = QFile::encodeName(o.db);
+    const QByteArray user = o.user.toUtf8();
+    char *err = nullptr;
+    if (erp_sqlite_open(file.constData(), user.isEmpty() ? nullptr : user.constData(), 0, &conn.lite, &err)
+        != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "erro");
+        sqlite3_free(err);
+        fail(kDbError, QStringLiteral("não foi possível abrir o banco de dados: %1").arg(firstLine(msg)));
+    }
+}
+
+// Files of the SQLite connection: the main file and every attached schema file.
+QStringList databaseFiles(sqlite3 *db)
+{
+    QStringList files;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &st, nullptr) != SQLITE_OK)
+        fail(kDbError, QStringLiteral("não foi possível ler os arquivos do banco de dados"));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const auto *f = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
+        if (f && *f)
+            files << QFile::decodeName(f);
+    }
+    sqlite3_finalize(st);
+    return files;
+}
+
+// The output never replaces an input: compared by canonical path, so that a
+// link or a relative path to the database is caught as well.
+void refuseInputAsOutput(const QString &out, const QStringList &inputs)
+{
+    const QString target = QFileInfo(out).canonicalFilePath();
+    if (target.isEmpty())
+        return;     // does not exist yet, so it is no input
+    for (const QString &in : inputs)
+        if (QFileInfo(in).canonicalFilePath() == target)
+            fail(kBadOptions, QStringLiteral("--out %1 é um arquivo do banco de dados; escolha outro arquivo").arg(out));
+}
+
+// The company must be one the user may see, as in the window's list.
+void checkCompany(MapParams &p)
+{
+    ded::db::Query q;
+    q.setSql(QStringList{
+        QStringLiteral("SELECT e.razao_social FROM kelmo_fis.empresa e"),
+        QStringLiteral(" WHERE e.codigo_empresa = :codigo_empresa"),
+        QStringLiteral("   AND {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1")});
+    q.setFloat(QStringLiteral("codigo_empresa"), p.codigoEmpresa);
+    q.open();
+    if (q.isEmpty())
+        fail(kBadOptions, QStringLiteral("empresa %1 não encontrada ou sem permissão").arg(p.codigoEmpresa));
+    p.empresaTexto = ded::report::empresaTexto(p.codigoEmpresa, q.asString(QStringLiteral("razao_social")));
+}
+
+// The line must be a slaughter line of the company the user works on.
+void checkLine(MapParams &p)
+{
+    if (p.idLinhaProducao == 0)
+        return;
+    ded::db::Query q;
+    q.setSql(QStringList{
+        QStringLiteral("SELECT lp.descricao FROM kelmo_pcp.linha_producao lp"),
+        QStringLiteral("  JOIN kelmo_pcp.usuario_linha_producao ul ON ul.id_linha_producao = lp.id_linha_producao"),
+        QStringLiteral(" WHERE ul.usuario = TRIM({user})"),
+        QStringLiteral("   AND lp.codigo_empresa = :codigo_empresa"),
+        QStringLiteral("   AND lp.id_linha_producao = :id_linha_producao"),
+        QStringLiteral("   AND lp.tipo_processo = 'M'")});
+    q.setFloat(QStringLiteral("codigo_empresa"), p.codigoEmpresa);
+    q.setFloat(QStringLiteral("id_linha_producao"), p.idLinhaProducao);
+    q.open();
+    if (q.isEmpty())
+        fail(kBadOptions, QStringLiteral("linha de produção %1 não encontrada para a empresa %2")
+                              .arg(p.idLinhaProducao).arg(p.codigoEmpresa));
+    p.linhaDescricao = q.asString(QStringLiteral("descricao"));
+}
+
+QString summary(const ded::cli::Written &w, OutputFormat format, const QString &out)
+{
+    QString line = QStringLiteral("%1: %2 %3").arg(w.map).arg(w.rows).arg(w.rows == 1 ? "linha" : "linhas");
+    if (format == OutputFormat::Pdf)
+        line += QStringLiteral(", %1 %2").arg(w.pages).arg(w.pages == 1 ? "página" : "páginas");
+    return line + QStringLiteral(", gravado em ") + out;
+}
+
+// Checks the parameters against the database and runs the driver over the
+// chosen map; returns the exit code.
+int produce(Options &o, MapRegistry &maps)
+{
+    Connection conn;
+    if (o.pg.isEmpty()) {
+        openSqlite(conn, o);
+        refuseInputAsOutput(o.out, databaseFiles(conn.lite));
+    } else {
+        openPostgres(conn, o);
+    }
+    ded::db::Database database(QString::fromLatin1(ded::db::kDataBase));
+    database.attachHandle(conn.handle());
+
+    checkCompany(o.params);
+    checkLine(o.params);
+    // The logo follows the session's company.
+    ded::db::setEmpresa(o.params.codigoEmpresa);
+
+    ded::cli::CliPorts cliPorts(o.out, o.format, o.map->name());
+    auto ports = cliPorts.ports();
+    const ded::report::DriverOutcome outcome =
+        ded::report::runDriver(o.params, maps, ports, ded::report::OutputMode::Print);
+    if (!outcome.produced.contains(o.map->name()))
+        return kNoData;
+    printLine(stdout, summary(cliPorts.written(), o.format, o.out));
+    return kOk;
+}
+
+int run(const QStringList &args)
+{
+    try {
+        auto maps = ded::report::makeMapRegistry();
+        std::optional<Options> options = parseOptions(args, *maps);
+        if (!options)
+            return kOk;
+        return produce(*options, *maps);
+    } catch (const Failure &f) {
+        printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(f.text));
+        return f.code;
+    } catch (const ded::SilentAbort &) {
+        return kRejected;
+    } catch (const ded::db::DbError &e) {
+        printLine(stderr, QStringLiteral("ded063-map: erro do banco de dados: ") + firstLine(e.message()));
+        return kDbError;
+    } catch (const ded::exporter::ExportError &e) {
+        printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(e.message()));
+        return kDbError;
+    } catch (const ded::engine::EngineError &e) {
+        printLine(stderr, QStringLiteral("ded063-map: erro ao gerar o relatório: ") + firstLine(e.message()));
+        return kDbError;
+    } catch (const std::exception &e) {
+        printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(QString::fromUtf8(e.what())));
+        return kDbError;
+    }
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietQtMessages);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ded063-map"));
-
-    QCommandLineParser cl;
-    cl.setApplicationDescription(QString::fromUtf8(kHelp));
-    cl.addHelpOption();
-    const QCommandLineOption oDb("db", "SQLite ERP database (main file).", "PATH",
-                                 QStringLiteral("build/demo/demo.db"));
-    const QCommandLineOption oPg("pg", "PostgreSQL connection string instead of --db.", "CONNINFO");
-    const QCommandLineOption oMap("map", "Map to produce: abate.", "MAP", QStringLiteral("abate"));
-    const QCommandLineOption oEmpresa("empresa", "Company code.", "N");
-    const QCommandLineOption oInicio("inicio", "First day, dd/mm/yyyy.", "DATE");
-    const QCommandLineOption oFim("fim", "Last day, dd/mm/yyyy (counted whole).", "DATE");
-    const QCommandLineOption oLinha("linha", "Slaughter line (0 = all).", "N", QStringLiteral("0"));
-    const QCommandLineOption oOrdMun("ordenar-municipio", "Sort each day by municipality.");
-    const QCommandLineOption oOut("out", "PDF file to write.", "FILE.pdf");
-    const QCommandLineOption oUser("user", "Database user (SQLite session user; PostgreSQL login).", "NAME");
-    cl.addOptions({oDb, oPg, oMap, oEmpresa, oInicio, oFim, oLinha, oOrdMun, oOut, oUser});
-    cl.process(app);
-
-    if (!cl.positionalArguments().isEmpty())
-        fail(kBadOptions, QStringLiteral("argumento inesperado: %1").arg(cl.positionalArguments().first()));
-    if (cl.value(oMap).compare(QLatin1String("abate"), Qt::CaseInsensitive) != 0)
-        fail(kBadOptions, QStringLiteral("mapa desconhecido: \"%1\" (disponível: abate)").arg(cl.value(oMap)));
-    for (const auto *o : {&oEmpresa, &oInicio, &oFim, &oOut})
-        if (!cl.isSet(*o))
-            fail(kBadOptions, QStringLiteral("falta a opção --%1").arg(o->names().first()));
-
-    ded::report::MapParams p;
-    p.ckMapaAbate = true;
-    p.ckOrdMunicipio = cl.isSet(oOrdMun);
-    p.codigoEmpresa = parseCode(cl.value(oEmpresa), "empresa");
-    p.idLinhaProducao = parseCode(cl.value(oLinha), "linha");
-    p.dataInicial = parseDate(cl.value(oInicio), "inicio");
-    p.dataFinal = parseDate(cl.value(oFim), "fim");
-    p.dataInicialTexto = p.dataInicial.toString(QStringLiteral("dd/MM/yyyy"));
-    p.dataFinalTexto = p.dataFinal.toString(QStringLiteral("dd/MM/yyyy"));
-    if (p.dataInicial > p.dataFinal)
-        fail(kBadOptions, QStringLiteral("Data Final menor que a Data Inicial! "));
-    const QString out = cl.value(oOut);
-
-    Connection conn;
-    const QByteArray user = cl.value(oUser).toUtf8();
-    Ded063DbHandle handle{};
-    if (cl.isSet(oPg)) {
-        const QByteArray info = cl.value(oPg).toUtf8();
-        // The user name goes as its own keyword, never spliced into the string.
-        const char *keys[] = {"dbname", user.isEmpty() ? nullptr : "user", nullptr};
-        const char *vals[] = {info.constData(), user.isEmpty() ? nullptr : user.constData(), nullptr};
-        conn.pg = PQconnectdbParams(keys, vals, 1);
-        if (PQstatus(conn.pg) != CONNECTION_OK)
-            fail(kDbError, QStringLiteral("não foi possível conectar: %1").arg(QString::fromUtf8(PQerrorMessage(conn.pg))));
-        handle = {DED063_ENGINE_POSTGRESQL, conn.pg};
-    } else {
-        const QString path = cl.value(oDb);
-        if (!QFileInfo::exists(path))
-            fail(kBadOptions, QStringLiteral("banco de dados não encontrado: %1").arg(path));
-        char *err = nullptr;
-        const QByteArray file = path.toUtf8();
-        if (erp_sqlite_open(file.constData(), user.isEmpty() ? nullptr : user.constData(), 0, &conn.lite, &err)
-            != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(err ? err : "erro");
-            sqlite3_free(err);
-            fail(kDbError, QStringLiteral("não foi possível abrir %1: %2").arg(path, msg));
-        }
-        handle = {DED063_ENGINE_SQLITE, conn.lite};
-    }
-
-    int code = kOk;
-    try {
-        ded::db::Database database(QString::fromLatin1(ded::db::kDataBase));
-        database.attachHandle(handle);
-
-        // The company must be one the user may see, as in the window's list.
-        {
-            ded::db::Query q;
-            q.setSql(QStringList{
-                QStringLiteral("SELECT e.razao_social FROM kelmo_fis.empresa e"),
-                QStringLiteral(" WHERE e.codigo_empresa = :codigo_empresa"),
-                QStringLiteral("   AND {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1")});
-            q.setFloat(QStringLiteral("codigo_empresa"), p.codigoEmpresa);
-            q.open();
-            if (q.isEmpty())
-                fail(kBadOptions, QStringLiteral("empresa %1 não encontrada ou sem permissão").arg(p.codigoEmpresa));
-            p.empresaTexto = ded::report::empresaTexto(p.codigoEmpresa, q.asString(QStringLiteral("razao_social")));
-        }
-        // The line must be a slaughter line of the company the user works on.
-        if (p.idLinhaProducao != 0) {
-            ded::db::Query q;
-            q.setSql(QStringList{
-                QStringLiteral("SELECT lp.descricao FROM kelmo_pcp.linha_producao lp"),
-                QStringLiteral("  JOIN kelmo_pcp.usuario_linha_producao ul ON ul.id_linha_producao = lp.id_linha_producao"),
-                QStringLiteral(" WHERE ul.usuario = TRIM({user})"),
-                QStringLiteral("   AND lp.codigo_empresa = :codigo_empresa"),
-                QStringLiteral("   AND lp.id_linha_producao = :id_linha_producao"),
-                QStringLiteral("   AND lp.tipo_processo = 'M'")});
-            q.setFloat(QStringLiteral("codigo_empresa"), p.codigoEmpresa);
-            q.setFloat(QStringLiteral("id_linha_producao"), p.idLinhaProducao);
-            q.open();
-            if (q.isEmpty())
-                fail(kBadOptions, QStringLiteral("linha de produção %1 não encontrada para a empresa %2")
-                                      .arg(p.idLinhaProducao).arg(p.codigoEmpresa));
-            p.linhaDescricao = q.asString(QStringLiteral("descricao"));
-        }
-        // The logo follows the session's company.
-        ded::db::setEmpresa(p.codigoEmpresa);
-
-        auto registry = ded::report::makeMapRegistry();
-
-        ded::cli::CliPorts cliPorts(out);
-        auto ports = cliPorts.ports();
-        const ded::report::DriverOutcome outcome =
-            ded::report::runDriver(p, *registry, ports, ded::report::OutputMode::Print);
-        if (outcome.produced.isEmpty())
-            code = kNoData;
-        else
-            std::fprintf(stdout, "%s\n", out.toLocal8Bit().constData());
-    } catch (const ded::SilentAbort &) {
-        code = kRejected;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "ded063-map: %s\n", e.what());
-        code = kDbError;
-    }
-    return code;
+    // A run ended by a signal leaves no temporary file beside --out.
+    ded::exporter::removeTempFileOnTermination();
+    return run(QCoreApplication::arguments());
 }

@@ -109,23 +109,38 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page, double d
     painter.restore();
 }
 
-void writePdf(const Document &doc, const QString &fileName, int resolution)
+namespace {
+
+void paintPdf(const Document &doc, QPdfWriter &writer, int resolution, const QString &target)
 {
-    QPdfWriter writer(fileName);
     writer.setResolution(resolution);
     writer.setPageLayout(pageLayoutOf(doc));
     writer.setTitle(doc.reportName);
     writer.setCreator(QStringLiteral("DED063"));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw EngineError(QStringLiteral("report %1: cannot write the PDF file %2").arg(doc.reportName, fileName));
+        throw EngineError(QStringLiteral("report %1: cannot write the PDF file %2").arg(doc.reportName, target));
     const double dotsPerMm = resolution / 25.4;
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) writer.newPage();
         drawPage(painter, doc, doc.pages[i], dotsPerMm);
     }
     if (!painter.end())
-        throw EngineError(QStringLiteral("report %1: cannot write the PDF file %2").arg(doc.reportName, fileName));
+        throw EngineError(QStringLiteral("report %1: cannot write the PDF file %2").arg(doc.reportName, target));
+}
+
+} // namespace
+
+void writePdf(const Document &doc, const QString &fileName, int resolution)
+{
+    QPdfWriter writer(fileName);
+    paintPdf(doc, writer, resolution, fileName);
+}
+
+void writePdf(const Document &doc, QIODevice &device, int resolution)
+{
+    QPdfWriter writer(&device);
+    paintPdf(doc, writer, resolution, doc.reportName);
 }
 
 bool printDocument(const Document &doc, QWidget *parent, bool withDialog)

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QString>
 
+class QIODevice;
 class QWidget;
 
 namespace ded::engine {
@@ -17,6 +18,9 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page,
 // "PDFFile": writes every page to a PDF file (fonts embedded). Throws
 // EngineError when the file cannot be written.
 void writePdf(const Document &doc, const QString &fileName, int resolution = 600);
+// The same into an open device (a file written whole or not at all); the
+// caller checks the device's own write errors.
+void writePdf(const Document &doc, QIODevice &device, int resolution = 600);
 
 // "Printer": asks with the print dialog (page range and print to file allowed)
 // unless withDialog is false, then prints the chosen pages. Returns false when

@@ -329,9 +329,15 @@ extern "C" int erp_sqlite_open(const char *path, const char *user, int create, s
         sqlite3_close(db);
         return code == SQLITE_OK ? SQLITE_ERROR : code;
     };
+    // SQLite reads the main file only when first asked to: read it now, so
+    // that a damaged main file is reported under its own name rather than
+    // under the name of the first schema file attached.
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM main.sqlite_master", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK)
         return fail(rc, "cannot open " + mainPath);
-    sqlite3_busy_timeout(db, 5000);
     for (const char *schema : kSchemas) {
         const std::string file = memory ? std::string(":memory:") : schemaFile(mainPath, schema);
         sqlite3_stmt *st = nullptr;

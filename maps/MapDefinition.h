@@ -23,6 +23,9 @@ struct MapDefinition {
     QString statement;             // resource name under :/maps/sql/ ("abate.sql")
 
     std::function<bool(const report::MapParams &)> ticked;
+    // Ticks the check boxes that produce this map (the command-line tool's
+    // --map NAME); unset: the map cannot be chosen by name.
+    std::function<void(report::MapParams &)> tick;
     // The statement of this press from the stored text (order switch, marked
     // sections); unset keeps the stored text as it is.
     std::function<QStringList(const QStringList &stored, const report::MapParams &)> adjust;

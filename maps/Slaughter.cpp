@@ -28,6 +28,7 @@ MapDefinition slaughterMap()
     d.noDataWarning = QStringLiteral("Mapa de Abate - Nenhuma informação encontrada!");
     d.statement = QStringLiteral("abate.sql");
     d.ticked = [](const report::MapParams &p) { return p.ckMapaAbate; };
+    d.tick = [](report::MapParams &p) { p.ckMapaAbate = true; };
     d.adjust = slaughterStatement;
     d.bind = bindSlaughter;
     d.headerLabels = [](const report::SectionContext &ctx) {

@@ -21,6 +21,11 @@ public:
     QString caption() const override { return m_def.caption; }
     QString reportName() const override { return m_def.reportName; }
     bool ticked(const report::MapParams &p) const override { return m_def.ticked && m_def.ticked(p); }
+    void tick(report::MapParams &p) const override
+    {
+        if (m_def.tick)
+            m_def.tick(p);
+    }
     QString noDataWarning() const override { return m_def.noDataWarning; }
     std::optional<report::StockFeed> stockFeed() const override { return m_def.stockFeed; }
     bool abortsWhenEmpty() const override { return m_def.abortsWhenEmpty; }

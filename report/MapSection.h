@@ -65,6 +65,10 @@ public:
     virtual QString name() const = 0;
     // Title of the printed map ("Mapa de Abate").
     virtual QString caption() const = 0;
+    // Ticks the window's check boxes that produce this map, so that a caller
+    // without a window (the command-line tool's --map) can choose it by name.
+    // A section that cannot be chosen that way leaves the snapshot as it is.
+    virtual void tick(MapParams &) const {}
     // Component names of the map's report ("ppRelAbate").
     virtual QString reportName() const = 0;
     virtual bool ticked(const MapParams &p) const = 0;

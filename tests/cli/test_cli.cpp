@@ -1,15 +1,29 @@
 // ded063-map as a scheduler runs it: a separate process over the demo
-// database, judged by its exit code, its messages and the PDF it writes.
+// database, judged by its exit code, its one line of output or of error, and
+// the file it writes (or leaves alone).
 #include "erp/erp_db.h"
+#include "support/PgEnv.h"
+#include "support/XlsxReader.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -20,26 +34,111 @@ struct ToolRun {
     QString err;
 };
 
+// How a run is started besides its arguments.
+struct Launch {
+    QString shellSetup;          // shell commands before the tool starts (ulimit, trap)
+    bool runtimeDir = true;      // XDG_RUNTIME_DIR set
+    QString workingDir;
+    bool withDb = true;          // --db demo.db first
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray md5(const QString &path)
+{
+    return QCryptographicHash::hash(readAll(path), QCryptographicHash::Md5).toHex();
+}
+
+// Everything in a folder, hidden files included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", pdf, "-"});
+    text.waitForFinished(60000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(60000);
+    if (info.exitCode() != 0)
+        return -1;
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+}
+
+const QStringList kNovember = {"--empresa", "1", "--inicio", "01/11/2026", "--fim", "30/11/2026"};
+
 class CliTool : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         s_dir = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(s_dir->isValid());
-        ded::erp::createSqliteDemo(s_dir->filePath(QStringLiteral("demo.db")).toStdString());
+        ded::erp::createSqliteDemo(path(QStringLiteral("demo.db")).toStdString());
+        QFile broken(path(QStringLiteral("broken.db")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray("this is no database\n").repeated(300));
     }
     static void TearDownTestSuite() { s_dir.reset(); }
 
     static QString path(const QString &name) { return s_dir->filePath(name); }
 
-    static ToolRun run(const QStringList &args)
+    // A fresh folder for one case, so that leftovers are easy to see.
+    static QString folder(const QString &name)
     {
-        QProcess p;
+        const QString f = path(name);
+        QDir().mkpath(f);
+        return f;
+    }
+
+    static QProcessEnvironment environment(bool runtimeDir)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), s_dir->path());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(DED063_MAP_EXE), QStringList{"--db", path("demo.db")} + args);
+        env.remove(QStringLiteral("DED063_QT_MESSAGES"));
+        if (runtimeDir)
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), s_dir->path());
+        else
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        return env;
+    }
+
+    static void start(QProcess &p, const QStringList &args, const Launch &how = {})
+    {
+        p.setProcessEnvironment(environment(how.runtimeDir));
+        if (!how.workingDir.isEmpty())
+            p.setWorkingDirectory(how.workingDir);
+        const QStringList all = (how.withDb ? QStringList{"--db", path("demo.db")} : QStringList{}) + args;
+        if (how.shellSetup.isEmpty()) {
+            p.start(QStringLiteral(DED063_MAP_EXE), all);
+        } else {
+            p.start(QStringLiteral("/bin/sh"),
+                    QStringList{"-c", how.shellSetup + QStringLiteral("; exec \"$0\" \"$@\""), DED063_MAP_EXE} + all);
+        }
+    }
+
+    static ToolRun run(const QStringList &args, const Launch &how = {})
+    {
+        QProcess p;
+        start(p, args, how);
         ToolRun r;
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
             return r;
@@ -59,11 +158,20 @@ struct CliCase {
     QStringList args;           // besides --db and --out
     int exitCode;
     QString message;            // expected on stderr
+    QString out = QStringLiteral("refused.pdf");
+    QString notInMessage = {};
 };
+
+// One line, nothing else: no Qt warning, no database detail lines.
+void expectOneLine(const ToolRun &r)
+{
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), r.err.isEmpty() ? 0 : 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty() || r.err.endsWith(QLatin1Char('\n')));
+}
 
 } // namespace
 
-TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndMessageAndWriteNoFile)
+TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
 {
     const std::vector<CliCase> cases = {
         {"unknown company", {"--empresa", "99", "--inicio", "01/11/2026", "--fim", "30/11/2026"}, 2,
@@ -76,38 +184,384 @@ TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndMessageAndWriteNoFile)
         {"date that does not exist", {"--empresa", "1", "--inicio", "31/02/2026", "--fim", "30/11/2026"}, 2,
          "data inválida em --inicio: \"31/02/2026\""},
         {"period without slaughter", {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020"}, 1,
-         "Mapa de Abate - Nenhuma informação encontrada!"},
+         "Aviso: Mapa de Abate - Nenhuma informação encontrada!"},
+        {"unknown option", kNovember + QStringList{"--bogus"}, 2, "opção desconhecida: bogus"},
+        {"missing value", kNovember + QStringList{"--empresa"}, 2, "--empresa"},
+        {"unknown map", kNovember + QStringList{"--map", "estoquex"}, 2,
+         "mapa desconhecido: \"estoquex\" (disponível: abate"},
+        {"unknown format", kNovember + QStringList{"--format", "doc"}, 2, "formato desconhecido: \"doc\""},
+        {"extension that names no format", kNovember, 2, "use --format pdf|csv|xlsx", "refused.txt"},
+        {"database file that does not exist", kNovember + QStringList{"--db", "none.db"}, 3,
+         "banco de dados não encontrado: none.db"},
+        {"damaged main database file", kNovember + QStringList{"--db", "broken.db"}, 3, "broken.db",
+         "refused.pdf", "kelmo"},
     };
-    int i = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString pdf = path(QStringLiteral("refused%1.pdf").arg(++i));
-        const ToolRun r = run(c.args + QStringList{"--out", pdf});
+        const QString out = folder(QStringLiteral("refused")) + QLatin1Char('/') + c.out;
+        // --out first, so that a case can end the line with an option lacking its value.
+        const ToolRun r = run(QStringList{"--out", out} + c.args, Launch{.workingDir = s_dir->path()});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
-        EXPECT_FALSE(QFile::exists(pdf));
+        if (!c.notInMessage.isEmpty())
+            EXPECT_FALSE(r.err.contains(c.notInMessage)) << r.err.toStdString();
+        expectOneLine(r);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    EXPECT_TRUE(entries(path(QStringLiteral("refused"))).isEmpty()) << entries(path("refused")).join(' ').toStdString();
+}
+
+TEST_F(CliTool, ListMapsPrintsTheRegisteredMapsWithTheirCaptions)
+{
+    const ToolRun r = run({"--list-maps"}, Launch{.withDb = false});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("abate\tMapa de Abate"));
+    for (const QString &l : lines)
+        EXPECT_EQ(l.count(QLatin1Char('\t')), 1) << l.toStdString();
+}
+
+TEST_F(CliTool, FormatFollowsTheExtensionUnlessGiven)
+{
+    struct Case { const char *what; QString out; QStringList format; QByteArray starts; };
+    const Case cases[] = {
+        {"pdf", "m.pdf", {}, "%PDF"},
+        {"csv, extension in capitals", "m.CSV", {}, "data;"},
+        {"xlsx (a zip file)", "m.xlsx", {}, "PK"},
+        {"csv given, extension of no format", "m.dat", {"--format", "csv"}, "data;"},
+        {"xlsx given over the .pdf extension", "n.pdf", {"--format", "XLSX"}, "PK"},
+    };
+    const QString dir = folder(QStringLiteral("formats"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = dir + QLatin1Char('/') + c.out;
+        const ToolRun r = run(kNovember + c.format + QStringList{"--out", out});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(readAll(out).startsWith(c.starts));
     }
 }
 
-TEST_F(CliTool, PeriodWithSlaughterWritesTheMap)
+TEST_F(CliTool, PdfRunIsQuietAndItsLineSaysMapRowsPagesAndFile)
 {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    if (!havePoppler())
+        GTEST_SKIP() << "pdftotext/pdfinfo (poppler-utils) are not installed";
+    const QString dir = folder(QStringLiteral("summary"));
+    const QString csv = dir + QStringLiteral("/abate.csv"), pdf = dir + QStringLiteral("/abate.pdf");
+    ASSERT_EQ(run(kNovember + QStringList{"--out", csv}).exitCode, 0);
+    const int rows = int(readAll(csv).count("\r\n")) - 1;
+    ASSERT_GT(rows, 0);
 
-    const QString pdf = path(QStringLiteral("abate.pdf"));
-    const ToolRun r = run({"--empresa", "1", "--inicio", "01/11/2026", "--fim", "30/11/2026", "--out", pdf});
+    // Without XDG_RUNTIME_DIR Qt would warn about it: nothing may reach stderr.
+    const ToolRun r = run(kNovember + QStringList{"--out", pdf}, Launch{.runtimeDir = false});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.trimmed(), pdf);
+    EXPECT_EQ(r.err, QString());
+    const int pages = pdfPages(pdf);
+    ASSERT_GT(pages, 0);
+    EXPECT_EQ(r.out, QStringLiteral("abate: %1 %2, %3 %4, gravado em %5\n")
+                         .arg(rows).arg(rows == 1 ? "linha" : "linhas")
+                         .arg(pages).arg(pages == 1 ? "página" : "páginas").arg(pdf));
 
-    QProcess text;
-    text.start(pdftotext, {"-enc", "UTF-8", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    const QString page = pdfText(pdf);
     for (const QString &expected : {QStringLiteral("Mapa de Abate"), QStringLiteral("01 - Frigorífico São João Ltda"),
                                     QStringLiteral("01/11/2026 à 30/11/2026"), QStringLiteral("SIF: 1234"),
                                     QStringLiteral("Usuário: KELMO")})
         EXPECT_TRUE(page.contains(expected)) << expected.toStdString();
+
+    const ToolRun c = run(kNovember + QStringList{"--out", csv});
+    EXPECT_EQ(c.out, QStringLiteral("abate: %1 %2, gravado em %3\n").arg(rows).arg(rows == 1 ? "linha" : "linhas").arg(csv));
+}
+
+namespace {
+
+// "13058857" thousandths as the report prints it: "13.058,857".
+QString ptBrThousandths(qint64 thousandths)
+{
+    QString whole = QString::number(thousandths / 1000);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char('.'));
+    return whole + QLatin1Char(',') + QStringLiteral("%1").arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
+}
+
+QList<QStringList> csvRows(const QByteArray &bytes)
+{
+    QList<QStringList> rows;
+    for (const QString &line : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        rows << line.split(QLatin1Char(';'));      // the demo's texts hold no ';' nor quotes
+    return rows;
+}
+
+// Spreadsheet day number of an ISO date ("2026-11-30 15:30:00").
+double serialOf(const QString &iso)
+{
+    const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
+    double serial = double(QDate(1899, 12, 30).daysTo(d));
+    if (iso.size() > 10) {
+        const QTime t = QTime::fromString(iso.mid(11), QStringLiteral("HH:mm:ss"));
+        serial += t.msecsSinceStartOfDay() / 86400000.0;
+    }
+    return serial;
+}
+
+} // namespace
+
+TEST_F(CliTool, CsvHoldsTheRowsTheReportPrintsWithTheirTotals)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString dir = folder(QStringLiteral("csv"));
+    const QString csv = dir + QStringLiteral("/abate.csv"), pdf = dir + QStringLiteral("/abate.pdf");
+    ASSERT_EQ(run(kNovember + QStringList{"--out", csv}).exitCode, 0);
+    ASSERT_EQ(run(kNovember + QStringList{"--out", pdf}).exitCode, 0);
+
+    const QList<QStringList> rows = csvRows(readAll(csv));
+    ASSERT_GT(rows.size(), 1);
+    EXPECT_EQ(rows.first().join(';'), QStringLiteral("data;sequencia;cidade;sexo;quantidade;peso_total;qt_morto;numero_gta;serie"));
+    const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$"));
+    const QRegularExpression weight(QStringLiteral("^\\d+\\.\\d{3}$")), whole(QStringLiteral("^\\d+$"));
+    qint64 thousandths = 0, head = 0;
+    QString previousDay;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QStringList &r = rows[i];
+        SCOPED_TRACE(r.join(';').toStdString());
+        ASSERT_EQ(r.size(), 9);
+        EXPECT_TRUE(date.match(r[0]).hasMatch());
+        EXPECT_TRUE(r[0].size() == 10 || !r[0].endsWith(QLatin1String("00:00:00"))) << "midnight is not written";
+        EXPECT_GE(r[0], previousDay) << "rows keep the report's order";
+        previousDay = r[0];
+        EXPECT_TRUE(whole.match(r[4]).hasMatch());
+        EXPECT_TRUE(weight.match(r[5]).hasMatch()) << "weights at three decimals, no binary residue";
+        thousandths += QString(r[5]).remove(QLatin1Char('.')).toLongLong();
+        head += r[4].toLongLong();
+    }
+    // The rows are the ones the report sums: its grand total line holds the
+    // same head count and weight.
+    const QString text = pdfText(pdf);
+    const QRegularExpression total(QStringLiteral("TOTAL\\s+(\\S+)\\s+(\\S+)"));
+    const auto m = total.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    EXPECT_EQ(m.captured(1), QString::number(head));
+    EXPECT_EQ(m.captured(2), ptBrThousandths(thousandths));
+}
+
+TEST_F(CliTool, XlsxHoldsTheSameRowsAsTheCsv)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    const QString dir = folder(QStringLiteral("xlsx"));
+    const QString csv = dir + QStringLiteral("/abate.csv"), xlsx = dir + QStringLiteral("/abate.xlsx");
+    ASSERT_EQ(run(kNovember + QStringList{"--out", csv}).exitCode, 0);
+    const ToolRun r = run(kNovember + QStringList{"--out", xlsx});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    const QList<QStringList> rows = csvRows(readAll(csv));
+    const ded::test::Sheet sheet = ded::test::readXlsx(xlsx);
+    EXPECT_EQ(sheet.sheetNames, QStringList{"abate"});
+    EXPECT_EQ(sheet.pane, QStringLiteral("1"));
+    const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    int cells = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        for (qsizetype c = 0; c < rows[i].size(); ++c) {
+            const QString ref = QChar(char16_t(u'A' + c)) + QString::number(i + 1);
+            const QString &want = rows[i][c];
+            SCOPED_TRACE(ref.toStdString() + " " + want.toStdString());
+            if (want.isEmpty()) {
+                EXPECT_EQ(sheet.cells.count(ref), 0u);
+                continue;
+            }
+            ASSERT_EQ(sheet.cells.count(ref), 1u);
+            const auto &cell = sheet.cells.at(ref);
+            ++cells;
+            EXPECT_EQ(cell.bold, i == 0);
+            if (i > 0 && c == 0) {
+                EXPECT_NEAR(cell.value.toDouble(), serialOf(want), 1e-6);
+                EXPECT_TRUE(cell.format.startsWith(QLatin1String("dd/mm/yyyy"))) << cell.format.toStdString();
+            } else if (i > 0 && number.match(want).hasMatch() && c != 8) {
+                EXPECT_DOUBLE_EQ(cell.value.toDouble(), want.toDouble());
+                EXPECT_EQ(cell.format, c == 5 ? QStringLiteral("#,0.000;-#,0.000") : QString());
+            } else {
+                EXPECT_EQ(cell.value, want);
+            }
+        }
+    }
+    EXPECT_EQ(size_t(cells), sheet.cells.size()) << "no cell beyond the CSV's values";
+}
+
+TEST_F(CliTool, OutputNamingAnInputDatabaseFileIsRefusedAndTheFileKept)
+{
+    const QString link = path(QStringLiteral("link-to-demo.csv"));
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("demo.kelmo_pec.db")), link));
+    struct Case { const char *what; QString out; QString file; };
+    const Case cases[] = {
+        {"the main file", path("demo.db"), path("demo.db")},
+        {"an attached schema file", path("demo.kelmo_fis.db"), path("demo.kelmo_fis.db")},
+        {"a link to a schema file", link, path("demo.kelmo_pec.db")},
+        {"the main file by a relative path", QStringLiteral("./sub/../demo.db"), path("demo.db")},
+    };
+    QDir().mkpath(path(QStringLiteral("sub")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = md5(c.file);
+        const ToolRun r = run(kNovember + QStringList{"--format", "csv", "--out", c.out},
+                              Launch{.workingDir = s_dir->path()});
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("é um arquivo do banco de dados"))) << r.err.toStdString();
+        expectOneLine(r);
+        EXPECT_EQ(md5(c.file), before);
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    // The database still works.
+    EXPECT_EQ(run(kNovember + QStringList{"--out", path(QStringLiteral("after.csv"))}).exitCode, 0);
+}
+
+TEST_F(CliTool, FailedWriteExitsThreeAndLeavesTheEarlierFileAndNoTemporary)
+{
+    enum Kind { DiskFull, Folder, Fifo };
+    struct Failure { const char *what; Kind kind; QString shellSetup; };
+    // A file size limit of 0 makes every write fail as on a full disk; the
+    // signal it raises is ignored, so the write reports the error.
+    const Failure failures[] = {
+        {"disk full while writing", DiskFull, QStringLiteral("trap '' XFSZ; ulimit -f 0")},
+        {"target is a folder", Folder, {}},
+        {"target is not a regular file (like /dev/full)", Fifo, {}},
+    };
+    int n = 0;
+    for (const QString ext : {"pdf", "csv", "xlsx"}) {
+        for (const Failure &f : failures) {
+            SCOPED_TRACE(std::string(f.what) + " ." + ext.toStdString());
+            const QString dir = folder(QStringLiteral("fail%1").arg(++n));
+            const QString out = dir + QStringLiteral("/mapa.") + ext;
+            QByteArray earlier;
+            if (f.kind == Folder) {
+                ASSERT_TRUE(QDir().mkdir(out));
+            } else if (f.kind == Fifo) {
+                ASSERT_EQ(::mkfifo(QFile::encodeName(out).constData(), 0600), 0);
+            } else {
+                earlier = "the earlier map\n";
+                QFile e(out);
+                ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+                e.write(earlier);
+            }
+            const ToolRun r = run(kNovember + QStringList{"--out", out}, Launch{.shellSetup = f.shellSetup});
+            EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("ded063-map: não foi possível gravar ") + out))
+                << r.err.toStdString();
+            expectOneLine(r);
+            EXPECT_TRUE(r.out.isEmpty());
+            EXPECT_EQ(entries(dir), QStringList{"mapa." + ext}) << "no temporary file left";
+            if (f.kind == DiskFull)
+                EXPECT_EQ(readAll(out), earlier);
+            else if (f.kind == Folder)
+                EXPECT_TRUE(QFileInfo(out).isDir());
+            else {
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &st), 0);
+                EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            }
+        }
+    }
+}
+
+// SIGTERM at points spread over a run that writes a larger map over an older
+// file: the target is always the older file or a complete new PDF.
+TEST_F(CliTool, KilledWhileWritingLeavesTheOldFileOrACompleteNewOne)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    const QString big = path(QStringLiteral("big.db"));
+    if (!QFile::exists(big))
+        ded::erp::createSqliteDemo(big.toStdString(), ded::erp::DemoSize{1500, 20});
+    const QString dir = folder(QStringLiteral("killed"));
+    const QString out = dir + QStringLiteral("/mapa.pdf");
+    const QStringList args = QStringList{"--db", big, "--empresa", "1", "--inicio", "01/01/2020",
+                                         "--fim", "30/11/2026", "--out", out};
+    const QByteArray older = "%PDF-older map\n";
+    auto writeOlder = [&] {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(older);
+    };
+
+    // How long a whole run takes, to spread the kill points over it.
+    writeOlder();
+    QElapsedTimer clock;
+    clock.start();
+    const ToolRun whole = run(args, Launch{.withDb = false});
+    const qint64 runMs = clock.elapsed();
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    ASSERT_GT(pdfPages(out), 1);
+
+    int keptOlder = 0, complete = 0;
+    const int points = 12;
+    for (int i = 0; i < points; ++i) {
+        SCOPED_TRACE("kill point " + std::to_string(i));
+        writeOlder();
+        QProcess p;
+        start(p, args, Launch{.withDb = false});
+        ASSERT_TRUE(p.waitForStarted());
+        QThread::msleep(runMs * (i + 1) / (points + 1));
+        ::kill(pid_t(p.processId()), SIGTERM);
+        p.waitForFinished(60000);
+        const QByteArray now = readAll(out);
+        if (now == older) {
+            ++keptOlder;
+        } else {
+            EXPECT_GT(pdfPages(out), 1) << "a new file must be a complete PDF";
+            EXPECT_TRUE(now.trimmed().endsWith("%%EOF"));
+            ++complete;
+        }
+        EXPECT_EQ(entries(dir), QStringList{"mapa.pdf"}) << "no temporary file left";
+    }
+    EXPECT_GT(keptOlder, 0) << "no kill landed before the end of the run";
+}
+
+// The same map from the demo database on SQLite and on PostgreSQL: the CSV
+// files are the same bytes, the workbooks the same cells.
+TEST_F(CliTool, DataOutputIsTheSameOnSqliteAndPostgres)
+{
+    DED_REQUIRE_PG();
+    const std::string name = "ded_cli_" + std::to_string(::getpid());
+    const std::string admin = ded::test::pgConninfo();
+    auto exec = [&](const std::string &sql) {
+        PGconn *c = PQconnectdb(admin.c_str());
+        PQclear(PQexec(c, sql.c_str()));
+        PQfinish(c);
+    };
+    exec("DROP DATABASE IF EXISTS " + name);
+    exec("CREATE DATABASE " + name);
+    struct Drop {
+        std::function<void()> fn;
+        ~Drop() { fn(); }
+    } drop{[&] { exec("DROP DATABASE IF EXISTS " + name); }};
+    const std::string conninfo = admin + " dbname=" + name;
+    ded::erp::createPgDemo(conninfo);
+
+    const QString dir = folder(QStringLiteral("engines"));
+    for (const QString ext : {"csv", "xlsx"}) {
+        SCOPED_TRACE(ext.toStdString());
+        const QString lite = dir + QStringLiteral("/sqlite.") + ext, pg = dir + QStringLiteral("/pg.") + ext;
+        ASSERT_EQ(run(kNovember + QStringList{"--out", lite}).exitCode, 0);
+        const ToolRun r = run(kNovember + QStringList{"--pg", QString::fromStdString(conninfo), "--out", pg},
+                              Launch{.withDb = false});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        if (ext == QLatin1String("csv")) {
+            EXPECT_EQ(QString::fromUtf8(readAll(pg)), QString::fromUtf8(readAll(lite)));
+        } else if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
+            const auto a = ded::test::readXlsx(lite), b = ded::test::readXlsx(pg);
+            ASSERT_EQ(a.cells.size(), b.cells.size());
+            for (const auto &[ref, cell] : a.cells) {
+                SCOPED_TRACE(ref.toStdString());
+                ASSERT_EQ(b.cells.count(ref), 1u);
+                EXPECT_EQ(b.cells.at(ref).value, cell.value);
+                EXPECT_EQ(b.cells.at(ref).format, cell.format);
+            }
+            EXPECT_EQ(a.widths, b.widths);
+        }
+    }
 }
 
 int main(int argc, char **argv)
