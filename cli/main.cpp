@@ -37,7 +37,8 @@ using ded::report::MapSection;
 enum ExitCode {
     kOk = 0,           // the file was written
     kNoData = 1,       // the map had no rows (its warning is printed)
-    kBadOptions = 2,   // unknown option or map, missing value, invalid company, line, date or format
+    kBadOptions = 2,   // unknown option or map, missing value, invalid company, line, date or format,
+                       // --out naming a database file
     kDbError = 3,      // database or output failure
     kRejected = 4,     // the driver refused the parameters (message printed)
 };
@@ -49,7 +50,7 @@ const char *kHelp =
     "  0  the file was written (one line on stdout: map, rows, pages, file)\n"
     "  1  no rows for the chosen period (\"... - Nenhuma informação encontrada!\")\n"
     "  2  invalid options: unknown option, map or format, missing value; unknown company or line;\n"
-    "     invalid or reversed dates\n"
+    "     invalid or reversed dates; --out naming a file of the database\n"
     "  3  database or output error (an earlier file at --out is left as it was)\n"
     "  4  the parameters were refused by the map driver (message printed)";
 

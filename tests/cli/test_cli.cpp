@@ -527,6 +527,7 @@ TEST_F(CliTool, DataOutputIsTheSameOnSqliteAndPostgres)
     const std::string admin = ded::test::pgConninfo();
     auto exec = [&](const std::string &sql) {
         PGconn *c = PQconnectdb(admin.c_str());
+        PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
         PQclear(PQexec(c, sql.c_str()));
         PQfinish(c);
     };
@@ -562,6 +563,19 @@ TEST_F(CliTool, DataOutputIsTheSameOnSqliteAndPostgres)
             EXPECT_EQ(a.widths, b.widths);
         }
     }
+}
+
+// The demo database writer is as quiet: its one line and nothing on stderr,
+// even without XDG_RUNTIME_DIR.
+TEST_F(CliTool, DemoWriterPrintsItsLineAndNothingElse)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment(false));
+    p.start(QStringLiteral(DED063_DEMO_DB_EXE), {"--sqlite", path(QStringLiteral("quiet.db"))});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("demo database created\n"));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString());
 }
 
 int main(int argc, char **argv)
