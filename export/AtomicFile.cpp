@@ -139,9 +139,6 @@ void AtomicFile::open()
         m_file.setFileName(m_tempPath);
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_pending = true;
-            // A replaced file keeps its permissions.
-            if (info.exists())
-                m_file.setPermissions(QFile::permissions(m_target));
             return;
         }
         clearPending();
@@ -182,6 +179,13 @@ void AtomicFile::commit()
     if (m_file.error() != QFileDevice::NoError)
         fail(m_file.errorString());
 
+    // A replaced file keeps its permissions (set only now: a writer that
+    // reopens the file by its path must still be able to write it).
+    // The "User" flags say what this process may do (root may write
+    // anything), not the file's mode: copy the owner, group and other flags.
+    if (QFileInfo::exists(m_target))
+        QFile::setPermissions(m_tempPath, QFile::permissions(m_target)
+                                              & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
     QString error;
     if (!replaceFile(m_tempPath, m_target, &error))
         fail(error);

@@ -346,6 +346,30 @@ TEST_F(CliTool, CsvHoldsTheRowsTheReportPrintsWithTheirTotals)
     EXPECT_EQ(m.captured(2), ptBrThousandths(thousandths));
 }
 
+// The order switch reaches the statement from the command line: within each
+// day the rows follow the municipality instead of the lot.
+TEST_F(CliTool, MunicipalityOrderSortsEachDayByMunicipality)
+{
+    const QString dir = folder(QStringLiteral("order"));
+    const QString byLot = dir + QStringLiteral("/lote.csv"), byCity = dir + QStringLiteral("/municipio.csv");
+    ASSERT_EQ(run(kNovember + QStringList{"--out", byLot}).exitCode, 0);
+    ASSERT_EQ(run(kNovember + QStringList{"--ordenar-municipio", "--out", byCity}).exitCode, 0);
+    const QList<QStringList> lot = csvRows(readAll(byLot)), city = csvRows(readAll(byCity));
+    ASSERT_EQ(lot.size(), city.size());
+    bool differs = false;
+    for (qsizetype i = 2; i < city.size(); ++i) {
+        SCOPED_TRACE(city[i].join(';').toStdString());
+        EXPECT_LE(lot[i - 1][0], lot[i][0]);
+        EXPECT_LE(city[i - 1][0], city[i][0]);
+        if (lot[i - 1][0] == lot[i][0])
+            EXPECT_LE(lot[i - 1][1].toInt(), lot[i][1].toInt()) << "lots in order within the day";
+        if (city[i - 1][0] == city[i][0])
+            EXPECT_LE(city[i - 1][2], city[i][2]) << "municipalities in order within the day";
+        differs = differs || lot[i] != city[i];
+    }
+    EXPECT_TRUE(differs) << "the demo month has a day whose lot and municipality orders differ";
+}
+
 TEST_F(CliTool, XlsxHoldsTheSameRowsAsTheCsv)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())

@@ -78,8 +78,10 @@ TEST_F(AtomicFileTest, WithoutCommitTheEarlierFileStaysAndTheTemporaryGoes)
     EXPECT_EQ(entries(), QStringList{"mapa.pdf"});
 }
 
-TEST_F(AtomicFileTest, PathWriterContentIsCommitted)
+TEST_F(AtomicFileTest, PathWriterContentIsCommittedOverAReadOnlyEarlierFile)
 {
+    writeEarlier();
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
     AtomicFile f(target);
     f.open();
     f.releaseToPathWriter();
@@ -90,6 +92,9 @@ TEST_F(AtomicFileTest, PathWriterContentIsCommitted)
     }
     f.commit();
     EXPECT_EQ(content(target), QByteArray("by path"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
     EXPECT_EQ(entries(), QStringList{"mapa.pdf"});
 }
 
