@@ -28,4 +28,3 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/ded063-xdg.XXXXXX)}
 "$build/cli/ded063-map" --db "$demo" --map abate --empresa 1 \
     --inicio 01/11/2026 --fim 30/11/2026 --out "$here/out/mapa-abate.pdf" "$@"
-echo "Written: $here/out/mapa-abate.pdf"
