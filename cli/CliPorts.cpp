@@ -6,6 +6,7 @@
 #include "engine/Model.h"
 #include "export/AtomicFile.h"
 #include "export/DataExport.h"
+#include "export/ExportError.h"
 
 #include <cstdio>
 
@@ -59,7 +60,11 @@ void CliPorts::print(engine::Report *report, const QString &reportName)
         const engine::Document doc = engine::generate(*report);
         exporter::AtomicFile file(m_file);
         file.open();
-        engine::writePdf(doc, file.device());
+        try {
+            engine::writePdf(doc, file.device());
+        } catch (const engine::EngineError &e) {
+            throw exporter::ExportError(QStringLiteral("não foi possível gravar %1: %2").arg(m_file, e.message()));
+        }
         file.commit();
         m_written.pages = doc.pageCount();
         break;

@@ -111,22 +111,26 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page, double d
 
 namespace {
 
+// `target` names the file in error messages (empty for a device).
 void paintPdf(const Document &doc, QPdfWriter &writer, int resolution, const QString &target)
 {
+    const QString failure = target.isEmpty()
+                                ? QStringLiteral("report %1: cannot write the PDF").arg(doc.reportName)
+                                : QStringLiteral("report %1: cannot write the PDF file %2").arg(doc.reportName, target);
     writer.setResolution(resolution);
     writer.setPageLayout(pageLayoutOf(doc));
     writer.setTitle(doc.reportName);
     writer.setCreator(QStringLiteral("DED063"));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw EngineError(QStringLiteral("report %1: cannot write the PDF file %2").arg(doc.reportName, target));
+        throw EngineError(failure);
     const double dotsPerMm = resolution / 25.4;
     for (size_t i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) writer.newPage();
         drawPage(painter, doc, doc.pages[i], dotsPerMm);
     }
     if (!painter.end())
-        throw EngineError(QStringLiteral("report %1: cannot write the PDF file %2").arg(doc.reportName, target));
+        throw EngineError(failure);
 }
 
 } // namespace
@@ -140,7 +144,7 @@ void writePdf(const Document &doc, const QString &fileName, int resolution)
 void writePdf(const Document &doc, QIODevice &device, int resolution)
 {
     QPdfWriter writer(&device);
-    paintPdf(doc, writer, resolution, doc.reportName);
+    paintPdf(doc, writer, resolution, QString());
 }
 
 bool printDocument(const Document &doc, QWidget *parent, bool withDialog)
