@@ -62,8 +62,22 @@ void TF_Preview::buildUi()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(buildToolBar());
+    auto *edge = new QFrame(this);
+    edge->setFrameShape(QFrame::HLine);
+    edge->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(edge);
+    layout->addWidget(buildViewer(), 1);
+    layout->addWidget(buildStatusLine());
+    buildPopupMenu();
+    connectHandlers();
+    // Tab order: the page field first.
+    setTabOrder(NumEdit1, AdrockComboBox1);
+}
 
-    // Tool bar
+// Close and print buttons, then the paging and zoom panels.
+QFrame *TF_Preview::buildToolBar()
+{
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(55);
@@ -78,7 +92,14 @@ void TF_Preview::buildUi()
     ToolButton7->setFrameShape(QFrame::VLine);
     ToolButton7->setFrameShadow(QFrame::Sunken);
     Panel4 = panel(ToolBar1, QStringLiteral("Panel4"), QRect(138, 2, 543, 50), false);
+    buildPagingPanel();
+    buildZoomPanel();
+    return ToolBar1;
+}
 
+// "Paginação": first, previous, the page field, next, last.
+void TF_Preview::buildPagingPanel()
+{
     Panel2 = panel(Panel4, QStringLiteral("Panel2"), QRect(0, 0, 155, 49), true);
     Label2 = new QLabel(QStringLiteral("Paginação"), Panel2);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -106,7 +127,10 @@ void TF_Preview::buildUi()
                                QStringLiteral("Próxima página"), QRect(98, 19, 25, 25));
     SpeedButton6 = speedButton(Panel2, QStringLiteral("SpeedButton6"), QStringLiteral(">|"),
                                QStringLiteral("Última página"), QRect(125, 19, 25, 25));
+}
 
+void TF_Preview::buildZoomPanel()
+{
     Panel3 = panel(Panel4, QStringLiteral("Panel3"), QRect(158, 0, 138, 49), true);
     Label3 = new QLabel(QStringLiteral("Zoom"), Panel3);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -117,14 +141,12 @@ void TF_Preview::buildUi()
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setGeometry(7, 20, 124, 22);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    for (const char *e : kZoomEntries) AdrockComboBox1->addItem(QString::fromUtf8(e));
-    layout->addWidget(ToolBar1);
-    auto *edge = new QFrame(this);
-    edge->setFrameShape(QFrame::HLine);
-    edge->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(edge);
+    for (const char *e : kZoomEntries)
+        AdrockComboBox1->addItem(QString::fromUtf8(e));
+}
 
-    // Viewer
+engine::Viewer *TF_Preview::buildViewer()
+{
     ppViewer1 = new engine::Viewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setDeadSpace(30);
@@ -134,9 +156,11 @@ void TF_Preview::buildUi()
     Label1 = new QLabel(QStringLiteral("Label1"), ppViewer1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->hide();
-    layout->addWidget(ppViewer1, 1);
+    return ppViewer1;
+}
 
-    // Status line
+QFrame *TF_Preview::buildStatusLine()
+{
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(15);
@@ -148,36 +172,40 @@ void TF_Preview::buildUi()
     L_Status->setFont(sf);
     L_Status->setStyleSheet(QStringLiteral("color: black"));
     L_Status->setGeometry(11, 0, 900, 15);
-    layout->addWidget(Panel1);
+    return Panel1;
+}
 
-    // Popup menu; its actions also belong to the window so the shortcuts work.
+// The popup menu; its actions also belong to the window so that their
+// shortcuts work without the menu.
+void TF_Preview::buildPopupMenu()
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Imprime1 = PopupMenu1->addAction(QStringLiteral("Imprime"));
-    Imprime1->setObjectName(QStringLiteral("Imprime1"));
-    Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    PopupMenu1->addSeparator();
-    Irparapgina1 = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
-    Irparapgina1->setObjectName(QStringLiteral("Irparapgina1"));
-    Irparapgina1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = PopupMenu1->addAction(QStringLiteral("Zoom"));
-    Zoom1->setObjectName(QStringLiteral("Zoom1"));
-    Zoom1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    PopupMenu1->addSeparator();
-    Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction *a : {Imprime1, Irparapgina1, Zoom1, Sair1}) {
+    auto action = [this](const char *name, const QString &text, const QKeySequence &shortcut) {
+        QAction *a = PopupMenu1->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(shortcut);
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
-    }
+        return a;
+    };
+    Imprime1 = action("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    PopupMenu1->addSeparator();
+    Irparapgina1 = action("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+    Zoom1 = action("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    PopupMenu1->addSeparator();
+    Sair1 = action("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(mapToGlobal(p)); });
     ppViewer1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ppViewer1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(ppViewer1->mapToGlobal(p)); });
+}
 
+void TF_Preview::connectHandlers()
+{
     connect(Imprime1, &QAction::triggered, this, [this] { B_Imprime->click(); });
     connect(Sair1, &QAction::triggered, this, [this] { B_Sair->click(); });
     connect(Irparapgina1, &QAction::triggered, this, [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
@@ -191,13 +219,9 @@ void TF_Preview::buildUi()
     connect(SpeedButton6, &QToolButton::clicked, this, [this] { guarded([this] { ppViewer1->lastPage(); }); });
     connect(AdrockComboBox1, qOverload<int>(&QComboBox::activated), this,
             [this](int) { guarded([this] { AdrockComboBox1Change(); }); });
-    connect(ppViewer1, &engine::Viewer::pageChanged, this,
-            [this](int page) { NumEdit1->setValue(page); });
+    connect(ppViewer1, &engine::Viewer::pageChanged, this, [this](int page) { NumEdit1->setValue(page); });
     connect(ppViewer1, &engine::Viewer::statusChanged, this,
             [this](const QString &s) { L_Status->setText(s); });
-
-    // Tab order: the page field first.
-    setTabOrder(NumEdit1, AdrockComboBox1);
 }
 
 void TF_Preview::Execute(engine::Report &report)

@@ -76,6 +76,13 @@ protected:
 
 private:
     void buildUi();
+    QFrame *buildToolBar();
+    void buildPagingPanel();
+    void buildZoomPanel();
+    engine::Viewer *buildViewer();
+    QFrame *buildStatusLine();
+    void buildPopupMenu();
+    void connectHandlers();
 };
 
 } // namespace ded

@@ -5,7 +5,8 @@
 #include "forms/Guard.h"
 #include "forms/MessageTexts.h"
 
-
+#include <QSignalBlocker>
+#include <algorithm>
 
 namespace ded::report {
 
@@ -85,6 +86,64 @@ QCheckBox *makeEdgeCheck(QWidget *window, QGroupBox *frame, const char *name, co
     return c;
 }
 
+// A right-aligned whole-number code field without thousands separator.
+CodeField *makeCodeField(QWidget *parent, const char *name, const QRect &geometry, double value)
+{
+    auto *f = new CodeField(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setDecimals(0);
+    f->setShowSeparator(false);
+    f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f->setValue(value);
+    f->setGeometry(geometry);
+    return f;
+}
+
+// Where a code row stands: its caption starts at x and is captionWidth wide;
+// field, button and description follow on the same line.
+struct RowPlace {
+    int x;
+    int captionWidth;
+    int y;
+    int descriptionWidth;
+};
+
+struct RowNames {
+    const char *field;
+    const char *button;
+    const char *label;
+};
+
+// Caption, code field, lookup button and description label on one row.
+void makeCodeRow(QWidget *parent, const QString &caption, const RowPlace &at, const RowNames &names,
+                 const QString &description, CodeField *&field, QToolButton *&button, QLabel *&label)
+{
+    auto *cap = new QLabel(caption, parent);
+    cap->setGeometry(at.x, at.y, at.captionWidth, 21);
+    const int fieldX = at.x + at.captionWidth;
+    field = makeCodeField(parent, names.field, QRect(fieldX, at.y, 55, 21), 0);
+    button = makeLookupButton(parent, QString::fromLatin1(names.button));
+    button->move(fieldX + 57, at.y - 1);
+    label = makeDescriptionLabel(parent, QString::fromLatin1(names.label), description);
+    label->setGeometry(fieldX + 82, at.y, at.descriptionWidth, 21);
+}
+
+// A multi-line list of codes, one a line; Tab leaves it.
+QPlainTextEdit *makeMemo(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *m = new QPlainTextEdit(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    m->setGeometry(geometry);
+    m->setTabChangesFocus(true);
+    return m;
+}
+
+void setAllEnabled(const QList<QWidget *> &controls, bool enabled)
+{
+    for (QWidget *w : controls)
+        w->setEnabled(enabled);
+}
+
 // Lines of a multi-line box; an empty box has none, and a final line break
 // does not add an empty line.
 QStringList memoLines(const QPlainTextEdit *memo)
@@ -96,6 +155,17 @@ QStringList memoLines(const QPlainTextEdit *memo)
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// Row of a list box whose entry carries the code `key`; -1 when none does.
+int rowOfKey(const QComboBox *list, const QVariant &key)
+{
+    if (!key.isValid())
+        return -1;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->itemData(row).toDouble() == key.toDouble())
+            return row;
+    return -1;
 }
 
 } // namespace
@@ -129,32 +199,21 @@ void TF_RMapa_SIGSIF_DED063::retranslate()
 
 void TF_RMapa_SIGSIF_DED063::buildControls()
 {
+    buildCommonControls();
+    buildVerificationGroup();
+    buildSlaughterGroup();
+    buildReceiptGroup();
+    buildSalesGroup();
+    buildProductionGroup();
+
+    // Stock map, below the production group
+    ckMapaEstoque = makeCheck(this, "ckMapaEstoque", QStringLiteral("Imprimir Mapa de Estoque"), false);
+    ckMapaEstoque->move(18, kToolBarHeight + 570);
+}
+
+void TF_RMapa_SIGSIF_DED063::buildCommonControls()
+{
     const int top = kToolBarHeight;
-
-    auto codeField = [](QWidget *parent, const char *name, int x, int y, int w, double value) {
-        auto *f = new CodeField(parent);
-        f->setObjectName(QString::fromLatin1(name));
-        f->setDecimals(0);
-        f->setShowSeparator(false);
-        f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        f->setValue(value);
-        f->setGeometry(x, y, w, 21);
-        return f;
-    };
-    // Code field, lookup button and description label on one row.
-    auto codeRow = [&](QWidget *parent, const QString &caption, int x, int labelWidth, int y,
-                       const char *field, const char *button, const char *label, const QString &text,
-                       CodeField *&f, QToolButton *&b, QLabel *&l, int descWidth) {
-        auto *cap = new QLabel(caption, parent);
-        cap->setGeometry(x, y, labelWidth, 21);
-        f = codeField(parent, field, x + labelWidth, y, 55, 0);
-        b = makeLookupButton(parent, QString::fromLatin1(button));
-        b->move(x + labelWidth + 57, y - 1);
-        l = makeDescriptionLabel(parent, QString::fromLatin1(label), text);
-        l->setGeometry(x + labelWidth + 82, y, descWidth, 21);
-    };
-
-    // Common parameters
     makeLabel(this, QStringLiteral("Empresa"), 12, top + 14);
     dbLookEmpresa = new QComboBox(this);
     dbLookEmpresa->setObjectName(QStringLiteral("dbLookEmpresa"));
@@ -169,180 +228,185 @@ void TF_RMapa_SIGSIF_DED063::buildControls()
     cxDataFinal->setObjectName(QStringLiteral("cxDataFinal"));
     cxDataFinal->setGeometry(226, top + 37, 105, 22);
 
-    codeRow(this, QStringLiteral("Categoria SIF"), 12, 88, top + 65, "NumCategoria", "b_Categoria",
-            "lbCategoria", kTodas, NumCategoria, b_Categoria, lbCategoria, 270);
-    codeRow(this, QStringLiteral("Grupo SIF"), 12, 88, top + 92, "NumSIF", "b_GrupoSif", "lbGrupoSIF",
-            kTodos, NumSIF, b_GrupoSif, lbGrupoSIF, 270);
+    makeCodeRow(this, QStringLiteral("Categoria SIF"), {12, 88, top + 65, 270},
+                {"NumCategoria", "b_Categoria", "lbCategoria"}, kTodas, NumCategoria, b_Categoria, lbCategoria);
+    makeCodeRow(this, QStringLiteral("Grupo SIF"), {12, 88, top + 92, 270}, {"NumSIF", "b_GrupoSif", "lbGrupoSIF"},
+                kTodos, NumSIF, b_GrupoSif, lbGrupoSIF);
+}
 
-    // Product verification, at the right of the common parameters
-    gbProdutos = makeFrame(this, "gbProdutos", QRect(488, top + 12, 233, 106));
-    {
-        auto *g = gbProdutos;
-        makeLabel(g, QStringLiteral("Categoria SIF"), 12, 20);
-        NumCategoriaProd = codeField(g, "NumCategoriaProd", 100, 16, 70, 99999);
-        makeLabel(g, QStringLiteral("Grupo SIF"), 12, 47);
-        NumSIFProd = codeField(g, "NumSIFProd", 100, 43, 70, 0);
-        ckSifBr = makeCheck(g, "ckSifBr", QStringLiteral("SIF em Branco"), false);
-        ckSifBr->move(12, 74);
-    }
+// Product verification, at the right of the common parameters.
+void TF_RMapa_SIGSIF_DED063::buildVerificationGroup()
+{
+    gbProdutos = makeFrame(this, "gbProdutos", QRect(488, kToolBarHeight + 12, 233, 106));
+    QGroupBox *g = gbProdutos;
+    makeLabel(g, QStringLiteral("Categoria SIF"), 12, 20);
+    NumCategoriaProd = makeCodeField(g, "NumCategoriaProd", QRect(100, 16, 70, 21), 99999);
+    makeLabel(g, QStringLiteral("Grupo SIF"), 12, 47);
+    NumSIFProd = makeCodeField(g, "NumSIFProd", QRect(100, 43, 70, 21), 0);
+    ckSifBr = makeCheck(g, "ckSifBr", QStringLiteral("SIF em Branco"), false);
+    ckSifBr->move(12, 74);
     ckProdutos = makeEdgeCheck(this, gbProdutos, "ckProdutos", QStringLiteral("Verificar Produtos"));
+}
 
-    // Slaughter map
-    gbMapaAbate = makeFrame(this, "gbMapaAbate", QRect(8, top + 134, 713, 46));
-    {
-        auto *g = gbMapaAbate;
-        makeLabel(g, QStringLiteral("Linha de Produção"), 12, 19);
-        DBLookLinha = new QComboBox(g);
-        DBLookLinha->setObjectName(QStringLiteral("DBLookLinha"));
-        DBLookLinha->setGeometry(130, 15, 300, 22);
-        DBLookLinha->setEnabled(false);
-        ckOrdMunicipio = makeCheck(g, "ckOrdMunicipio", QStringLiteral("Ordenar Por Município"), false);
-        ckOrdMunicipio->move(450, 17);
-        ckOrdMunicipio->setEnabled(false);
-    }
+void TF_RMapa_SIGSIF_DED063::buildSlaughterGroup()
+{
+    gbMapaAbate = makeFrame(this, "gbMapaAbate", QRect(8, kToolBarHeight + 134, 713, 46));
+    QGroupBox *g = gbMapaAbate;
+    makeLabel(g, QStringLiteral("Linha de Produção"), 12, 19);
+    DBLookLinha = new QComboBox(g);
+    DBLookLinha->setObjectName(QStringLiteral("DBLookLinha"));
+    DBLookLinha->setGeometry(130, 15, 300, 22);
+    ckOrdMunicipio = makeCheck(g, "ckOrdMunicipio", QStringLiteral("Ordenar Por Município"), false);
+    ckOrdMunicipio->move(450, 17);
+    setAllEnabled(slaughterControls(), false);
     ckMapaAbate = makeEdgeCheck(this, gbMapaAbate, "ckMapaAbate", QStringLiteral("Imprimir Mapa de Abate"));
+}
 
-    // Receipt maps
-    gbMapaRecebimento = makeFrame(this, "gbMapaRecebimento", QRect(8, top + 196, 713, 96));
-    {
-        auto *g = gbMapaRecebimento;
-        makeLabel(g, QStringLiteral("Tipo: "), 12, 18);
-        chkRetEst = makeCheck(g, "chkRetEst", QStringLiteral("Retorno Estoque"), true);
-        chkComp = makeCheck(g, "chkComp", QStringLiteral("Compra de Produtos"), true);
-        chkRetArm = makeCheck(g, "chkRetArm", QStringLiteral("Retorno de Armazenagem"), true);
-        chkTransP = makeCheck(g, "chkTransP", QStringLiteral("Transferência Produto"), true);
-        chkTransTri = makeCheck(g, "chkTransTri", QStringLiteral("Transferência Triangular"), true);
-        chkProdRast = makeCheck(g, "chkProdRast", QStringLiteral("Produto Rastreado"), true);
-        chkRetEst->move(80, 16);
-        chkComp->move(260, 16);
-        chkRetArm->move(440, 16);
-        chkTransP->move(80, 40);
-        chkTransTri->move(260, 40);
-        chkProdRast->move(440, 40);
-        makeLabel(g, QStringLiteral("Situação: "), 12, 68);
-        chkAbertos = makeCheck(g, "chkAbertos", QStringLiteral("Abertos"), false);
-        ChkEncerrados = makeCheck(g, "ChkEncerrados", QStringLiteral("Encerrados"), true);
-        chkAbertos->move(80, 66);
-        ChkEncerrados->move(170, 66);
-        makeLabel(g, QStringLiteral("Imprimir: "), 372, 68);
-        ckInterMapRec = makeCheck(g, "ckInterMapRec", QStringLiteral("Interestadual"), false);
-        ckImpMapRec = makeCheck(g, "ckImpMapRec", QStringLiteral("Importações"), true);
-        ckInterMapRec->move(440, 66);
-        ckImpMapRec->move(560, 66);
-        for (QCheckBox *c : {chkRetEst, chkComp, chkRetArm, chkTransP, chkTransTri, chkProdRast, chkAbertos,
-                             ChkEncerrados, ckInterMapRec, ckImpMapRec})
-            c->setEnabled(false);
-    }
+void TF_RMapa_SIGSIF_DED063::buildReceiptGroup()
+{
+    gbMapaRecebimento = makeFrame(this, "gbMapaRecebimento", QRect(8, kToolBarHeight + 196, 713, 96));
+    QGroupBox *g = gbMapaRecebimento;
+    auto check = [g](const char *name, const QString &caption, bool checked, int x, int y) {
+        QCheckBox *c = makeCheck(g, name, caption, checked);
+        c->move(x, y);
+        return c;
+    };
+    makeLabel(g, QStringLiteral("Tipo: "), 12, 18);
+    chkRetEst = check("chkRetEst", QStringLiteral("Retorno Estoque"), true, 80, 16);
+    chkComp = check("chkComp", QStringLiteral("Compra de Produtos"), true, 260, 16);
+    chkRetArm = check("chkRetArm", QStringLiteral("Retorno de Armazenagem"), true, 440, 16);
+    chkTransP = check("chkTransP", QStringLiteral("Transferência Produto"), true, 80, 40);
+    chkTransTri = check("chkTransTri", QStringLiteral("Transferência Triangular"), true, 260, 40);
+    chkProdRast = check("chkProdRast", QStringLiteral("Produto Rastreado"), true, 440, 40);
+    makeLabel(g, QStringLiteral("Situação: "), 12, 68);
+    chkAbertos = check("chkAbertos", QStringLiteral("Abertos"), false, 80, 66);
+    ChkEncerrados = check("ChkEncerrados", QStringLiteral("Encerrados"), true, 170, 66);
+    makeLabel(g, QStringLiteral("Imprimir: "), 372, 68);
+    ckInterMapRec = check("ckInterMapRec", QStringLiteral("Interestadual"), false, 440, 66);
+    ckImpMapRec = check("ckImpMapRec", QStringLiteral("Importações"), true, 560, 66);
+    setAllEnabled(receiptControls(), false);
     CkMapaRecebimento = makeEdgeCheck(this, gbMapaRecebimento, "CkMapaRecebimento",
                                       QStringLiteral("Imprimir Mapa de Recebimento e Matéria-Prima"));
+}
 
-    // Sales maps
-    gbMapaVendas = makeFrame(this, "gbMapaVendas", QRect(8, top + 308, 713, 46));
-    {
-        auto *g = gbMapaVendas;
-        makeLabel(g, QStringLiteral("Destino"), 12, 19);
-        edDestino = new QLineEdit(g);
-        edDestino->setObjectName(QStringLiteral("edDestino"));
-        edDestino->setGeometry(80, 15, 55, 21);
-        edDestino->setToolTip(QStringLiteral("Venda Internacional - Código do País\n"
-                                             "Venda Interestadual - Sigla do Estado"));
-        b_Destino = makeLookupButton(g, QStringLiteral("b_Destino"));
-        b_Destino->move(137, 14);
-        lbDestino = makeDescriptionLabel(g, QStringLiteral("lbDestino"), kTodos);
-        lbDestino->setGeometry(162, 15, 200, 21);
-        makeLabel(g, QStringLiteral("Imprimir: "), 372, 19);
-        ckEstadualMapaVendas = makeCheck(g, "ckEstadualMapaVendas", QStringLiteral("Interestadual"), false);
-        ckInternacionalMapaVendas =
-            makeCheck(g, "ckInternacionalMapaVendas", QStringLiteral("Internacional"), true);
-        ckEstadualMapaVendas->move(440, 17);
-        ckInternacionalMapaVendas->move(560, 17);
-        for (QWidget *w : std::initializer_list<QWidget *>{edDestino, b_Destino, ckEstadualMapaVendas,
-                                                            ckInternacionalMapaVendas})
-            w->setEnabled(false);
-    }
+void TF_RMapa_SIGSIF_DED063::buildSalesGroup()
+{
+    gbMapaVendas = makeFrame(this, "gbMapaVendas", QRect(8, kToolBarHeight + 308, 713, 46));
+    QGroupBox *g = gbMapaVendas;
+    makeLabel(g, QStringLiteral("Destino"), 12, 19);
+    edDestino = new QLineEdit(g);
+    edDestino->setObjectName(QStringLiteral("edDestino"));
+    edDestino->setGeometry(80, 15, 55, 21);
+    edDestino->setToolTip(QStringLiteral("Venda Internacional - Código do País\n"
+                                         "Venda Interestadual - Sigla do Estado"));
+    b_Destino = makeLookupButton(g, QStringLiteral("b_Destino"));
+    b_Destino->move(137, 14);
+    lbDestino = makeDescriptionLabel(g, QStringLiteral("lbDestino"), kTodos);
+    lbDestino->setGeometry(162, 15, 200, 21);
+    makeLabel(g, QStringLiteral("Imprimir: "), 372, 19);
+    ckEstadualMapaVendas = makeCheck(g, "ckEstadualMapaVendas", QStringLiteral("Interestadual"), false);
+    ckInternacionalMapaVendas = makeCheck(g, "ckInternacionalMapaVendas", QStringLiteral("Internacional"), true);
+    ckEstadualMapaVendas->move(440, 17);
+    ckInternacionalMapaVendas->move(560, 17);
+    setAllEnabled(salesControls(), false);
     ckMapaVendas = makeEdgeCheck(this, gbMapaVendas, "ckMapaVendas", QStringLiteral("Imprimir Mapa de Vendas"));
+}
 
-    // Production map
-    gbMapaProducao = makeFrame(this, "gbMapaProducao", QRect(8, top + 370, 713, 192));
-    {
-        auto *g = gbMapaProducao;
-        makeLabel(g, QStringLiteral("Linha Produção: "), 12, 18);
-        memoLinhaProd = new QPlainTextEdit(g);
-        memoLinhaProd->setObjectName(QStringLiteral("memoLinhaProd"));
-        memoLinhaProd->setGeometry(120, 16, 120, 46);
-        memoLinhaProd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        memoLinhaProd->setTabChangesFocus(true);
-        b_LinhaProducao = makeLookupButton(g, QStringLiteral("b_LinhaProducao"));
-        b_LinhaProducao->move(242, 15);
-        lbLinhaProducao = makeDescriptionLabel(g, QStringLiteral("lbLinhaProducao"), kTodas);
-        lbLinhaProducao->setGeometry(267, 16, 200, 21);
+void TF_RMapa_SIGSIF_DED063::buildProductionGroup()
+{
+    gbMapaProducao = makeFrame(this, "gbMapaProducao", QRect(8, kToolBarHeight + 370, 713, 192));
+    QGroupBox *g = gbMapaProducao;
+    makeLabel(g, QStringLiteral("Linha Produção: "), 12, 18);
+    memoLinhaProd = makeMemo(g, "memoLinhaProd", QRect(120, 16, 120, 46));
+    memoLinhaProd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    b_LinhaProducao = makeLookupButton(g, QStringLiteral("b_LinhaProducao"));
+    b_LinhaProducao->move(242, 15);
+    lbLinhaProducao = makeDescriptionLabel(g, QStringLiteral("lbLinhaProducao"), kTodas);
+    lbLinhaProducao->setGeometry(267, 16, 200, 21);
 
-        auto *tipo = new QLabel(QStringLiteral("Produção \n(Mucosa/Envoltório, etc..): "), g);
-        tipo->setGeometry(12, 66, 170, 30);
-        cbTipoProd = new QComboBox(g);
-        cbTipoProd->setObjectName(QStringLiteral("cbTipoProd"));
-        cbTipoProd->addItems({QStringLiteral("Automática"), QStringLiteral("Manual")});
-        cbTipoProd->setCurrentIndex(0);
-        cbTipoProd->setGeometry(180, 70, 120, 22);
+    auto *tipo = new QLabel(QStringLiteral("Produção \n(Mucosa/Envoltório, etc..): "), g);
+    tipo->setGeometry(12, 66, 170, 30);
+    cbTipoProd = new QComboBox(g);
+    cbTipoProd->setObjectName(QStringLiteral("cbTipoProd"));
+    cbTipoProd->addItems({QStringLiteral("Automática"), QStringLiteral("Manual")});
+    cbTipoProd->setCurrentIndex(0);
+    cbTipoProd->setGeometry(180, 70, 120, 22);
 
-        const int lw = 112;
-        codeRow(g, QStringLiteral("Lote: "), 12, lw, 102, "NumLote", "b_Lote", "lbLote", kTodos, NumLote,
-                b_Lote, lbLote, 90);
-        codeRow(g, QStringLiteral("Família: "), 12, lw, 128, "NumFamilia", "b_Familia", "lbFamilia", kTodas,
-                NumFamilia, b_Familia, lbFamilia, 90);
-        codeRow(g, QStringLiteral("Família Rendimento: "), 12, lw, 154, "NumFamiliaREND", "b_familiaRend",
-                "lbFamiliaRend", kTodas, NumFamiliaREND, b_familiaRend, lbFamiliaRend, 90);
-        codeRow(g, QStringLiteral("Grupo: "), 300, 100, 102, "NumGrupo", "b_Grupo", "lbGrupo", kTodos, NumGrupo,
-                b_Grupo, lbGrupo, 90);
-        codeRow(g, QStringLiteral("Linha: "), 300, 100, 128, "NumLinha", "b_Linha", "lbLinha", kTodas, NumLinha,
-                b_Linha, lbLinha, 90);
-        codeRow(g, QStringLiteral("Ordem Produção: "), 300, 100, 154, "NumOrdem", "b_Ordem", "lbOrdem", kTodas,
-                NumOrdem, b_Ordem, lbOrdem, 90);
+    // Two columns of code rows: lot, family, yield family; group, line, order.
+    makeCodeRow(g, QStringLiteral("Lote: "), {12, 112, 102, 90}, {"NumLote", "b_Lote", "lbLote"}, kTodos, NumLote,
+                b_Lote, lbLote);
+    makeCodeRow(g, QStringLiteral("Família: "), {12, 112, 128, 90}, {"NumFamilia", "b_Familia", "lbFamilia"},
+                kTodas, NumFamilia, b_Familia, lbFamilia);
+    makeCodeRow(g, QStringLiteral("Família Rendimento: "), {12, 112, 154, 90},
+                {"NumFamiliaREND", "b_familiaRend", "lbFamiliaRend"}, kTodas, NumFamiliaREND, b_familiaRend,
+                lbFamiliaRend);
+    makeCodeRow(g, QStringLiteral("Grupo: "), {300, 100, 102, 90}, {"NumGrupo", "b_Grupo", "lbGrupo"}, kTodos,
+                NumGrupo, b_Grupo, lbGrupo);
+    makeCodeRow(g, QStringLiteral("Linha: "), {300, 100, 128, 90}, {"NumLinha", "b_Linha", "lbLinha"}, kTodas,
+                NumLinha, b_Linha, lbLinha);
+    makeCodeRow(g, QStringLiteral("Ordem Produção: "), {300, 100, 154, 90}, {"NumOrdem", "b_Ordem", "lbOrdem"},
+                kTodas, NumOrdem, b_Ordem, lbOrdem);
 
-        ckvisualizaSobras = makeCheck(g, "ckvisualizaSobras", QStringLiteral("Visualizar Sobras"), false);
-        ckvisualizaSobras->move(320, 72);
+    ckvisualizaSobras = makeCheck(g, "ckvisualizaSobras", QStringLiteral("Visualizar Sobras"), false);
+    ckvisualizaSobras->move(320, 72);
 
-        // Lines and SIF groups to leave out
-        pnNaoListar = new QFrame(g);
-        pnNaoListar->setObjectName(QStringLiteral("pnNaoListar"));
-        pnNaoListar->setGeometry(575, 10, 130, 174);
-        pnNaoListar->setFrameShape(QFrame::StyledPanel);
-        pnNaoListar->setAutoFillBackground(true);
-        QPalette grey = pnNaoListar->palette();
-        grey.setColor(QPalette::Window, QColor(0xD4, 0xD0, 0xC8));
-        pnNaoListar->setPalette(grey);
-        auto *head = new QLabel(QStringLiteral("Não Listar:"), pnNaoListar);
-        QFont bold = head->font();
-        bold.setBold(true);
-        head->setFont(bold);
-        head->setGeometry(6, 4, 118, 16);
-        makeLabel(pnNaoListar, QStringLiteral("Linha Produção: "), 6, 22);
-        MemoLinhaProdNao = new QPlainTextEdit(pnNaoListar);
-        MemoLinhaProdNao->setObjectName(QStringLiteral("MemoLinhaProdNao"));
-        MemoLinhaProdNao->setGeometry(6, 38, 92, 50);
-        MemoLinhaProdNao->setTabChangesFocus(true);
-        b_LinhaProducaoNao = makeLookupButton(pnNaoListar, QStringLiteral("b_LinhaProducaoNao"));
-        b_LinhaProducaoNao->move(101, 38);
-        makeLabel(pnNaoListar, QStringLiteral("Grupo SIF:"), 6, 96);
-        MemoGrupoSIFNao = new QPlainTextEdit(pnNaoListar);
-        MemoGrupoSIFNao->setObjectName(QStringLiteral("MemoGrupoSIFNao"));
-        MemoGrupoSIFNao->setGeometry(6, 112, 92, 50);
-        MemoGrupoSIFNao->setTabChangesFocus(true);
-        b_grupoSifNao = makeLookupButton(pnNaoListar, QStringLiteral("b_grupoSifNao"));
-        b_grupoSifNao->move(101, 112);
-
-        for (QWidget *w : std::initializer_list<QWidget *>{
-                 memoLinhaProd, NumLote, NumFamilia, NumFamiliaREND, NumGrupo, NumLinha, NumOrdem,
-                 b_LinhaProducao, b_Lote, b_Familia, b_familiaRend, b_Grupo, b_Linha, b_Ordem, MemoLinhaProdNao,
-                 MemoGrupoSIFNao, b_LinhaProducaoNao, b_grupoSifNao, ckvisualizaSobras})
-            w->setEnabled(false);
-    }
+    buildNaoListarPanel(g);
+    setAllEnabled(productionControls(), false);
     ckMapaProducao = makeEdgeCheck(this, gbMapaProducao, "ckMapaProducao",
                                    QStringLiteral("Imprimir Mapa de Produção   "));
+}
 
-    // Stock map, below the production group
-    ckMapaEstoque = makeCheck(this, "ckMapaEstoque", QStringLiteral("Imprimir Mapa de Estoque"), false);
-    ckMapaEstoque->move(18, top + 570);
+// The grey box "Não Listar:" of the production group: lines and SIF groups
+// to leave out.
+void TF_RMapa_SIGSIF_DED063::buildNaoListarPanel(QWidget *group)
+{
+    pnNaoListar = new QFrame(group);
+    pnNaoListar->setObjectName(QStringLiteral("pnNaoListar"));
+    pnNaoListar->setGeometry(575, 10, 130, 174);
+    pnNaoListar->setFrameShape(QFrame::StyledPanel);
+    pnNaoListar->setAutoFillBackground(true);
+    QPalette grey = pnNaoListar->palette();
+    grey.setColor(QPalette::Window, QColor(0xD4, 0xD0, 0xC8));
+    pnNaoListar->setPalette(grey);
+
+    auto *head = new QLabel(QStringLiteral("Não Listar:"), pnNaoListar);
+    QFont bold = head->font();
+    bold.setBold(true);
+    head->setFont(bold);
+    head->setGeometry(6, 4, 118, 16);
+
+    makeLabel(pnNaoListar, QStringLiteral("Linha Produção: "), 6, 22);
+    MemoLinhaProdNao = makeMemo(pnNaoListar, "MemoLinhaProdNao", QRect(6, 38, 92, 50));
+    b_LinhaProducaoNao = makeLookupButton(pnNaoListar, QStringLiteral("b_LinhaProducaoNao"));
+    b_LinhaProducaoNao->move(101, 38);
+    makeLabel(pnNaoListar, QStringLiteral("Grupo SIF:"), 6, 96);
+    MemoGrupoSIFNao = makeMemo(pnNaoListar, "MemoGrupoSIFNao", QRect(6, 112, 92, 50));
+    b_grupoSifNao = makeLookupButton(pnNaoListar, QStringLiteral("b_grupoSifNao"));
+    b_grupoSifNao->move(101, 112);
+}
+
+QList<QWidget *> TF_RMapa_SIGSIF_DED063::slaughterControls() const
+{
+    return {DBLookLinha, ckOrdMunicipio};
+}
+
+QList<QWidget *> TF_RMapa_SIGSIF_DED063::receiptControls() const
+{
+    return {chkRetEst, chkComp, chkRetArm, chkTransP, chkTransTri, chkProdRast,
+            chkAbertos, ChkEncerrados, ckInterMapRec, ckImpMapRec};
+}
+
+QList<QWidget *> TF_RMapa_SIGSIF_DED063::salesControls() const
+{
+    return {edDestino, b_Destino, ckEstadualMapaVendas, ckInternacionalMapaVendas};
+}
+
+QList<QWidget *> TF_RMapa_SIGSIF_DED063::productionControls() const
+{
+    // cbTipoProd is not in this list: it stays enabled at all times.
+    return {memoLinhaProd, NumLote, NumFamilia, NumFamiliaREND, NumGrupo, NumLinha, NumOrdem,
+            b_LinhaProducao, b_Lote, b_Familia, b_familiaRend, b_Grupo, b_Linha, b_Ordem,
+            MemoLinhaProdNao, MemoGrupoSIFNao, b_LinhaProducaoNao, b_grupoSifNao, ckvisualizaSobras};
 }
 
 void TF_RMapa_SIGSIF_DED063::setTabOrderChain()
@@ -390,15 +454,12 @@ void TF_RMapa_SIGSIF_DED063::connectRules()
         }
     });
 
-    // Choosing an entry of a list moves its query to that row.
-    connect(dbLookEmpresa, &QComboBox::currentIndexChanged, this, [this](int row) {
-        if (!m_filling)
-            guarded([&] { selectEmpresaRow(row); });
-    });
-    connect(DBLookLinha, &QComboBox::currentIndexChanged, this, [this](int row) {
-        if (!m_filling)
-            guarded([&] { selectLinhaRow(row); });
-    });
+    // Choosing an entry of a list moves its query to that row (a closed
+    // query is left alone: the entry's code is reopened on the next press).
+    connect(dbLookEmpresa, &QComboBox::currentIndexChanged, this,
+            [this](int row) { guarded([&] { selectEmpresaRow(row); }); });
+    connect(DBLookLinha, &QComboBox::currentIndexChanged, this,
+            [this](int row) { guarded([&] { selectLinhaRow(row); }); });
 
     registerExitCheck(dbLookEmpresa, [this] { dbLookEmpresaExit(); });
     registerExitCheck(cxDataFinal, [this] { cxDataFinalExit(); });
@@ -409,8 +470,7 @@ void TF_RMapa_SIGSIF_DED063::connectRules()
 void TF_RMapa_SIGSIF_DED063::ckMapaAbateClick()
 {
     const bool ticked = ckMapaAbate->isChecked();
-    DBLookLinha->setEnabled(ticked);
-    ckOrdMunicipio->setEnabled(ticked);
+    setAllEnabled(slaughterControls(), ticked);
     if (ticked && !ckMapaEstoque->isChecked()) {
         CkMapaRecebimento->setChecked(false);
         ckMapaVendas->setChecked(false);
@@ -422,9 +482,7 @@ void TF_RMapa_SIGSIF_DED063::ckMapaAbateClick()
 void TF_RMapa_SIGSIF_DED063::CkMapaRecebimentoClick()
 {
     const bool ticked = CkMapaRecebimento->isChecked();
-    for (QCheckBox *c : {chkRetEst, chkComp, chkRetArm, chkTransP, chkTransTri, chkProdRast, chkAbertos,
-                         ChkEncerrados, ckInterMapRec, ckImpMapRec})
-        c->setEnabled(ticked);
+    setAllEnabled(receiptControls(), ticked);
     if (!ticked)
         return;
     if (!ckInterMapRec->isChecked() && !ckImpMapRec->isChecked())
@@ -452,10 +510,7 @@ void TF_RMapa_SIGSIF_DED063::ckImpMapRecClick()
 void TF_RMapa_SIGSIF_DED063::ckMapaVendasClick()
 {
     const bool ticked = ckMapaVendas->isChecked();
-    edDestino->setEnabled(ticked);
-    b_Destino->setEnabled(ticked);
-    ckEstadualMapaVendas->setEnabled(ticked);
-    ckInternacionalMapaVendas->setEnabled(ticked);
+    setAllEnabled(salesControls(), ticked);
     if (!ticked)
         return;
     if (!ckEstadualMapaVendas->isChecked() && !ckInternacionalMapaVendas->isChecked())
@@ -479,12 +534,7 @@ void TF_RMapa_SIGSIF_DED063::salesVariantClick(QCheckBox *self, QCheckBox *other
 void TF_RMapa_SIGSIF_DED063::ckMapaProducaoClick()
 {
     const bool ticked = ckMapaProducao->isChecked();
-    // cbTipoProd is not in this list: it stays enabled at all times.
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             memoLinhaProd, NumLote, NumFamilia, NumFamiliaREND, NumGrupo, NumLinha, NumOrdem, b_LinhaProducao,
-             b_Lote, b_Familia, b_familiaRend, b_Grupo, b_Linha, b_Ordem, MemoLinhaProdNao, MemoGrupoSIFNao,
-             b_LinhaProducaoNao, b_grupoSifNao, ckvisualizaSobras})
-        w->setEnabled(ticked);
+    setAllEnabled(productionControls(), ticked);
     if (ticked && !ckMapaEstoque->isChecked()) {
         ckMapaAbate->setChecked(false);
         CkMapaRecebimento->setChecked(false);
@@ -519,27 +569,21 @@ void TF_RMapa_SIGSIF_DED063::ckProdutosClick()
 }
 
 // --- list queries ----------------------------------------------------------
+//
+// dbLookEmpresa and DBLookLinha show the rows of Q_Empresa and Q_Linha; each
+// entry carries its code, so the user's choice outlives a closed query.
+
+namespace {
+bool listOpen(const std::unique_ptr<db::Query> &q)
+{
+    return q && q->isOpen();
+}
+} // namespace
 
 void TF_RMapa_SIGSIF_DED063::FormShow()
 {
     guarded([this] {
-        if (!m_qEmpresa) {
-            m_qEmpresa = std::make_unique<db::Query>(QString::fromLatin1(db::kDataBase));
-            m_qEmpresa->setSql(kSqlEmpresa);
-        }
-        if (!m_qLinha) {
-            m_qLinha = std::make_unique<db::Query>(QString::fromLatin1(db::kDataBase));
-            m_qLinha->setSql(kSqlLinha);
-        }
-        m_qEmpresa->close();
-        m_qEmpresa->open();
-        {
-            m_filling = true;
-            struct Done { bool &b; ~Done() { b = false; } } done{m_filling};
-            dbLookEmpresa->clear();
-            for (m_qEmpresa->first(); !m_qEmpresa->eof(); m_qEmpresa->next())
-                dbLookEmpresa->addItem(m_qEmpresa->asString(QStringLiteral("razao_social")));
-        }
+        fillEmpresas();
         selectEmpresaRow(0);
 
         cxDataInicial->setDate(QDate::currentDate());
@@ -549,54 +593,110 @@ void TF_RMapa_SIGSIF_DED063::FormShow()
     });
 }
 
-void TF_RMapa_SIGSIF_DED063::reloadLinhas()
+void TF_RMapa_SIGSIF_DED063::fillEmpresas()
 {
-    if (!m_qLinha || !m_qEmpresa)
-        return;
+    if (!m_qEmpresa) {
+        m_qEmpresa = std::make_unique<db::Query>(QString::fromLatin1(db::kDataBase));
+        m_qEmpresa->setSql(kSqlEmpresa);
+    }
+    m_qEmpresa->close();
+    m_qEmpresa->open();
+    const QSignalBlocker quiet(dbLookEmpresa);
+    dbLookEmpresa->clear();
+    for (m_qEmpresa->first(); !m_qEmpresa->eof(); m_qEmpresa->next())
+        dbLookEmpresa->addItem(m_qEmpresa->asString(QStringLiteral("razao_social")),
+                               m_qEmpresa->asFloat(QStringLiteral("codigo_empresa")));
+}
+
+void TF_RMapa_SIGSIF_DED063::fillLinhas()
+{
+    if (!m_qLinha) {
+        m_qLinha = std::make_unique<db::Query>(QString::fromLatin1(db::kDataBase));
+        m_qLinha->setSql(kSqlLinha);
+    }
     double empresa = 0;
-    if (m_qEmpresa->isOpen() && !m_qEmpresa->isEmpty() && !m_qEmpresa->eof())
+    if (listOpen(m_qEmpresa) && !m_qEmpresa->isEmpty() && !m_qEmpresa->eof())
         empresa = m_qEmpresa->asFloat(QStringLiteral("codigo_empresa"));
     m_qLinha->close();
     m_qLinha->setFloat(QStringLiteral("codigo_empresa"), empresa);
     m_qLinha->open();
-    {
-        m_filling = true;
-        struct Done { bool &b; ~Done() { b = false; } } done{m_filling};
-        DBLookLinha->clear();
-        for (m_qLinha->first(); !m_qLinha->eof(); m_qLinha->next())
-            DBLookLinha->addItem(m_qLinha->asString(QStringLiteral("descricao")));
-    }
+    const QSignalBlocker quiet(DBLookLinha);
+    DBLookLinha->clear();
+    for (m_qLinha->first(); !m_qLinha->eof(); m_qLinha->next())
+        DBLookLinha->addItem(m_qLinha->asString(QStringLiteral("descricao")),
+                             m_qLinha->asFloat(QStringLiteral("id_linha_producao")));
+}
+
+void TF_RMapa_SIGSIF_DED063::reloadLinhas()
+{
+    if (!m_qEmpresa)
+        return;
+    fillLinhas();
     selectLinhaRow(0);
 }
 
 void TF_RMapa_SIGSIF_DED063::selectEmpresaRow(int row)
 {
-    if (!m_qEmpresa || !m_qEmpresa->isOpen() || m_qEmpresa->isEmpty() || row < 0)
+    if (!listOpen(m_qEmpresa) || m_qEmpresa->isEmpty() || row < 0)
         return;
     m_qEmpresa->moveTo(row);
-    if (dbLookEmpresa->currentIndex() != row) {
-        m_filling = true;
-        dbLookEmpresa->setCurrentIndex(row);
-        m_filling = false;
-    }
+    const QSignalBlocker quiet(dbLookEmpresa);
+    dbLookEmpresa->setCurrentIndex(row);
 }
 
 void TF_RMapa_SIGSIF_DED063::selectLinhaRow(int row)
 {
-    if (!m_qLinha || !m_qLinha->isOpen() || m_qLinha->isEmpty() || row < 0)
+    if (!listOpen(m_qLinha) || m_qLinha->isEmpty() || row < 0)
         return;
     m_qLinha->moveTo(row);
-    if (DBLookLinha->currentIndex() != row) {
-        m_filling = true;
-        DBLookLinha->setCurrentIndex(row);
-        m_filling = false;
+    const QSignalBlocker quiet(DBLookLinha);
+    DBLookLinha->setCurrentIndex(row);
+}
+
+void TF_RMapa_SIGSIF_DED063::refuse(const QString &text, QWidget *focus)
+{
+    message(QMessageBox::Critical, text);
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    abortSilently();
+}
+
+void TF_RMapa_SIGSIF_DED063::reopenEmpresas(QWidget *focusOnRefusal)
+{
+    const QVariant chosen = dbLookEmpresa->currentData();
+    fillEmpresas();
+    const int row = rowOfKey(dbLookEmpresa, chosen);
+    selectEmpresaRow(std::max(row, 0));
+    if (row < 0 && chosen.isValid()) {
+        reloadLinhas();
+        refuse(msg::kEmpresaIndisponivel, focusOnRefusal);
     }
+}
+
+void TF_RMapa_SIGSIF_DED063::reopenClosedLists()
+{
+    const bool linhasClosed = !listOpen(m_qEmpresa) || !listOpen(m_qLinha);
+    const QVariant linha = DBLookLinha->currentData();
+    if (!listOpen(m_qEmpresa))
+        reopenEmpresas(dbLookEmpresa);
+    if (!linhasClosed)
+        return;
+    fillLinhas();
+    const int row = rowOfKey(DBLookLinha, linha);
+    selectLinhaRow(std::max(row, 0));
+    // The line counts only for the slaughter map; unticked, its list is
+    // disabled and "<Todas>" is as good as any.
+    if (row < 0 && linha.isValid() && ckMapaAbate->isChecked())
+        refuse(msg::kLinhaIndisponivel, DBLookLinha);
 }
 
 // --- exits -----------------------------------------------------------------
 
 void TF_RMapa_SIGSIF_DED063::dbLookEmpresaExit()
 {
+    // A refusal keeps the focus here (the exit check's rule).
+    if (!listOpen(m_qEmpresa))
+        reopenEmpresas(nullptr);
     reloadLinhas();
 }
 
@@ -621,7 +721,13 @@ void TF_RMapa_SIGSIF_DED063::message(QMessageBox::Icon icon, const QString &text
 
 void TF_RMapa_SIGSIF_DED063::B_VisualizaClick(QObject *sender)
 {
+    // A second DOVovo closes the lists while this window stays open; a closed
+    // company list would read as company 0, which the maps take as "every
+    // company". Reopen them on the user's choice first.
+    reopenClosedLists();
     const MapParams params = snapshot();
+    if (params.codigoEmpresa == 0)
+        refuse(msg::kSemEmpresa, dbLookEmpresa);
     DriverPorts ports{*this, *m_output, *this};
     runDriver(params, m_mapRegistry, ports, modeForSender(sender));
 }

@@ -25,6 +25,16 @@ namespace ded::db { class Query; }
 
 namespace ded::report {
 
+// Refusals of a press whose company or line can no longer be used (the lists
+// were closed under the window by a second DOVovo, and the grants changed).
+namespace msg {
+inline const QString kEmpresaIndisponivel = QStringLiteral(
+    "A empresa escolhida não está mais disponível para o usuário. Escolha a empresa novamente.");
+inline const QString kLinhaIndisponivel = QStringLiteral(
+    "A linha de produção escolhida não está mais disponível para o usuário. Escolha a linha novamente.");
+inline const QString kSemEmpresa = QStringLiteral("Nenhuma empresa disponível para o usuário!");
+} // namespace msg
+
 class TF_RMapa_SIGSIF_DED063 : public PrintFormBase, public MessagePort, public FocusPort {
     Q_OBJECT
 public:
@@ -33,7 +43,6 @@ public:
 
     // The window's parameters as plain values for the driver and the maps.
     MapParams snapshot() const;
-
 
     // The map sections the driver walks; the maps add theirs. They live as
     // long as the window.
@@ -52,18 +61,22 @@ public:
     void retranslate() override;
 
     // Both report buttons: the sender tells preview (B_Visualiza) from
-    // print (B_Imprime).
+    // print (B_Imprime). Closed lists are reopened first, on the user's
+    // choice; a company or line no longer offered, or no company at all,
+    // refuses the press with a message and the focus on that list.
     void B_VisualizaClick(QObject *sender) override;
     void B_ImprimeClick(QObject *sender) override;
 
     // List queries behind dbLookEmpresa and DBLookLinha; null until shown.
+    // Each list entry carries its row's code as item data.
     db::Query *Q_Empresa() const { return m_qEmpresa.get(); }
     db::Query *Q_Linha() const { return m_qLinha.get(); }
 
     // Reopens Q_Linha for the company of Q_Empresa's current row and selects
     // its first row ("<Todas>").
     void reloadLinhas();
-    // Opens Q_Empresa and Q_Linha and sets today's date in both date fields.
+    // Opens Q_Empresa on its first row, Q_Linha on "<Todas>", and sets
+    // today's date in both date fields.
     void FormShow() override;
 
     // Set by the code-field checks: the description of the last family,
@@ -136,12 +149,20 @@ protected:
     // Shows a dialog with the icon and one OK button; tests replace it.
     virtual void message(QMessageBox::Icon icon, const QString &text);
 
-    // Exit handlers (run when the focus leaves the control).
+    // Exit handlers (run when the focus leaves the control). Leaving the
+    // company list reopens a closed list first, as a press does.
     void dbLookEmpresaExit();
     void cxDataFinalExit();
 
 private:
     void buildControls();
+    void buildCommonControls();
+    void buildVerificationGroup();
+    void buildSlaughterGroup();
+    void buildReceiptGroup();
+    void buildSalesGroup();
+    void buildProductionGroup();
+    void buildNaoListarPanel(QWidget *group);
     void setTabOrderChain();
     void connectRules();
 
@@ -156,12 +177,27 @@ private:
     void ckMapaEstoqueClick();
     void ckProdutosClick();
 
+    // Controls that follow their map's check box (enabled while ticked).
+    QList<QWidget *> slaughterControls() const;
+    QList<QWidget *> receiptControls() const;
+    QList<QWidget *> salesControls() const;
+    QList<QWidget *> productionControls() const;
+
+    // (Re)open a list query and refill its list box, codes as item data.
+    void fillEmpresas();
+    void fillLinhas();
     void selectEmpresaRow(int row);
     void selectLinhaRow(int row);
+    // Reopens Q_Empresa keeping the chosen company; when it is no longer
+    // offered, selects the first one, reloads the lines and refuses.
+    void reopenEmpresas(QWidget *focusOnRefusal);
+    // Reopens whichever list is closed, keeping the user's company and line.
+    void reopenClosedLists();
+    // Error message, focus to `focus` (when given), silent abort.
+    [[noreturn]] void refuse(const QString &text, QWidget *focus);
 
     std::unique_ptr<db::Query> m_qEmpresa;
     std::unique_ptr<db::Query> m_qLinha;
-    bool m_filling = false;          // true while the list boxes are refilled
     MapRegistry m_mapRegistry;
     std::unique_ptr<WidgetOutput> m_widgetOutput;
     OutputPort *m_output = nullptr;

@@ -26,6 +26,23 @@ QString DateField::fieldText() const
     return isBlank() ? QStringLiteral(" ") : date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+bool DateField::event(QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+            const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+            // QWidget's own step along the window's tab chain, not the
+            // section step QDateTimeEdit puts in its place.
+            QWidget::focusNextPrevChild(forward);
+            k->accept();
+            return true;
+        }
+    }
+    return QDateEdit::event(e);
+}
+
 void DateField::keyPressEvent(QKeyEvent *e)
 {
     const bool erase = e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;

@@ -8,8 +8,11 @@
 namespace ded::report {
 
 // A date field showing "dd/mm/yyyy", with a calendar drop-down. It can also be
-// blank: its text is then a single blank and date() is invalid. Deleting the
+// blank: its text is then a single blank and value() is invalid. Deleting the
 // whole text (Delete or Backspace with everything selected) blanks it.
+// Tab and Shift+Tab leave the field in one press, as in every other field
+// (a plain QDateEdit walks its day, month and year sections first, and keeps
+// the focus when blank); the arrow keys still move between the sections.
 class DateField : public QDateEdit {
     Q_OBJECT
 public:
@@ -23,6 +26,7 @@ public:
     QString fieldText() const;
 
 protected:
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 };
 

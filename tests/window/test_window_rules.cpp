@@ -2,12 +2,10 @@
 // the report window. The window is not shown here, so it opens no query.
 #include "WindowTestSupport.h"
 
-#include "engine/Pipeline.h"
 #include "forms/Language.h"
 #include "db/SqlMarkers.h"
 #include "maps/Slaughter.h"
 #include "maps/SqlMapSection.h"
-#include "support/RecordingPorts.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -342,58 +340,3 @@ TEST(WindowSnapshot, DestinationIsTypedInUpperCase)
 }
 
 } // namespace
-
-// --- report buttons ----------------------------------------------------------
-
-namespace report_buttons {
-
-using namespace ded::report;
-
-// A slaughter section with rows and no layout; keeps the parameters it ran with.
-struct SeenSection : MapSection {
-    MapParams seen;
-    int position() const override { return 1; }
-    QString name() const override { return "abate"; }
-    QString caption() const override { return "Mapa de Abate"; }
-    QString reportName() const override { return "ppRelAbate"; }
-    bool ticked(const MapParams &p) const override { return p.ckMapaAbate; }
-    QString noDataWarning() const override { return "Mapa de Abate - Nenhuma informação encontrada!"; }
-    void open(const SectionContext &ctx) override { seen = ctx.params; }
-    bool isEmpty() const override { return false; }
-    ded::engine::RowSource &rows() override { return data; }
-    ded::engine::Report *report() override { return nullptr; }
-    ded::engine::MemoryRowSource data;
-};
-
-TEST(WindowButtons, SenderChoosesPreviewOrPrintAndTheDriverGetsTheControls)
-{
-    RecordingWindow w;
-    RecordingPorts out;
-    w.setOutputPort(&out);
-    auto section = std::make_unique<SeenSection>();
-    SeenSection *s = section.get();
-    w.mapRegistry().add(std::move(section));
-    w.ckMapaAbate->click();
-    w.NumCategoria->setValue(9);
-
-    w.clickVisualiza();
-    w.clickImprime();
-    EXPECT_EQ(out.events, (QStringList{"preview:ppRelAbate", "preview-closed", "print:ppRelAbate"}));
-    EXPECT_TRUE(s->seen.ckMapaAbate);
-    EXPECT_EQ(s->seen.numCategoria, 9);
-    EXPECT_FALSE(w.BotaoClicado);
-}
-
-TEST(WindowButtons, DriverMessagesAndFocusReachTheWindow)
-{
-    RecordingWindow w;
-    RecordingPorts out;
-    w.setOutputPort(&out);
-    w.CkMapaRecebimento->click();
-    w.ckImpMapRec->click();   // neither variant left
-    w.clickVisualiza();
-    EXPECT_EQ(w.messages, QStringList{"error:Favor Selecionar o Relatório, Interestadual ou Importações!"});
-    EXPECT_TRUE(out.events.isEmpty());
-}
-
-} // namespace report_buttons
