@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <sqlite3.h>
 
+// Readable QString values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 using ded::report::TF_RMapa_SIGSIF_DED063;
@@ -46,6 +49,8 @@ protected:
         window->dbLookEmpresa->setCurrentIndex(1);
         window->reloadLinhas();
         window->DBLookLinha->setCurrentIndex(1);
+        // Away from the company list: leaving it reloads the lines.
+        window->NumSIF->setFocus();
     }
     void TearDown() override
     {
