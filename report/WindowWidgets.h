@@ -12,7 +12,7 @@ namespace ded::report {
 // whole text (Delete or Backspace with everything selected) blanks it.
 // Tab and Shift+Tab leave the field in one press, as in every other field
 // (a plain QDateEdit walks its day, month and year sections first, and keeps
-// the focus when blank); the arrow keys still move between the sections.
+// the focus when blank); the arrow keys still move within the date.
 class DateField : public QDateEdit {
     Q_OBJECT
 public:
