@@ -52,6 +52,11 @@ void validateParams(const MapParams &p, DriverPorts &ports)
         if (warned)
             abortSilently();
     }
+
+    // The window and the command-line tool refuse a missing company first;
+    // this is the last guard before a statement would list every company.
+    if (p.codigoEmpresa == 0)
+        fail(msg::kEmpresaNaoInformada, false);
 }
 
 static void output(MapSection &section, DriverPorts &ports, OutputMode mode, const MapParams &p,

@@ -32,6 +32,9 @@ inline const QString kEstoqueRecInter = QStringLiteral("É Necessário Seleciona
 inline const QString kEstoqueRecImp = QStringLiteral("É Necessário Selecionar Recebimentos Importações! ");
 inline const QString kEstoqueVendEst = QStringLiteral("É Necessário Selecionar Vendas Interestadual! ");
 inline const QString kEstoqueVendInt = QStringLiteral("É Necessário Selecionar Vendas Internacional! ");
+// A snapshot without a company (code 0, which the map statements read as
+// "every company").
+inline const QString kEmpresaNaoInformada = QStringLiteral("Nenhuma empresa selecionada!");
 } // namespace msg
 
 // B_Imprime prints; any other sender (B_Visualiza, or none) previews.

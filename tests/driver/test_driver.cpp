@@ -89,6 +89,7 @@ struct Walk : ::testing::Test {
         estoque->stock = true;
         p.dataInicialTexto = QStringLiteral("01/03/2025");
         p.dataFinalTexto = QStringLiteral("31/03/2025");
+        p.codigoEmpresa = 1;
     }
 
     DriverOutcome press(OutputMode mode = OutputMode::Preview)
@@ -167,10 +168,27 @@ TEST(DriverValidation, ReversedDatesAndSalesWithoutVariantPass)
     m.dataFinalTexto = "01/03/2025";
     m.ckMapaVendas = true;
     m.ckEstadualMapaVendas = m.ckInternacionalMapaVendas = false;
+    m.codigoEmpresa = 1;
     RecordingPorts rec;
     auto ports = rec.ports();
     EXPECT_NO_THROW(validateParams(m, ports));
     EXPECT_TRUE(rec.events.isEmpty());
+}
+
+TEST(DriverValidation, CompanyZeroNeverReachesASection)
+{
+    MapRegistry q;
+    auto s = std::make_unique<FakeSection>(1, "abate", [](const MapParams &) { return true; });
+    FakeSection *raw = s.get();
+    q.add(std::move(s));
+    MapParams m;
+    m.dataInicialTexto = m.dataFinalTexto = QStringLiteral("01/03/2025");
+    m.ckMapaAbate = true;
+    RecordingPorts rec;
+    auto ports = rec.ports();
+    EXPECT_THROW(runDriver(m, q, ports, OutputMode::Preview), ded::SilentAbort);
+    EXPECT_EQ(rec.events, QStringList{"error:Nenhuma empresa selecionada!"});
+    EXPECT_EQ(raw->opens, 0);
 }
 
 TEST(DriverValidation, NothingOpensWhenValidationFails)
