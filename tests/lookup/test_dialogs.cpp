@@ -158,6 +158,21 @@ TEST_P(Dialogs, PickByEnterOrDoubleClickCancelGivesNull)
         [&] { r = dialog.Open(kSifGroups, 1, 2, 3, pgWordSearch, QString()); });
     EXPECT_TRUE(r.isNull());
 
+    // A column named ROWID is neither listed nor shown, and can still be returned.
+    whileModal(
+        [&](QWidget *) {
+            EXPECT_EQ(dialog.ComboBox1->count(), 1);
+            EXPECT_EQ(dialog.ComboBox1->itemText(0), QStringLiteral("Descrição"));
+            EXPECT_TRUE(dialog.DBGrid1->isColumnHidden(0));
+            QTest::keyClick(dialog.DBGrid1, Qt::Key_Return);
+        },
+        [&] {
+            r = dialog.Open(QStringLiteral("SELECT codigo_inspecao AS ROWID, descricao AS \"Descrição\" "
+                                           "FROM kelmo_pec.inspecao_federal ORDER BY codigo_inspecao"),
+                            1, 1, 3, pgWordSearch, QString());
+        });
+    EXPECT_EQ(QueryModel::text(r), QStringLiteral("101"));
+
     whileModal([&](QWidget *) { dialog.B_Cancela->click(); },
                [&] { r = dialog.Open(kSifGroups, 1, 2, 3, pgSingle, QString()); });
     EXPECT_TRUE(r.isNull());
