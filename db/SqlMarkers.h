@@ -19,6 +19,15 @@ inline const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
 QStringList replaceOrderBy(const QStringList &sql, const QString &orderLine,
                            const QStringList &addedWhenNoMarker = {});
 
+// Replaces the filter section: when the last line holding the ORDER BY
+// marker comes after the last line holding the WHERE marker, the lines from
+// the WHERE marker up to (not including) the ORDER BY marker are removed;
+// then the WHERE marker and `whereLines` go in their place. Without a WHERE
+// marker they are inserted before the ORDER BY marker (or appended when
+// there is none), so a filter is never added twice. The search dialogs'
+// word search goes through here.
+QStringList replaceWhere(const QStringList &sql, const QStringList &whereLines);
+
 // "ORDER BY "NAME" NULLS LAST": the order line of a column-title click. A
 // double quote inside the name is doubled. Empty values sort last on every
 // engine, as on the ERP's own database.

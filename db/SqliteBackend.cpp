@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "Dialects.h"
 #include "SqlText.h"
+#include "SqliteFunctions.h"
 
 #include <sqlite3.h>
 #ifdef DED_HAVE_ERP_SQLITE
@@ -169,6 +170,8 @@ private:
 };
 
 void registerRoutines(sqlite3 *db) {
+    if (registerTextFunctions(db) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
 #ifdef DED_HAVE_ERP_SQLITE
     if (erp_sqlite_register_routines(db) != SQLITE_OK)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));

@@ -415,6 +415,7 @@ std::vector<unsigned char> demoLogoPng() {
 void writeDemo(Sink &s, const DemoSize &size) {
     writeReference(s);
     writeSlaughter(s, size);
+    writeCatalog(s, size);
 }
 
 void loadDemoData(sqlite3 *db, const DemoSize &size) {

@@ -11,10 +11,11 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: ded063-demo-db (--sqlite PATH | --pg CONNINFO)"
-                 " [--days N --head-per-day N]\n"
+                 " [--days N --head-per-day N] [--large-catalog]\n"
                  "  Drops a previous demo and creates the ERP schema with demo data.\n"
                  "  --days/--head-per-day add a large plant's slaughter data\n"
-                 "  (N days ending on 2026-11-30, N head a day).\n");
+                 "  (N days ending on 2026-11-30, N head a day).\n"
+                 "  --large-catalog adds 20000 products and 5000 entities.\n");
     return 2;
 }
 
@@ -34,6 +35,10 @@ int main(int argc, char **argv) {
     ded::erp::DemoSize size;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--large-catalog") {
+            size.largeCatalog = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return usage();
         const char *v = argv[++i];

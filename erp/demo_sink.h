@@ -66,4 +66,7 @@ private:
 // own data.
 void writeDemo(Sink &sink, const DemoSize &size);
 
+// The large catalogue of DemoSize::largeCatalog (demo_catalog.cpp).
+void writeCatalog(Sink &sink, const DemoSize &size);
+
 } // namespace ded::erp

@@ -46,7 +46,12 @@ void addForeignKeys(PGconn *conn);
 struct DemoSize {
     int days = 0;
     int headPerDay = 0;
+    // A large catalogue for the search dialogs: kCatalogProducts products and
+    // kCatalogEntities entities (ids from 1,000,000).
+    bool largeCatalog = false;
 };
+inline constexpr int kCatalogProducts = 20000;
+inline constexpr int kCatalogEntities = 5000;
 
 // Loads the demo data into a freshly created schema (one transaction).
 void loadDemoData(sqlite3 *db, const DemoSize &size = {});

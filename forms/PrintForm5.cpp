@@ -278,10 +278,17 @@ bool TF_Print_Form5::eventFilter(QObject *watched, QEvent *event)
             if (num && !num->inRange()) {
                 // The field's range check refuses first and keeps the focus.
                 m_refusedField = field;
-            } else if (!runExitCheck(field)) {
-                m_refusedField = field;
-                if (field->isVisible() && !field->hasFocus())
-                    field->setFocus(Qt::OtherFocusReason);
+            } else {
+                // The widget the focus is going to; a check that refuses may
+                // send the focus to a third control instead of keeping it.
+                QWidget *target = QApplication::focusWidget();
+                if (!runExitCheck(field)) {
+                    m_refusedField = field;
+                    QWidget *now = QApplication::focusWidget();
+                    const bool movedElsewhere = now && now != target && now != field;
+                    if (!movedElsewhere && field->isVisible() && !field->hasFocus())
+                        field->setFocus(Qt::OtherFocusReason);
+                }
             }
         }
     }

@@ -16,7 +16,8 @@
 // Exit checks: registerExitCheck(field, fn) runs fn whenever the field loses
 // the focus. fn signals a refusal by throwing (normally ded::abortSilently()
 // after showing its message; other exceptions are also shown through
-// ded::handleError). A refused field gets the focus back. TNumEdit's range
+// ded::handleError). A refused field gets the focus back, unless the check
+// itself moved the focus to another control before refusing. TNumEdit's range
 // check is honoured the same way.
 #include <QDialog>
 #include <QHash>

@@ -1,4 +1,5 @@
 #include "ReportWindow.h"
+#include "CodeChecks.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -182,6 +183,7 @@ TF_RMapa_SIGSIF_DED063::TF_RMapa_SIGSIF_DED063(QWidget *parent) : PrintFormBase(
     buildControls();
     setTabOrderChain();
     connectRules();
+    installCodeChecks(*this);
 
     // The maps of this window and the preview/printer.
     addStandardSections(m_mapRegistry);
@@ -712,8 +714,10 @@ void TF_RMapa_SIGSIF_DED063::cxDataFinalExit()
 
 void TF_RMapa_SIGSIF_DED063::message(QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, icon == QMessageBox::Critical ? QStringLiteral("Error") : warningTitle(),
-                    text, QMessageBox::Ok, this);
+    const QString title = icon == QMessageBox::Critical      ? QStringLiteral("Error")
+                          : icon == QMessageBox::Information ? windowTitle()
+                                                             : warningTitle();
+    QMessageBox box(icon, title, text, QMessageBox::Ok, this);
     box.exec();
 }
 

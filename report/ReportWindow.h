@@ -37,6 +37,7 @@ inline const QString kSemEmpresa = QStringLiteral("Nenhuma empresa disponível p
 
 class TF_RMapa_SIGSIF_DED063 : public PrintFormBase, public MessagePort, public FocusPort {
     Q_OBJECT
+    friend class CodeChecks;   // the code fields' checks and lookups (CodeChecks.cpp)
 public:
     explicit TF_RMapa_SIGSIF_DED063(QWidget *parent = nullptr);
     ~TF_RMapa_SIGSIF_DED063() override;
@@ -146,7 +147,8 @@ public:
     QCheckBox *ckSifBr = nullptr;
 
 protected:
-    // Shows a dialog with the icon and one OK button; tests replace it.
+    // Shows a dialog with the icon and one OK button (an information box is
+    // titled with the window's caption); tests replace it.
     virtual void message(QMessageBox::Icon icon, const QString &text);
 
     // Exit handlers (run when the focus leaves the control). Leaving the

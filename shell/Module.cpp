@@ -6,6 +6,7 @@
 #include "forms/Guard.h"
 #include "forms/Language.h"
 #include "forms/MessageTexts.h"
+#include "lookup/SharedDialogs.h"
 #include "report/ReportWindow.h"
 
 #include <QApplication>
@@ -28,9 +29,9 @@ char g_arg0[] = "ded063";
 char *g_argv[] = {g_arg0, nullptr};
 QApplication *g_ownApp = nullptr;
 
-// Module-wide objects, in creation order. The search dialogs and the error
-// dialog join this list as they are built; today the data module is the one
-// module-wide object.
+// Module-wide objects, in creation order: the four search dialogs (held in
+// lookup/SharedDialogs), then the data module. The error dialog joins the
+// list when it is built.
 TDataModule_Library *g_dataModule = nullptr;
 
 // Report windows opened non-modally live until libExit.
@@ -102,7 +103,8 @@ void startUp()
     if (g_dataModule)
         return;
     ensureApplication();
-    // Module-wide objects, in order.
+    // Module-wide objects, in order: the search dialogs, then the data module.
+    lookup::createSharedDialogs();
     g_dataModule = new TDataModule_Library(hostExecutableDir());
     // Short date format of the module: dd/MM/yyyy with Brazilian separators.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -183,6 +185,7 @@ void libExit()
     g_lastWindow.clear();
 
     // Each reference is cleared before its object is released.
+    lookup::releaseSharedDialogs();
     TDataModule_Library *dm = g_dataModule;
     g_dataModule = nullptr;
     delete dm;
