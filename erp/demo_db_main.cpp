@@ -11,10 +11,13 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: ded063-demo-db (--sqlite PATH | --pg CONNINFO)"
-                 " [--days N --head-per-day N]\n"
+                 " [--days N --head-per-day N]"
+                 " [--sales-days N --sales-items-per-day N]\n"
                  "  Drops a previous demo and creates the ERP schema with demo data.\n"
                  "  --days/--head-per-day add a large plant's slaughter data\n"
-                 "  (N days ending on 2026-11-30, N head a day).\n");
+                 "  (N days ending on 2026-11-30, N head a day).\n"
+                 "  --sales-days/--sales-items-per-day add a large plant's sales\n"
+                 "  (N days ending on 2026-11-30, N invoiced order items a day).\n");
     return 2;
 }
 
@@ -46,6 +49,12 @@ int main(int argc, char **argv) {
                 return usage();
         } else if (a == "--head-per-day") {
             if (!toInt(v, size.headPerDay))
+                return usage();
+        } else if (a == "--sales-days") {
+            if (!toInt(v, size.salesDays))
+                return usage();
+        } else if (a == "--sales-items-per-day") {
+            if (!toInt(v, size.salesItemsPerDay))
                 return usage();
         } else
             return usage();

@@ -46,6 +46,10 @@ void addForeignKeys(PGconn *conn);
 struct DemoSize {
     int days = 0;
     int headPerDay = 0;
+    // Sales: `salesDays` days ending on 2026-11-30 with `salesItemsPerDay`
+    // invoiced order items a day (300 customers, 20 states, 10 countries).
+    int salesDays = 0;
+    int salesItemsPerDay = 0;
 };
 
 // Loads the demo data into a freshly created schema (one transaction).
