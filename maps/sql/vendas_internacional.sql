@@ -75,7 +75,7 @@ select max(d.data_faturamento) as data_faturamento,
                          where p.situacao = :sit_ped
                            and (:codigo_empresa = 0 or p.codigo_empresa = cast(:codigo_empresa as integer))
                            and p.data_faturamento >= :data_inicial and p.data_faturamento < :data_final_excl
-                           and pais.id_pais = case when :pais = '0' then pais.id_pais else cast(:pais as integer) end
+                           and (:pais = '0' and pais.id_pais is not null or pais.id_pais = cast(:pais as integer))
                            and (coalesce(p.origem, ' ') = 'R'
                                 or not exists (select 1
                                                  from kelmo_ven.categoria_pedido cp
@@ -116,7 +116,7 @@ select max(d.data_faturamento) as data_faturamento,
                    and coalesce(p.origem, ' ') <> 'R'
                    and (:codigo_empresa = 0 or p.codigo_empresa = cast(:codigo_empresa as integer))
                    and p.data_faturamento >= :data_inicial and p.data_faturamento < :data_final_excl
-                   and ent.id_pais = case when :pais = '0' then ent.id_pais else cast(:pais as integer) end
+                   and (:pais = '0' and ent.id_pais is not null or ent.id_pais = cast(:pais as integer))
                    and (:codigo_insp = 0 or insp.codigo_inspecao = cast(:codigo_insp as integer))
                    and (:codigo_categoria = 0 or cat.id_categoria_sif = cast(:codigo_categoria as integer))
                  group by p.data_faturamento, cat.id_categoria_sif, cat.descricao, insp.codigo_inspecao,
