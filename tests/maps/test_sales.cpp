@@ -1,5 +1,6 @@
 #include "MapsDb.h"
 
+#include "core/SilentAbort.h"
 #include "db/Query.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
@@ -446,6 +447,36 @@ TEST_P(SalesQuery, StateCodeIsRefusedByTheInternationalMap)
     FixedHeaderSource header;
     EXPECT_THROW(report::runDriver(p, *registry, ports, report::OutputMode::Preview, &header), maps::InvalidDestino);
     EXPECT_EQ(rec.previewsAlive, 0);
+}
+
+// With the stock map ticked the sales sections open their queries for it and
+// show neither a report nor a warning, even when they have rows.
+TEST_P(SalesQuery, StockModeOpensBothQueriesAndOutputsNothing)
+{
+    auto registry = report::makeMapRegistry();
+    report::MapParams p = salesParams();
+    p.numSIF = 0;
+    p.ckMapaEstoque = true;
+    p.ckMapaRecebimento = p.ckInterMapRec = p.ckImpMapRec = true;
+    p.ckMapaProducao = true;
+    p.ckEstadualMapaVendas = p.ckInternacionalMapaVendas = true;
+    report::RecordingPorts rec;
+    auto ports = rec.ports();
+    FixedHeaderSource header;
+    try {
+        report::runDriver(p, *registry, ports, report::OutputMode::Preview, &header);
+    } catch (const ded::SilentAbort &) {
+        // the stock section aborts the press when it finds nothing
+    }
+    EXPECT_EQ(rec.previewsCreated, 0);
+    EXPECT_TRUE(rec.messages().filter("Vendas").isEmpty()) << rec.events.join(", ").toStdString();
+    for (const char *name : {"vendas-interestadual", "vendas-internacional"}) {
+        SCOPED_TRACE(name);
+        auto *section = dynamic_cast<maps::SqlMapSection *>(registry->find(name));
+        ASSERT_NE(section, nullptr);
+        EXPECT_TRUE(section->query().isOpen());
+        EXPECT_FALSE(section->isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesQuery, testing::Values(MapsEngine::Sqlite, MapsEngine::Pg),
