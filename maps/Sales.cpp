@@ -70,6 +70,10 @@ MapDefinition vendasInterestadualMap()
     d.noDataWarning = QStringLiteral("Mapa de Vendas Estaduais - Nenhuma informação encontrada!");
     d.statement = QStringLiteral("vendas_interestadual.sql");
     d.ticked = [](const report::MapParams &p) { return p.ckMapaVendas && p.ckEstadualMapaVendas; };
+    d.tick = [](report::MapParams &p) {
+        p.ckMapaVendas = p.ckEstadualMapaVendas = true;
+        p.ckInternacionalMapaVendas = false;
+    };
     d.bind = bindVendasInterestadual;
     d.headerLabels = [](const report::SectionContext &ctx) {
         return QList<std::pair<QString, QString>>{
@@ -96,6 +100,10 @@ MapDefinition vendasInternacionalMap()
     d.noDataWarning = QStringLiteral("Mapa de Vendas Internacionais - Nenhuma informação encontrada!");
     d.statement = QStringLiteral("vendas_internacional.sql");
     d.ticked = [](const report::MapParams &p) { return p.ckMapaVendas && p.ckInternacionalMapaVendas; };
+    d.tick = [](report::MapParams &p) {
+        p.ckMapaVendas = p.ckInternacionalMapaVendas = true;
+        p.ckEstadualMapaVendas = false;
+    };
     d.bind = bindVendasInternacional;
     d.headerLabels = [](const report::SectionContext &ctx) {
         return QList<std::pair<QString, QString>>{
