@@ -37,7 +37,8 @@ using ded::report::MapSection;
 enum ExitCode {
     kOk = 0,           // the file was written
     kNoData = 1,       // the map had no rows (its warning is printed)
-    kBadOptions = 2,   // unknown option or map, missing value, invalid company, line, date or format,
+    kBadOptions = 2,   // unknown option or map, missing value, invalid company, line, SIF group,
+                       // SIF category, destination, date or format,
                        // --out naming a database file
     kDbError = 3,      // database or output failure
     kRejected = 4,     // the driver refused the parameters (message printed)
@@ -50,6 +51,7 @@ const char *kHelp =
     "  0  the file was written (one line on stdout: map, rows, pages, file)\n"
     "  1  no rows for the chosen period (\"... - Nenhuma informação encontrada!\")\n"
     "  2  invalid options: unknown option, map or format, missing value; unknown company or line;\n"
+    "     unknown SIF group, SIF category or destination (state or country);\n"
     "     invalid or reversed dates; --out naming a file of the database\n"
     "  3  database or output error (an earlier file at --out is left as it was)\n"
     "  4  the parameters were refused by the map driver (message printed)";
@@ -165,6 +167,13 @@ struct CommandLine {
     QCommandLineOption fim{"fim", "Last day, dd/mm/yyyy (counted whole).", "DATE"};
     QCommandLineOption linha{"linha", "Slaughter line (0 = all).", "N", QStringLiteral("0")};
     QCommandLineOption ordMun{"ordenar-municipio", "Sort each day by municipality."};
+    QCommandLineOption grupoSif{"grupo-sif", "SIF group: code of the federal inspection record (0 = all).", "N",
+                                QStringLiteral("0")};
+    QCommandLineOption categoria{"categoria", "SIF category (0 = all).", "N", QStringLiteral("0")};
+    QCommandLineOption destino{"destino",
+                               "Sales maps: destination, a state abbreviation for vendas-interestadual or a "
+                               "country code for vendas-internacional (empty = all).",
+                               "TEXT"};
     QCommandLineOption out{"out", "File to write; replaced only when the new one is complete.", "FILE"};
     QCommandLineOption format{"format", "pdf, csv or xlsx; default: the extension of --out.", "FORMAT"};
     QCommandLineOption user{"user", "Database user (SQLite session user; PostgreSQL login).", "NAME"};
@@ -173,7 +182,8 @@ struct CommandLine {
     {
         parser.setApplicationDescription(QString::fromUtf8(kHelp));
         parser.addHelpOption();
-        parser.addOptions({db, pg, map, listMaps, empresa, inicio, fim, linha, ordMun, out, format, user});
+        parser.addOptions({db, pg, map, listMaps, empresa, inicio, fim, linha, ordMun, grupoSif, categoria, destino,
+                           out, format, user});
     }
 };
 
@@ -209,6 +219,10 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     p.ckOrdMunicipio = cl.parser.isSet(cl.ordMun);
     p.codigoEmpresa = parseCode(cl.parser.value(cl.empresa), "empresa");
     p.idLinhaProducao = parseCode(cl.parser.value(cl.linha), "linha");
+    p.numSIF = parseCode(cl.parser.value(cl.grupoSif), "grupo-sif");
+    p.numCategoria = parseCode(cl.parser.value(cl.categoria), "categoria");
+    // The window's destination field turns what is typed to upper case.
+    p.edDestino = cl.parser.value(cl.destino).toUpper();
     p.dataInicial = parseDate(cl.parser.value(cl.inicio), "inicio");
     p.dataFinal = parseDate(cl.parser.value(cl.fim), "fim");
     p.dataInicialTexto = p.dataInicial.toString(QStringLiteral("dd/MM/yyyy"));
@@ -335,6 +349,60 @@ void checkLine(MapParams &p)
     p.linhaDescricao = q.asString(QStringLiteral("descricao"));
 }
 
+// The description of a code, or null when there is no such row.
+QVariant describe(const QString &table, const QString &column, const QString &key, const QVariant &value)
+{
+    ded::db::Query q;
+    q.setSql(QStringList{QStringLiteral("SELECT %1 AS descricao FROM %2").arg(column, table),
+                         QStringLiteral(" WHERE %1 = :chave").arg(key)});
+    if (value.typeId() == QMetaType::QString)
+        q.setText(QStringLiteral("chave"), value.toString());
+    else
+        q.setFloat(QStringLiteral("chave"), value.toDouble());
+    q.open();
+    return q.isEmpty() ? QVariant() : QVariant(q.asString(QStringLiteral("descricao")));
+}
+
+// The SIF group, SIF category and destination filters: their descriptions
+// become the header texts, as the window's checks leave them; a code that
+// does not exist is refused with the window's message.
+void checkFilters(MapParams &p)
+{
+    if (p.numSIF != 0) {
+        const QVariant d = describe(QStringLiteral("kelmo_pec.inspecao_federal"), QStringLiteral("descricao"),
+                                    QStringLiteral("codigo_inspecao"), p.numSIF);
+        if (d.isNull())
+            fail(kBadOptions, QStringLiteral("O Grupo SIF não foi encontrado!"));
+        p.lbGrupoSIF = d.toString();
+    }
+    if (p.numCategoria != 0) {
+        const QVariant d = describe(QStringLiteral("kelmo_ven.v_categoria_sif"), QStringLiteral("descricao"),
+                                    QStringLiteral("id_categoria_sif"), p.numCategoria);
+        if (d.isNull())
+            fail(kBadOptions, QStringLiteral("Categoria SIF não encontrada!"));
+        p.lbCategoria = d.toString();
+    }
+    const QString destino = p.edDestino.trimmed();
+    if (destino.isEmpty() || !p.ckMapaVendas)
+        return;
+    if (p.ckInternacionalMapaVendas) {
+        bool ok = false;
+        const qlonglong code = destino.toLongLong(&ok);
+        const QVariant d = ok ? describe(QStringLiteral("kelmo_fis.pais"), QStringLiteral("descricao"),
+                                         QStringLiteral("id_pais"), double(code))
+                              : QVariant();
+        if (d.isNull())
+            fail(kBadOptions, QStringLiteral("País não encontrado!"));
+        p.lbDestino = d.toString();
+    } else {
+        const QVariant d = describe(QStringLiteral("kelmo_mat.estado"), QStringLiteral("nome"), QStringLiteral("uf"),
+                                    destino);
+        if (d.isNull())
+            fail(kBadOptions, QStringLiteral("Estado não encontrado!"));
+        p.lbDestino = d.toString();
+    }
+}
+
 QString summary(const ded::cli::Written &w, OutputFormat format, const QString &out)
 {
     QString line = QStringLiteral("%1: %2 %3").arg(w.map).arg(w.rows).arg(w.rows == 1 ? "linha" : "linhas");
@@ -359,6 +427,7 @@ int produce(Options &o, MapRegistry &maps)
 
     checkCompany(o.params);
     checkLine(o.params);
+    checkFilters(o.params);
     // The logo follows the session's company.
     ded::db::setEmpresa(o.params.codigoEmpresa);
 

@@ -1,6 +1,7 @@
 // Deterministic demo data of the substitute ERP. Reference data first, then
 // one function per map; a map's data uses the reference rows by their ids.
 #include "demo_parts.h"
+#include "demo_sales.h"
 #include "erp_sqlite.h"
 
 #include <libpq-fe.h>
@@ -416,6 +417,7 @@ void writeDemo(Sink &s, const DemoSize &size) {
     writeReference(s);
     writeSlaughter(s, size);
     writeCatalog(s, size);
+    writeSales(s, size);
 }
 
 void loadDemoData(sqlite3 *db, const DemoSize &size) {

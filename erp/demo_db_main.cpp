@@ -11,11 +11,14 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: ded063-demo-db (--sqlite PATH | --pg CONNINFO)"
-                 " [--days N --head-per-day N] [--large-catalog]\n"
+                 " [--days N --head-per-day N] [--large-catalog]"
+                 " [--sales-days N --sales-items-per-day N]\n"
                  "  Drops a previous demo and creates the ERP schema with demo data.\n"
                  "  --days/--head-per-day add a large plant's slaughter data\n"
                  "  (N days ending on 2026-11-30, N head a day).\n"
-                 "  --large-catalog adds 20000 products and 5000 entities.\n");
+                 "  --large-catalog adds 20000 products and 5000 entities.\n"
+                 "  --sales-days/--sales-items-per-day add a large plant's sales\n"
+                 "  (N days ending on 2026-11-30, N invoiced order items a day).\n");
     return 2;
 }
 
@@ -51,6 +54,12 @@ int main(int argc, char **argv) {
                 return usage();
         } else if (a == "--head-per-day") {
             if (!toInt(v, size.headPerDay))
+                return usage();
+        } else if (a == "--sales-days") {
+            if (!toInt(v, size.salesDays))
+                return usage();
+        } else if (a == "--sales-items-per-day") {
+            if (!toInt(v, size.salesItemsPerDay))
                 return usage();
         } else
             return usage();

@@ -49,6 +49,10 @@ struct DemoSize {
     // A large catalogue for the search dialogs: kCatalogProducts products and
     // kCatalogEntities entities (ids from 1,000,000).
     bool largeCatalog = false;
+    // Sales: `salesDays` days ending on 2026-11-30 with `salesItemsPerDay`
+    // invoiced order items a day (300 customers, 20 states, 10 countries).
+    int salesDays = 0;
+    int salesItemsPerDay = 0;
 };
 inline constexpr int kCatalogProducts = 20000;
 inline constexpr int kCatalogEntities = 5000;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the embedded demo database and runs
 # the main job: the slaughter map of the demo month as a PDF.
-#   scripts/demo.sh             -> out/mapa-abate.pdf
+#   scripts/demo.sh             -> out/mapa-abate.pdf, out/mapa-vendas-interestadual.pdf,
+#                                  out/mapa-vendas-internacional.pdf
 #   scripts/demo.sh --window    -> the report window through the demo host
 #                                  (under xvfb-run when there is no display)
 set -euo pipefail
@@ -28,3 +29,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/ded063-xdg.XXXXXX)}
 "$build/cli/ded063-map" --db "$demo" --map abate --empresa 1 \
     --inicio 01/11/2026 --fim 30/11/2026 --out "$here/out/mapa-abate.pdf" "$@"
+for map in vendas-interestadual vendas-internacional; do
+    "$build/cli/ded063-map" --db "$demo" --map "$map" --empresa 1 \
+        --inicio 01/11/2026 --fim 30/11/2026 --out "$here/out/mapa-$map.pdf"
+done

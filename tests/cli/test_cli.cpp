@@ -608,3 +608,60 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// The sales maps from the command line: the destination, SIF group and SIF
+// category filters reach the statements and the page header; codes that do
+// not exist are refused with the window's messages.
+TEST_F(CliTool, SalesMapsTakeTheirFiltersAndRefuseUnknownCodes)
+{
+    const QString dir = folder(QStringLiteral("sales"));
+    const QString out = dir + QStringLiteral("/refused.pdf");
+    struct Refused { QStringList args; QString message; } refused[] = {
+        {{"--map", "vendas-interestadual", "--destino", "XX"}, "Estado não encontrado!"},
+        {{"--map", "vendas-internacional", "--destino", "SP"}, "País não encontrado!"},
+        {{"--map", "vendas-internacional", "--destino", "9"}, "País não encontrado!"},
+        {{"--map", "vendas-interestadual", "--grupo-sif", "9999"}, "O Grupo SIF não foi encontrado!"},
+        {{"--map", "vendas-internacional", "--categoria", "999"}, "Categoria SIF não encontrada!"},
+    };
+    for (const Refused &c : refused) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = run(kNovember + c.args + QStringList{"--out", out});
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        expectOneLine(r);
+        EXPECT_FALSE(QFile::exists(out));
+    }
+
+    // a state typed in lower case is the window's upper-case text
+    const QString est = dir + QStringLiteral("/est.csv");
+    ASSERT_EQ(run(kNovember + QStringList{"--map", "vendas-interestadual", "--destino", "sc", "--out", est}).exitCode, 0);
+    const QList<QStringList> estRows = csvRows(readAll(est));
+    ASSERT_GT(estRows.size(), 1);
+    EXPECT_EQ(estRows.first().join(';'),
+              QStringLiteral("data_faturamento;id_categoria_sif;descricao;codigo_inspecao;desc_sif;uf;comestivel;quantidade"));
+    for (qsizetype i = 1; i < estRows.size(); ++i)
+        EXPECT_EQ(estRows[i][5], QStringLiteral("SC")) << estRows[i].join(';').toStdString();
+
+    const QString intl = dir + QStringLiteral("/int.csv");
+    ASSERT_EQ(run(kNovember + QStringList{"--map", "vendas-internacional", "--destino", "3999", "--grupo-sif", "1012",
+                                          "--out", intl}).exitCode, 0);
+    const QList<QStringList> intRows = csvRows(readAll(intl));
+    ASSERT_GT(intRows.size(), 1);
+    for (qsizetype i = 1; i < intRows.size(); ++i) {
+        SCOPED_TRACE(intRows[i].join(';').toStdString());
+        EXPECT_EQ(intRows[i][3], QStringLiteral("1012"));
+        EXPECT_EQ(intRows[i][5], QStringLiteral("Japão"));
+        EXPECT_EQ(intRows[i][6], QStringLiteral("1234"));
+    }
+
+    if (!havePoppler())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString pdf = dir + QStringLiteral("/int.pdf");
+    ASSERT_EQ(run(kNovember + QStringList{"--map", "vendas-internacional", "--destino", "3999", "--grupo-sif", "1012",
+                                          "--out", pdf}).exitCode, 0);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Mapa de Vendas Internacional"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Destino:\\s+Japão")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Grupo SIF:\\s+1012 - Cortes bovinos desossados congelados"))))
+        << text.toStdString();
+}

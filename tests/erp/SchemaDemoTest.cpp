@@ -103,7 +103,10 @@ TEST_P(ErpDemo, ObjectsTheModuleReadsAndWritesAnswerItsStatements) {
     EXPECT_EQ(c->scalar("SELECT SIF FROM KELMO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3"),
               std::nullopt)
         << "one company has no SIF number";
-    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_VEN.V_CATEGORIA_SIF"), "5");
+    // the view shows every SIF category of the table (each map's demo adds its own)
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_VEN.V_CATEGORIA_SIF"),
+              c->scalar("SELECT COUNT(*) FROM KELMO_VEN.CATEGORIA_SIF"));
+    EXPECT_NE(c->scalar("SELECT COUNT(*) FROM KELMO_VEN.V_CATEGORIA_SIF"), "0");
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_MAT.V_MATERIAL"), "0");
 }
 
