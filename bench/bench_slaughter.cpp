@@ -10,7 +10,7 @@
 // map with no rows. The sizes:
 //   month  703 rows / 15 pages      (a month of a 2,000 head/day plant)
 //   year   8,454 rows / 183 pages   (its year)
-//   large  100,798 rows / 2,161 pages (a year of a 24,000 head/day plant)
+//   large  about 100,000 rows / 2,150 pages (twelve years of that plant)
 //
 //     bench_slaughter [--pg CONNINFO] [--repeat N] [--no-large] [--keep-pdf DIR]
 //                     [--cli PATH]
@@ -250,7 +250,7 @@ std::vector<Plant> plantsFor(const Options &o)
                                 {QStringLiteral("month"), QDate(2026, 11, 1), end},
                                 {QStringLiteral("year"), end.addDays(-364), end}}}};
     if (o.large)
-        plants.push_back({erp::DemoSize{365, 24000}, {{QStringLiteral("large"), end.addDays(-364), end}}});
+        plants.push_back({erp::DemoSize{4320, 2000}, {{QStringLiteral("large"), end.addDays(-4319), end}}});
     return plants;
 }
 

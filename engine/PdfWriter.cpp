@@ -24,6 +24,19 @@ namespace {
 
 constexpr double kPtPerMm = 72.0 / 25.4;
 
+void putInt(QByteArray &out, long long v)
+{
+    char buf[24];
+    int n = 0;
+    unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        buf[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0) out += '-';
+    while (n) out += buf[--n];
+}
+
 // Appends numbers the way PDF wants them: at most three decimals, no
 // exponent, no trailing zeros.
 void putNumber(QByteArray &out, double v)
@@ -33,30 +46,12 @@ void putNumber(QByteArray &out, double v)
         out += '-';
         t = -t;
     }
-    char buf[32];
-    const long long whole = t / 1000;
+    putInt(out, t / 1000);
     int frac = int(t % 1000);
-    int n = std::snprintf(buf, sizeof buf, "%lld", whole);
-    if (frac) {
-        buf[n++] = '.';
-        int digits = 3;
-        while (frac % 10 == 0) {
-            frac /= 10;
-            --digits;
-        }
-        for (int i = digits - 1; i >= 0; --i) {
-            buf[n + i] = char('0' + frac % 10);
-            frac /= 10;
-        }
-        n += digits;
-    }
-    out.append(buf, n);
-}
-
-void putInt(QByteArray &out, long long v)
-{
-    char buf[24];
-    const int n = std::snprintf(buf, sizeof buf, "%lld", v);
+    if (!frac) return;
+    char buf[4] = {'.', char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10)};
+    int n = 4;
+    while (buf[n - 1] == '0') --n;
     out.append(buf, n);
 }
 
@@ -174,8 +169,6 @@ QByteArray sfntOf(const QRawFont &raw)
 
 // One embedded font face (family, weight, slant); every size of it shares it.
 struct Face {
-    int object = 0;                 // the Type0 font object
-    QByteArray resource;            // "F0"
     QByteArray data;                // the whole font file
     hb_blob_t *blob = nullptr;
     hb_face_t *face = nullptr;
@@ -195,7 +188,6 @@ struct Face {
         if (blob) hb_blob_destroy(blob);
     }
 
-    double width1000(unsigned gid) const { return hb_font_get_glyph_h_advance(font, gid) * 1000.0 / upem; }
 };
 
 // A face at one size. Qt draws text at a whole pixel size of the device
@@ -203,10 +195,16 @@ struct Face {
 // same scale so that every glyph lands where Qt would put it.
 struct SizedFont {
     int face = 0;
+    int object = 0;                 // its Type0 font object
+    QByteArray resource;            // "F0"
+    std::vector<char> used;         // per glyph id, for its widths
     hb_font_t *font = nullptr;      // scale: 1/64 pixel
     double pixels = 0;              // pixel size at 600 dpi
     double points = 0;              // the same in points (Tf operand)
     QHash<QString, QByteArray> runs;   // text -> its TJ operand
+
+    // Advance at this size as the shaper rounds it, thousandths of the em.
+    double width1000(unsigned gid) const { return hb_font_get_glyph_h_advance(font, gid) * 1000.0 / (pixels * 64); }
 
     SizedFont() = default;
     SizedFont(const SizedFont &) = delete;
@@ -308,9 +306,12 @@ struct PdfWriter::Impl {
         out += "endobj\n";
         flush();
     }
-    void stream(int n, const QByteArray &data, const QByteArray &extra = {}, bool compress = true)
+    // Page contents are many and compress well at a quick level; fonts,
+    // pictures and maps are written once and get the default level.
+    void stream(int n, const QByteArray &data, const QByteArray &extra = {}, int level = 6)
     {
-        const QByteArray body = compress ? deflate(data, 6) : data;
+        const bool compress = level > 0;
+        const QByteArray body = compress ? deflate(data, level) : data;
         beginObject(n);
         out += "<< /Length ";
         putInt(out, body.size());
@@ -326,7 +327,7 @@ struct PdfWriter::Impl {
     const QByteArray &shaped(SizedFont &sized, const QString &text);
     int pictureObject(const Document &doc, int index);
     void writePageContent(const Document &doc, const Page &page);
-    void writeFont(Face &face);
+    void writeFont(int face);
 };
 
 void PdfWriter::Impl::setUpFonts(const Document &doc)
@@ -352,13 +353,14 @@ void PdfWriter::Impl::setUpFonts(const Document &doc)
             f->used.assign(hb_face_get_glyph_count(f->face), 0);
             f->used[0] = 1;
             f->italic = spec.italic;
-            f->object = reserve();
-            f->resource = "F" + QByteArray::number(qsizetype(faces.size()));
             it = byKey.emplace(key, int(faces.size())).first;
             faces.push_back(std::move(f));
         }
         auto sized = std::make_unique<SizedFont>();
         sized->face = it->second;
+        sized->object = reserve();
+        sized->resource = "F" + QByteArray::number(qsizetype(fonts.size()));
+        sized->used.assign(faces[size_t(it->second)]->used.size(), 0);
         sized->pixels = raw.pixelSize();
         sized->points = sized->pixels * 72.0 / kDeviceDpi;
         sized->font = hb_font_create_sub_font(faces[size_t(it->second)]->font);
@@ -398,14 +400,14 @@ const QByteArray &PdfWriter::Impl::shaped(SizedFont &sized, const QString &text)
     };
     for (unsigned i = 0; i < n; ++i) {
         const unsigned gid = info[i].codepoint;
-        if (gid < f.used.size()) f.used[gid] = 1;
+        if (gid < f.used.size()) f.used[gid] = sized.used[gid] = 1;
         const unsigned end = i + 1 < n ? info[i + 1].cluster : unsigned(text.size());
         if (end > info[i].cluster && !f.unicode.count(gid))
             f.unicode.emplace(gid, text.mid(info[i].cluster, end - info[i].cluster));
         const double xOff = pos[i].x_offset * toEm;
         adjust(-xOff);
         putHex4(op, gid);
-        adjust(f.width1000(gid) - pos[i].x_advance * toEm + xOff);
+        adjust(sized.width1000(gid) - pos[i].x_advance * toEm + xOff);
     }
     op += ">]";
     op.replace("<>", "");
@@ -484,7 +486,6 @@ void PdfWriter::Impl::writePageContent(const Document &doc, const Page &page)
         case Primitive::Text: {
             if (p.text.isEmpty() || size_t(p.font) >= fonts.size()) break;
             SizedFont &sized = *fonts[p.font];
-            const Face &f = *faces[size_t(sized.face)];
             if (!inText) {
                 c += "BT\n";
                 inText = true;
@@ -493,7 +494,7 @@ void PdfWriter::Impl::writePageContent(const Document &doc, const Page &page)
             if (p.font != font) {
                 font = p.font;
                 c += '/';
-                c += f.resource;
+                c += sized.resource;
                 c += ' ';
                 putNumber(c, sized.points);
                 c += " Tf\n";
@@ -577,8 +578,11 @@ void PdfWriter::Impl::writePageContent(const Document &doc, const Page &page)
     endText();
 }
 
-void PdfWriter::Impl::writeFont(Face &f)
+// One font file, descriptor and Unicode map per face; one font (with its
+// own widths) per size of it.
+void PdfWriter::Impl::writeFont(int faceIndex)
 {
+    Face &f = *faces[size_t(faceIndex)];
     // The subset keeps the glyph ids, so the page contents need no remapping.
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
     if (!input) throw EngineError(QStringLiteral("PDF: out of memory"));
@@ -616,7 +620,7 @@ void PdfWriter::Impl::writeFont(Face &f)
     const qint16 bbox[4] = {s16(36), s16(38), s16(40), s16(42)};
     hb_blob_destroy(head);
 
-    const int cidFont = reserve(), descriptor = reserve(), file = reserve(), toUnicode = reserve();
+    const int descriptor = reserve(), file = reserve(), toUnicode = reserve();
 
     stream(file, fontFile, " /Length1 " + QByteArray::number(fontFile.size()));
 
@@ -637,24 +641,6 @@ void PdfWriter::Impl::writeFont(Face &f)
     d += " /StemV 80 /FontFile2 " + QByteArray::number(file) + " 0 R >>\n";
     beginObject(descriptor);
     out += d;
-    endObject();
-
-    QByteArray w = "[";
-    for (size_t g = 0; g < f.used.size();) {
-        if (!f.used[g]) { ++g; continue; }
-        putInt(w, qint64(g));
-        w += " [";
-        for (; g < f.used.size() && f.used[g]; ++g) {
-            putNumber(w, f.width1000(unsigned(g)));
-            w += ' ';
-        }
-        w += "] ";
-    }
-    w += "]";
-    beginObject(cidFont);
-    out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
-           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-           QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /W " + w + " >>\n";
     endObject();
 
     QByteArray cmap =
@@ -678,10 +664,34 @@ void PdfWriter::Impl::writeFont(Face &f)
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     stream(toUnicode, cmap);
 
-    beginObject(f.object);
-    out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
-           QByteArray::number(cidFont) + " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>\n";
-    endObject();
+    for (const auto &sized : fonts) {
+        if (sized->face != faceIndex) continue;
+        QByteArray w = "[";
+        for (size_t g = 0; g < sized->used.size();) {
+            if (!sized->used[g]) {
+                ++g;
+                continue;
+            }
+            putInt(w, qint64(g));
+            w += " [";
+            for (; g < sized->used.size() && sized->used[g]; ++g) {
+                putNumber(w, sized->width1000(unsigned(g)));
+                w += ' ';
+            }
+            w += "] ";
+        }
+        w += "]";
+        const int cidFont = reserve();
+        beginObject(cidFont);
+        out += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+               " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+               QByteArray::number(descriptor) + " 0 R /CIDToGIDMap /Identity /W " + w + " >>\n";
+        endObject();
+        beginObject(sized->object);
+        out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
+               QByteArray::number(cidFont) + " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>\n";
+        endObject();
+    }
 }
 
 PdfWriter::PdfWriter(QString fileName) : d(std::make_unique<Impl>())
@@ -716,7 +726,7 @@ void PdfWriter::page(const Document &doc, Page &&page)
 {
     d->writePageContent(doc, page);
     const int contents = d->reserve();
-    d->stream(contents, d->content);
+    d->stream(contents, d->content, {}, 3);
     const int obj = d->reserve();
     d->beginObject(obj);
     d->out += "<< /Type /Page /Parent " + QByteArray::number(d->pagesRoot) + " 0 R /MediaBox [0 0 ";
@@ -732,11 +742,11 @@ void PdfWriter::page(const Document &doc, Page &&page)
 void PdfWriter::end(const Document &doc)
 {
     Impl &m = *d;
-    for (auto &f : m.faces) m.writeFont(*f);
+    for (size_t i = 0; i < m.faces.size(); ++i) m.writeFont(int(i));
 
     m.beginObject(m.resources);
     m.out += "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font <<";
-    for (auto &f : m.faces) m.out += " /" + f->resource + ' ' + QByteArray::number(f->object) + " 0 R";
+    for (auto &f : m.fonts) m.out += " /" + f->resource + ' ' + QByteArray::number(f->object) + " 0 R";
     m.out += " >> /XObject <<";
     for (size_t i = 0; i < m.pictureObjects.size(); ++i)
         if (m.pictureObjects[i]) m.out += " /Im" + QByteArray::number(qsizetype(i)) + ' ' + QByteArray::number(m.pictureObjects[i]) + " 0 R";
