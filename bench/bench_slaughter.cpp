@@ -459,6 +459,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Options o = parse(argc, argv);
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QGuiApplication app(argc, argv);
     if (o.cli.isEmpty())
         o.cli = QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/ded063-map");
@@ -466,10 +469,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_slaughter: the command-line tool is not at %s (use --cli)\n",
                      o.cli.toLocal8Bit().constData());
         return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        static QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     }
 
     QTemporaryDir tmp;

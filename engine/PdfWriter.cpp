@@ -377,7 +377,7 @@ const QByteArray &PdfWriter::Impl::shaped(SizedFont &sized, const QString &text)
 {
     auto cached = sized.runs.constFind(text);
     if (cached != sized.runs.constEnd()) return *cached;
-    if (sized.runs.size() > 200000) sized.runs.clear();
+    if (sized.runs.size() > 20000) sized.runs.clear();   // bounded: most numbers occur once
     Face &f = *faces[size_t(sized.face)];
 
     hb_buffer_clear_contents(shaper);

@@ -21,6 +21,8 @@
 -- The pens, GTA and receipt subqueries read only the lots (and their
 -- purchase orders) of the period, so their cost follows the period, not the
 -- size of the tables; the rows are the same as over the whole tables.
+-- The outer lots are filtered by the period too (cl holds only those), so
+-- the engine can start from the period's lots instead of every lot.
 -- The period: from :data_inicial up to, not including, :data_final_excl.
 -- Order: empty values last on every engine.
 select l.data as data,
@@ -85,7 +87,8 @@ select l.data as data,
   join kelmo_pec.propriedade_rural pr on pr.id_propriedade_rural = re.id_propriedade_rural
   join kelmo_fin.cep cp on cp.cep = pr.cep
   join kelmo_fin.cidade cd on cd.id_cidade = cp.codigo_cidade
- where (:codigo_empresa = 0 or ocg.codigo_empresa = cast(:codigo_empresa as integer))
+ where l.data >= :data_inicial and l.data < :data_final_excl
+   and (:codigo_empresa = 0 or ocg.codigo_empresa = cast(:codigo_empresa as integer))
    and (:id_linha_producao = 0 or lo.id_linha_producao = cast(:id_linha_producao as integer))
  group by l.id_lote_abate, l.data, cd.descricao || ' - ' || cd.uf, gt.numero_gta, gs.serie
 /* Clausula ORDER BY */
