@@ -24,6 +24,7 @@
 #include <cairo.h>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fontconfig/fontconfig.h>
 #include <functional>
 #include <hb-ft.h>
@@ -115,12 +116,22 @@ Document makeDocument(int pages)
     return doc;
 }
 
-double timed(const std::function<void()> &fn)
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Wall and CPU seconds of one call (CPU time is what a busy shared machine
+// distorts least).
+std::pair<double, double> timed(const std::function<void()> &fn)
 {
     QElapsedTimer t;
+    const double cpu0 = cpuSeconds();
     t.start();
     fn();
-    return double(t.nsecsElapsed()) / 1e9;
+    return {double(t.nsecsElapsed()) / 1e9, cpuSeconds() - cpu0};
 }
 
 constexpr double kPt = 72.0 / 25.4;
@@ -368,14 +379,19 @@ int main(int argc, char **argv)
     };
     const Writer writers[] = {{"qpdfwriter", writeQt}, {"cairo", writeCairo}, {"libharu", writeHaru}, {"engine", writeEngine}};
     std::printf("%d pages, %d text runs; min and median of %d runs\n", pages, pages * 453, repeat);
-    std::printf("%-11s %9s %9s %10s\n", "writer", "min s", "median s", "bytes");
+    std::printf("%-11s %9s %9s %9s %9s %10s\n", "writer", "wall min", "wall med", "cpu min", "cpu med", "bytes");
     for (const Writer &w : writers) {
         const QString file = QDir(dir).filePath(QStringLiteral("floor-%1.pdf").arg(QString::fromLatin1(w.name)));
-        std::vector<double> t;
-        for (int i = 0; i < repeat; ++i) t.push_back(timed([&] { w.write(doc, file); }));
-        std::sort(t.begin(), t.end());
-        std::printf("%-11s %9.3f %9.3f %10lld\n", w.name, t.front(), t[t.size() / 2],
-                    static_cast<long long>(QFileInfo(file).size()));
+        std::vector<double> wall, cpu;
+        for (int i = 0; i < repeat; ++i) {
+            const auto [ws, cs] = timed([&] { w.write(doc, file); });
+            wall.push_back(ws);
+            cpu.push_back(cs);
+        }
+        std::sort(wall.begin(), wall.end());
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("%-11s %9.3f %9.3f %9.3f %9.3f %10lld\n", w.name, wall.front(), wall[wall.size() / 2], cpu.front(),
+                    cpu[cpu.size() / 2], static_cast<long long>(QFileInfo(file).size()));
         std::fflush(stdout);
     }
     return 0;

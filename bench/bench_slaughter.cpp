@@ -317,13 +317,30 @@ ProcessRun runTool(const QString &tool, const QStringList &args)
         execv(argv[0], argv.data());
         _exit(127);
     }
+    // The peak resident memory is read from the tool's own /proc entry while
+    // it runs (VmHWM only grows): the rusage of a child forked from this
+    // process would count this process's memory at the fork as well.
+    double hwmKb = 0;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        throw std::runtime_error("lost the command-line tool");
+    const QString statusFile = QStringLiteral("/proc/%1/status").arg(pid);
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        if (done < 0)
+            throw std::runtime_error("lost the command-line tool");
+        QFile f(statusFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    hwmKb = std::max(hwmKb, line.mid(6).trimmed().split(' ').value(0).toDouble());
+        }
+        usleep(2000);
+    }
     ProcessRun r;
     r.seconds = double(timer.nsecsElapsed()) / 1e9;
-    r.rssMb = usage.ru_maxrss / 1024.0;
+    r.rssMb = hwmKb / 1024.0;
     r.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
