@@ -126,22 +126,18 @@ void writePdf(const Document &doc, const QString &fileName)
     writer.end(doc);
 }
 
-void writePdf(const Document &doc, QIODevice &device, int resolution)
+void writePdf(Report &report, QIODevice &device)
 {
-    QPdfWriter writer(&device);
-    writer.setResolution(resolution);
-    writer.setPageLayout(pageLayoutOf(doc.pageWidth, doc.pageHeight, doc.orientation));
-    writer.setTitle(doc.reportName);
-    writer.setCreator(QStringLiteral("DED063"));
-    QPainter painter;
-    const QString failure = QStringLiteral("report %1: cannot write the PDF").arg(doc.reportName);
-    if (!painter.begin(&writer)) throw EngineError(failure);
-    const double dotsPerMm = resolution / 25.4;
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0) writer.newPage();
-        drawPage(painter, doc, doc.pages[i], dotsPerMm);
-    }
-    if (!painter.end()) throw EngineError(failure);
+    PdfWriter writer(device);
+    generate(report, writer);
+}
+
+void writePdf(const Document &doc, QIODevice &device)
+{
+    PdfWriter writer(device);
+    writer.begin(doc);
+    for (const Page &p : doc.pages) writer.page(doc, Page(p));
+    writer.end(doc);
 }
 
 namespace {

@@ -22,8 +22,9 @@ void writePdf(Report &report, const QString &fileName);
 // The same for pages already laid out.
 void writePdf(const Document &doc, const QString &fileName);
 // The same into an open device (a file written whole or not at all); the
-// caller checks the device's own write errors.
-void writePdf(const Document &doc, QIODevice &device, int resolution = 600);
+// caller finishes the device.
+void writePdf(Report &report, QIODevice &device);
+void writePdf(const Document &doc, QIODevice &device);
 
 // "Printer": asks with the print dialog (page range and print to file allowed)
 // unless withDialog is false, then lays the report out and prints the chosen

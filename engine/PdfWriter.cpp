@@ -258,7 +258,10 @@ QByteArray subsetTag(const Face &f)
 
 struct PdfWriter::Impl {
     QString fileName;
-    QSaveFile file;
+    QSaveFile file;                 // when writing a file by name
+    QIODevice *device = &file;      // where the bytes go
+    bool ownsFile = true;
+    bool writeFailed = false;
     QByteArray out;                 // written up to here but not yet flushed
     qint64 flushed = 0;
     std::vector<qint64> offsets{0}; // per object number
@@ -278,15 +281,17 @@ struct PdfWriter::Impl {
         if (shaper) hb_buffer_destroy(shaper);
     }
 
-    [[noreturn]] void fail() const
+    [[noreturn]] void fail()
     {
+        writeFailed = true;
+        if (!ownsFile) throw EngineError(QStringLiteral("report %1: cannot write the PDF").arg(reportName));
         throw EngineError(QStringLiteral("report %1: cannot write the PDF file %2").arg(reportName, fileName));
     }
     qint64 position() const { return flushed + out.size(); }
     void flush(bool always = false)
     {
         if (out.isEmpty() || (!always && out.size() < (1 << 18))) return;
-        if (file.write(out) != out.size()) fail();
+        if (device->write(out) != out.size()) fail();
         flushed += out.size();
         out.clear();
     }
@@ -699,15 +704,27 @@ PdfWriter::PdfWriter(QString fileName) : d(std::make_unique<Impl>())
     d->fileName = std::move(fileName);
 }
 
+PdfWriter::PdfWriter(QIODevice &device) : d(std::make_unique<Impl>())
+{
+    d->device = &device;
+    d->ownsFile = false;
+}
+
 PdfWriter::~PdfWriter() = default;   // an unfinished file is discarded
+
+bool PdfWriter::writeFailed() const { return d->writeFailed; }
 
 int PdfWriter::pageCount() const { return int(d->pageObjects.size()); }
 
 void PdfWriter::begin(const Document &doc)
 {
     d->reportName = doc.reportName;
-    d->file.setFileName(d->fileName);
-    if (d->fileName.isEmpty() || !d->file.open(QIODevice::WriteOnly)) d->fail();
+    if (d->ownsFile) {
+        d->file.setFileName(d->fileName);
+        if (d->fileName.isEmpty() || !d->file.open(QIODevice::WriteOnly)) d->fail();
+    } else if (!d->device->isWritable()) {
+        d->fail();
+    }
     const bool landscape = doc.orientation == Orientation::Landscape;
     const QSizeF paper = landscape ? QSizeF(doc.pageHeight, doc.pageWidth) : QSizeF(doc.pageWidth, doc.pageHeight);
     QSizeF points = QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch).sizePoints();
@@ -781,7 +798,7 @@ void PdfWriter::end(const Document &doc)
              QByteArray::number(m.catalog) + " 0 R /Info " + QByteArray::number(info) + " 0 R >>\nstartxref\n" +
              QByteArray::number(xref) + "\n%%EOF\n";
     m.flush(true);
-    if (!m.file.commit()) m.fail();
+    if (m.ownsFile && !m.file.commit()) m.fail();
 }
 
 } // namespace ded::engine

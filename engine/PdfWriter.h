@@ -10,6 +10,8 @@
 #include "Layout.h"
 
 #include <QString>
+
+class QIODevice;
 #include <memory>
 
 namespace ded::engine {
@@ -17,6 +19,9 @@ namespace ded::engine {
 class PdfWriter : public PageSink {
 public:
     explicit PdfWriter(QString fileName);
+    // Into an open device that the caller owns and finishes (for example a
+    // file written whole or not at all).
+    explicit PdfWriter(QIODevice &device);
     ~PdfWriter() override;
 
     void begin(const Document &doc) override;
@@ -24,6 +29,8 @@ public:
     void end(const Document &doc) override;
 
     int pageCount() const;
+    // A write to the file or device failed (rather than the report itself).
+    bool writeFailed() const;
 
 private:
     struct Impl;

@@ -6,6 +6,7 @@
 #include "engine/Devices.h"
 #include "engine/PdfWriter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -218,6 +219,39 @@ TEST(PdfWriter, AFailedRunLeavesAnEarlierFileUntouchedAndNoPartialFile)
     EXPECT_THROW(report->print(), EngineError);
     EXPECT_EQ(readAll(file), QByteArray("earlier map"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"mapa.pdf"});
+}
+
+// A device that refuses every write, like a full disk.
+class FullDevice : public QIODevice {
+public:
+    FullDevice() { open(QIODevice::WriteOnly); }
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
+TEST(PdfWriter, TellsAFailedWriteFromAFaultOfTheReport)
+{
+    auto rows = rowsOf(concat(group("A", 40), group("B", 40)));
+    auto report = parseTemplate(QString::fromUtf8(kSmallReport), "small");
+    report->setPipeline(&rows);
+    FullDevice full;
+    PdfWriter toFull(full);
+    EXPECT_THROW(generate(*report, toFull), EngineError);
+    EXPECT_TRUE(toFull.writeFailed());
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    auto broken = parseTemplate("report b\ndetail height=4\n  field f field=NOPE left=0 top=0 width=10\n", "b");
+    broken->setPipeline(&rows);
+    PdfWriter toBuffer(buffer);
+    EXPECT_THROW(generate(*broken, toBuffer), EngineError);   // unknown field
+    EXPECT_FALSE(toBuffer.writeFailed());
+
+    PdfWriter whole(buffer);
+    generate(*report, whole);
+    EXPECT_TRUE(buffer.data().startsWith("%PDF-1.4"));
+    EXPECT_EQ(buffer.data().count("/Type /Page "), whole.pageCount());
 }
 
 // Records when pages arrive, measured in rows read so far.
