@@ -324,17 +324,23 @@ ProcessRun runTool(const QString &tool, const QStringList &args)
     int status = 0;
     rusage usage{};
     const QString statusFile = QStringLiteral("/proc/%1/status").arg(pid);
+    const QByteArray toolName = QFileInfo(tool).fileName().toLocal8Bit().left(15);   // as the kernel keeps it
     for (;;) {
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
         if (done < 0)
             throw std::runtime_error("lost the command-line tool");
+        // Only once the tool runs: before its exec the child is a copy of
+        // this process.
         QFile f(statusFile);
         if (f.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : f.readAll().split('\n'))
-                if (line.startsWith("VmHWM:"))
-                    hwmKb = std::max(hwmKb, line.mid(6).trimmed().split(' ').value(0).toDouble());
+            const QList<QByteArray> lines = f.readAll().split('\n');
+            if (!lines.isEmpty() && lines.first().mid(5).trimmed() == toolName) {
+                for (const QByteArray &line : lines)
+                    if (line.startsWith("VmHWM:"))
+                        hwmKb = std::max(hwmKb, line.mid(6).trimmed().split(' ').value(0).toDouble());
+            }
         }
         usleep(2000);
     }
