@@ -1,6 +1,8 @@
 // bench_engine: a dense grouped report with a memo column rendered to PDF by
-// the engine, against the floor of drawing the same primitives straight into
-// a PDF with QPainter, measured in the same run. Each size runs in its own
+// the engine (pages streamed into its PDF writer), against drawing the same
+// primitives straight into a PDF with QPainter (QPdfWriter, the former
+// device), measured in the same run. pglist_MB is what holding every page
+// would cost; the engine's RSS no longer includes it. Each size runs in its own
 // process so that its peak RSS is its own.
 //
 //     bench_engine            table for N = 100 and 2000 pages
@@ -156,14 +158,16 @@ int runOne(int pages)
     auto report = parseTemplate(QString::fromUtf8(kTemplate), "bench");
     report->setPipeline(&rows);
 
-    // Engine: pagination plus the PDF device, as Report::print() does it.
+    // Engine: pagination streaming into the PDF device, as Report::print()
+    // does it; then pagination alone.
     QElapsedTimer t;
     t.start();
-    Document doc = generate(*report);
-    const double layout = t.nsecsElapsed() / 1e9;
-    writePdf(doc, dir.filePath("engine.pdf"));
+    writePdf(*report, dir.filePath("engine.pdf"));
     const double engine = t.nsecsElapsed() / 1e9;
     const double rssEngine = peakRssMb();
+    t.restart();
+    Document doc = generate(*report);
+    const double layout = t.nsecsElapsed() / 1e9;
 
     size_t prims = 0, textBytes = 0;
     for (const Page &pg : doc.pages) {
@@ -186,8 +190,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--run") return runOne(std::atoi(argv[2]));
 
-    std::printf("%8s %6s %9s %9s %9s %8s %7s %9s %9s %9s\n", "N", "pages", "layout_s", "engine_s", "floor_s",
-                "ratio", "pages/s", "rss_MB", "pglist_MB", "rss-list");
+    std::printf("%8s %6s %9s %9s %9s %8s %7s %9s %9s\n", "N", "pages", "layout_s", "engine_s", "floor_s",
+                "ratio", "pages/s", "rss_MB", "pglist_MB");
     for (int n : {100, 2000}) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {"--run", QString::number(n)});
@@ -198,8 +202,8 @@ int main(int argc, char **argv)
             return 1;
         }
         const double engine = f[3].toDouble(), floor = f[4].toDouble(), rss = f[5].toDouble(), list = f[6].toDouble();
-        std::printf("%8d %6d %9.3f %9.3f %9.3f %8.2f %7.1f %9.1f %9.1f %9.1f\n", n, f[1].toInt(), f[2].toDouble(),
-                    engine, floor, engine / floor, f[1].toInt() / engine, rss, list, rss - list);
+        std::printf("%8d %6d %9.3f %9.3f %9.3f %8.2f %7.1f %9.1f %9.1f\n", n, f[1].toInt(), f[2].toDouble(),
+                    engine, floor, engine / floor, f[1].toInt() / engine, rss, list);
     }
     return 0;
 }

@@ -1,15 +1,19 @@
-// bench_slaughter: the slaughter map on a large plant, on SQLite and (when a
-// server is given) PostgreSQL, in one run. For each engine and period it
-// times, best of --repeat runs:
+// bench_slaughter: the slaughter map at three sizes on SQLite and (when a
+// server is given) PostgreSQL, in one run. For each engine and size it
+// measures, min and median of --repeat runs:
 //   floor  a plain count/sum scan over the period's carcass rows, the least
 //          any statement over those rows can cost;
 //   query  the map's statement alone (prepare, bind, open = fetch every row);
-//   map    a whole press of the print button through the map driver, the
-//          report written to a PDF file (as the command-line tool does);
-// and prints query and map as ratios to the floor.
+//   map    the whole command-line tool as its own process (start-up, query,
+//          layout, PDF), with its peak resident memory and the PDF's size;
+// and prints query and map as ratios to the floor, plus the start-up of a
+// map with no rows. The sizes:
+//   month  703 rows / 15 pages      (a month of a 2,000 head/day plant)
+//   year   8,454 rows / 183 pages   (its year)
+//   large  about 100,000 rows / 2,150 pages (twelve years of that plant)
 //
-//     bench_slaughter [--days N] [--head-per-day N] [--pg CONNINFO]
-//                     [--month] [--repeat N] [--keep-pdf DIR]
+//     bench_slaughter [--pg CONNINFO] [--repeat N] [--no-large] [--keep-pdf DIR]
+//                     [--cli PATH]
 //
 // Without --pg the server of DED063_PG_CONNINFO is used; without either, only
 // SQLite runs. The PostgreSQL run creates its own database (ded_bench_<pid>)
@@ -17,34 +21,36 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Session.h"
-#include "engine/Model.h"
 #include "erp_db.h"
 #include "erp_sqlite.h"
-#include "forms/Guard.h"
 #include "maps/Period.h"
 #include "maps/Slaughter.h"
 #include "maps/SqlMapSection.h"
 #include "report/Driver.h"
 #include "report/PageHeader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTime>
 #include <libpq-fe.h>
 
-#include <QTime>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,32 +59,21 @@ namespace {
 using namespace ded;
 
 struct Options {
-    int days = 365;
-    int headPerDay = 2000;
     std::string pg;            // server conninfo; empty: SQLite only
-    bool pgFromEnv = false;
-    bool month = false;        // also the last month of the data
-    int repeat = 3;
+    int repeat = 5;
+    bool large = true;
     QString keepPdf;           // folder to keep the PDF files in
+    QString cli;               // the command-line tool
 };
 
 [[noreturn]] void usage(const char *why)
 {
     std::fprintf(stderr,
                  "bench_slaughter: %s\n"
-                 "usage: bench_slaughter [--days N] [--head-per-day N] [--pg CONNINFO]\n"
-                 "                       [--month] [--repeat N] [--keep-pdf DIR]\n",
+                 "usage: bench_slaughter [--pg CONNINFO] [--repeat N] [--no-large] [--keep-pdf DIR]\n"
+                 "                       [--cli PATH]\n",
                  why);
     std::exit(2);
-}
-
-int positive(const char *text, const char *option)
-{
-    char *end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || *end || v <= 0 || v > 100000000)
-        usage((std::string("--") + option + " needs a positive number").c_str());
-    return int(v);
 }
 
 Options parse(int argc, char **argv)
@@ -91,26 +86,25 @@ Options parse(int argc, char **argv)
                 usage((a + " needs a value").c_str());
             return argv[++i];
         };
-        if (a == "--days")
-            o.days = positive(value(), "days");
-        else if (a == "--head-per-day")
-            o.headPerDay = positive(value(), "head-per-day");
-        else if (a == "--pg")
+        if (a == "--pg") {
             o.pg = value();
-        else if (a == "--month")
-            o.month = true;
-        else if (a == "--repeat")
-            o.repeat = positive(value(), "repeat");
-        else if (a == "--keep-pdf")
+        } else if (a == "--repeat") {
+            o.repeat = std::atoi(value());
+            if (o.repeat <= 0 || o.repeat > 1000)
+                usage("--repeat needs a positive number");
+        } else if (a == "--no-large") {
+            o.large = false;
+        } else if (a == "--keep-pdf") {
             o.keepPdf = QString::fromLocal8Bit(value());
-        else
+        } else if (a == "--cli") {
+            o.cli = QString::fromLocal8Bit(value());
+        } else {
             usage(("unknown option " + a).c_str());
+        }
     }
     if (o.pg.empty()) {
-        if (const char *env = std::getenv("DED063_PG_CONNINFO"); env && *env) {
+        if (const char *env = std::getenv("DED063_PG_CONNINFO"); env && *env)
             o.pg = env;
-            o.pgFromEnv = true;
-        }
     }
     return o;
 }
@@ -198,42 +192,6 @@ private:
     bool m_created = false;
 };
 
-// The driver's ports for a run without a window: warnings are kept, errors
-// printed, and any output (print or preview) becomes one PDF file.
-class BenchPorts : public report::MessagePort, public report::FocusPort, public report::OutputPort {
-public:
-    explicit BenchPorts(QString pdfFile) : m_pdfFile(std::move(pdfFile)) {}
-    report::DriverPorts ports() { return report::DriverPorts{*this, *this, *this}; }
-
-    void showMessage(report::MessageKind kind, const QString &text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", kind == report::MessageKind::Error ? "error" : "warning",
-                     text.toLocal8Bit().constData());
-    }
-    void requestFocus(const QString &) override {}
-
-    class Preview : public report::PreviewWindow {
-    public:
-        explicit Preview(BenchPorts &owner) : m_owner(owner) {}
-        void execute(engine::Report *report, const QString &name) override { m_owner.print(report, name); }
-    private:
-        BenchPorts &m_owner;
-    };
-    std::unique_ptr<report::PreviewWindow> createPreview() override { return std::make_unique<Preview>(*this); }
-
-    void print(engine::Report *report, const QString &reportName) override
-    {
-        if (!report)
-            throw std::runtime_error("report " + reportName.toStdString() + " has no layout");
-        report->deviceType = engine::DeviceType::PDFFile;
-        report->pdfFileName = m_pdfFile;
-        report->print();
-    }
-
-private:
-    QString m_pdfFile;
-};
-
 // Page objects of a PDF file ("/Type /Page", not "/Type /Pages").
 int pdfPageCount(const QString &file)
 {
@@ -251,21 +209,26 @@ int pdfPageCount(const QString &file)
     return n;
 }
 
-double seconds(const std::function<void()> &fn)
+struct Stats {
+    double min = 0, median = 0;
+};
+
+Stats stats(std::vector<double> v)
 {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e9;
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
 }
 
-// Best of `repeat` runs.
-double best(int repeat, const std::function<void()> &fn)
+Stats timed(int repeat, const std::function<void()> &fn)
 {
-    double b = 1e300;
-    for (int i = 0; i < repeat; ++i)
-        b = std::min(b, seconds(fn));
-    return b;
+    std::vector<double> t;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        fn();
+        t.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    return stats(t);
 }
 
 struct Period {
@@ -273,15 +236,33 @@ struct Period {
     QDate first, last;
 };
 
+// A demo plant and the periods measured on it.
+struct Plant {
+    erp::DemoSize size;
+    std::vector<Period> periods;
+};
+
+std::vector<Plant> plantsFor(const Options &o)
+{
+    const QDate end(2026, 11, 30);           // the demo's slaughter data ends here
+    std::vector<Plant> plants{{erp::DemoSize{365, 2000},
+                               {{QStringLiteral("empty"), QDate(2020, 1, 1), QDate(2020, 1, 31)},
+                                {QStringLiteral("month"), QDate(2026, 11, 1), end},
+                                {QStringLiteral("year"), end.addDays(-364), end}}}};
+    if (o.large)
+        plants.push_back({erp::DemoSize{4320, 2000}, {{QStringLiteral("large"), end.addDays(-4319), end}}});
+    return plants;
+}
+
 struct Row {
     QString engine;
-    QString period;
-    qint64 carcasses = 0;
-    double floorS = 0;
+    QString size;
     int rows = 0;
-    double queryS = 0;
     int pages = 0;
-    double mapS = 0;
+    Stats floor, query, map, cpu;
+    double rssMb = 0;          // peak resident memory of the tool, largest of the runs
+    qint64 pdfBytes = 0;
+    int exitCode = 0;
 };
 
 // The floor: every carcass of the period's lots, counted and weighed.
@@ -306,29 +287,95 @@ report::MapParams paramsFor(const Period &period)
     return p;
 }
 
-// Times the three measures for each period on the attached Data_Base.
-void measure(const QString &engineName, const std::vector<Period> &periods, const Options &o,
+// One run of the command-line tool as its own process: wall time, peak RSS
+// (MB) and exit code.
+struct ProcessRun {
+    double seconds = 0;
+    double cpu = 0;            // user + system seconds
+    double rssMb = 0;
+    int exitCode = -1;
+};
+
+ProcessRun runTool(const QString &tool, const QStringList &args)
+{
+    std::vector<std::string> store{tool.toStdString()};
+    for (const QString &a : args) store.push_back(a.toStdString());
+    std::vector<char *> argv;
+    for (auto &s : store) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("cannot start the command-line tool");
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // The peak resident memory is read from the tool's own /proc entry while
+    // it runs (VmHWM only grows): the rusage of a child forked from this
+    // process would count this process's memory at the fork as well.
+    double hwmKb = 0;
+    int status = 0;
+    rusage usage{};
+    const QString statusFile = QStringLiteral("/proc/%1/status").arg(pid);
+    const QByteArray toolName = QFileInfo(tool).fileName().toLocal8Bit().left(15);   // as the kernel keeps it
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        if (done < 0)
+            throw std::runtime_error("lost the command-line tool");
+        // Only once the tool runs: before its exec the child is a copy of
+        // this process.
+        QFile f(statusFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> lines = f.readAll().split('\n');
+            if (!lines.isEmpty() && lines.first().mid(5).trimmed() == toolName) {
+                for (const QByteArray &line : lines)
+                    if (line.startsWith("VmHWM:"))
+                        hwmKb = std::max(hwmKb, line.mid(6).trimmed().split(' ').value(0).toDouble());
+            }
+        }
+        usleep(2000);
+    }
+    ProcessRun r;
+    r.seconds = double(timer.nsecsElapsed()) / 1e9;
+    r.rssMb = hwmKb / 1024.0;
+    r.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Measures every period of a plant whose demo data the database holds;
+// connection is the tool's --db PATH or --pg CONNINFO.
+void measure(const QString &engineName, const Plant &plant, const QStringList &connection, const Options &o,
              const QString &pdfDir, std::vector<Row> &out)
 {
     db::setEmpresa(1);
-    for (const Period &period : periods) {
+    for (const Period &period : plant.periods) {
         const report::MapParams p = paramsFor(period);
         Row row;
         row.engine = engineName;
-        row.period = period.label;
+        row.size = period.label;
 
         db::Query floorQ;
         floorQ.setSql(kFloorSql);
-        row.floorS = best(o.repeat, [&] {
+        row.floor = timed(o.repeat, [&] {
             floorQ.close();
             maps::bindPeriod(floorQ, p);
             floorQ.open();
         });
-        row.carcasses = floorQ.asInteger(QStringLiteral("n"));
 
         db::Query mapQ;
         mapQ.setSql(maps::slaughterStatement(maps::loadStatement(QStringLiteral("abate.sql")), p));
-        row.queryS = best(o.repeat, [&] {
+        row.query = timed(o.repeat, [&] {
             mapQ.close();
             mapQ.prepare();
             maps::bindSlaughter(mapQ, p);
@@ -337,83 +384,95 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
         row.rows = mapQ.recordCount();
         mapQ.close();
 
-        const QString pdf = QDir(pdfDir).filePath(
-            QStringLiteral("abate-%1-%2.pdf").arg(engineName, QString(period.label).replace(' ', '-')));
-        auto registry = report::makeMapRegistry();
-        BenchPorts bench(pdf);
-        auto ports = bench.ports();
-        row.mapS = best(o.repeat, [&] {
-            const report::DriverOutcome outcome = report::runDriver(p, *registry, ports, report::OutputMode::Print);
-            if (outcome.produced != QStringList{QStringLiteral("abate")})
-                throw std::runtime_error("the driver produced no slaughter map");
-        });
-        row.pages = pdfPageCount(pdf);
-
-        std::fprintf(stderr, "  %s %s: floor %.3f s, query %.3f s, map %.3f s\n",
-                     engineName.toUtf8().constData(), period.label.toUtf8().constData(), row.floorS,
-                     row.queryS, row.mapS);
+        const QString pdf = QDir(pdfDir).filePath(QStringLiteral("abate-%1-%2.pdf").arg(engineName, period.label));
+        QFile::remove(pdf);
+        const QStringList args = connection + QStringList{
+            QStringLiteral("--map"), QStringLiteral("abate"), QStringLiteral("--empresa"), QStringLiteral("1"),
+            QStringLiteral("--inicio"), p.dataInicialTexto, QStringLiteral("--fim"), p.dataFinalTexto,
+            QStringLiteral("--out"), pdf};
+        std::vector<double> times, cpu;
+        for (int i = 0; i < o.repeat; ++i) {
+            const ProcessRun run = runTool(o.cli, args);
+            times.push_back(run.seconds);
+            cpu.push_back(run.cpu);
+            row.rssMb = std::max(row.rssMb, run.rssMb);
+            row.exitCode = run.exitCode;
+        }
+        row.map = stats(times);
+        row.cpu = stats(cpu);
+        row.pages = QFileInfo::exists(pdf) ? pdfPageCount(pdf) : 0;
+        row.pdfBytes = QFileInfo::exists(pdf) ? QFileInfo(pdf).size() : 0;
+        std::fprintf(stderr, "  %s %s: %d rows, floor %.3f s, query %.3f s, map %.3f s (exit %d)\n",
+                     engineName.toUtf8().constData(), period.label.toUtf8().constData(), row.rows, row.floor.min,
+                     row.query.min, row.map.min, row.exitCode);
         out.push_back(row);
     }
 }
 
-std::vector<Period> periodsFor(const Options &o)
-{
-    const QDate last(2026, 11, 30);          // the demo's slaughter data ends here
-    const QDate first = last.addDays(1 - o.days);
-    std::vector<Period> ps{{QStringLiteral("%1 days").arg(o.days), first, last}};
-    if (o.month) {
-        const QDate monthStart(2026, 11, 1);
-        ps.push_back({QStringLiteral("Nov 2026"), std::max(first, monthStart), last});
-    }
-    return ps;
-}
-
 void runSqlite(const Options &o, const QString &dir, const QString &pdfDir, std::vector<Row> &out)
 {
-    const std::string path = QDir(dir).filePath(QStringLiteral("bench.db")).toStdString();
-    std::fprintf(stderr, "sqlite: building %d days x %d head...\n", o.days, o.headPerDay);
-    const double load = seconds([&] { erp::createSqliteDemo(path, erp::DemoSize{o.days, o.headPerDay}); });
-    std::fprintf(stderr, "sqlite: built in %.1f s\n", load);
+    for (const Plant &plant : plantsFor(o)) {
+        const QString file = QDir(dir).filePath(QStringLiteral("plant-%1.db").arg(plant.size.headPerDay));
+        const std::string path = file.toStdString();
+        std::fprintf(stderr, "sqlite: building %d days x %d head...\n", plant.size.days, plant.size.headPerDay);
+        erp::createSqliteDemo(path, plant.size);
 
-    sqlite3 *lite = nullptr;
-    char *err = nullptr;
-    if (erp_sqlite_open(path.c_str(), nullptr, 0, &lite, &err) != SQLITE_OK) {
-        const std::string msg = err ? err : "cannot open";
-        sqlite3_free(err);
-        sqlite3_close(lite);
-        throw std::runtime_error("SQLite: " + msg);
+        sqlite3 *lite = nullptr;
+        char *err = nullptr;
+        if (erp_sqlite_open(path.c_str(), nullptr, 0, &lite, &err) != SQLITE_OK) {
+            const std::string msg = err ? err : "cannot open";
+            sqlite3_free(err);
+            sqlite3_close(lite);
+            throw std::runtime_error("SQLite: " + msg);
+        }
+        std::unique_ptr<sqlite3, int (*)(sqlite3 *)> guard(lite, sqlite3_close);
+        db::Database database(QString::fromLatin1(db::kDataBase));
+        database.attachHandle({DED063_ENGINE_SQLITE, lite});
+        measure(QStringLiteral("sqlite"), plant, {QStringLiteral("--db"), file}, o, pdfDir, out);
     }
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> guard(lite, sqlite3_close);
-    db::Database database(QString::fromLatin1(db::kDataBase));
-    database.attachHandle({DED063_ENGINE_SQLITE, lite});
-    measure(QStringLiteral("sqlite"), periodsFor(o), o, pdfDir, out);
 }
 
 void runPg(const Options &o, const QString &pdfDir, std::vector<Row> &out)
 {
     PgScratchDatabase scratch(o.pg);
     const std::string conninfo = scratch.conninfo();
-    std::fprintf(stderr, "postgresql: building %d days x %d head...\n", o.days, o.headPerDay);
-    const double load = seconds([&] { erp::createPgDemo(conninfo, erp::DemoSize{o.days, o.headPerDay}); });
-    std::fprintf(stderr, "postgresql: built in %.1f s\n", load);
-
-    std::unique_ptr<PGconn, void (*)(PGconn *)> conn(pgConnect(conninfo), PQfinish);
-    db::Database database(QString::fromLatin1(db::kDataBase));
-    database.attachHandle({DED063_ENGINE_POSTGRESQL, conn.get()});
-    measure(QStringLiteral("postgresql"), periodsFor(o), o, pdfDir, out);
+    for (const Plant &plant : plantsFor(o)) {
+        std::fprintf(stderr, "postgresql: building %d days x %d head...\n", plant.size.days, plant.size.headPerDay);
+        erp::createPgDemo(conninfo, plant.size);
+        std::unique_ptr<PGconn, void (*)(PGconn *)> conn(pgConnect(conninfo), PQfinish);
+        db::Database database(QString::fromLatin1(db::kDataBase));
+        database.attachHandle({DED063_ENGINE_POSTGRESQL, conn.get()});
+        measure(QStringLiteral("postgresql"), plant, {QStringLiteral("--pg"), QString::fromStdString(conninfo)}, o,
+                pdfDir, out);
+    }
 }
 
-void printTable(const std::vector<Row> &rows, const Options &o)
+QString loadAverage()
 {
-    std::printf("\nslaughter map, %d days x %d head/day, company 1, all lines; best of %d runs\n",
-                o.days, o.headPerDay, o.repeat);
-    std::printf("%-10s %-9s %9s %8s %6s %8s %7s %6s %8s %7s\n", "engine", "period", "carcasses",
-                "floor s", "rows", "query s", "q/floor", "pages", "map s", "m/floor");
-    for (const Row &r : rows)
-        std::printf("%-10s %-9s %9lld %8.3f %6d %8.3f %6.1fx %6d %8.3f %6.1fx\n",
-                    r.engine.toUtf8().constData(), r.period.toUtf8().constData(),
-                    static_cast<long long>(r.carcasses), r.floorS, r.rows, r.queryS,
-                    r.queryS / r.floorS, r.pages, r.mapS, r.mapS / r.floorS);
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
+}
+
+void printTable(const std::vector<Row> &rows, const Options &o, const QString &loadBefore)
+{
+    std::printf("\nslaughter map, company 1, all lines; min / median of %d runs; load average %s before, %s after\n",
+                o.repeat, loadBefore.toUtf8().constData(), loadAverage().toUtf8().constData());
+    std::printf("%-10s %-6s %7s %5s %7s %15s %7s %15s %7s %6s %7s %9s\n", "engine", "size", "rows", "pages",
+                "floor s", "query s", "q/floor", "map s (tool)", "m/floor", "cpu s", "RSS MB", "PDF bytes");
+    for (const Row &r : rows) {
+        const auto ratio = [&](double v) {
+            return r.floor.min > 0.0005 ? QString::asprintf("%6.1fx", v / r.floor.min) : QStringLiteral("     -");
+        };
+        std::printf("%-10s %-6s %7d %5d %7.3f %7.3f/%7.3f %7s %7.3f/%7.3f %7s %6.3f %7.1f %9lld\n",
+                    r.engine.toUtf8().constData(), r.size.toUtf8().constData(), r.rows, r.pages, r.floor.min,
+                    r.query.min, r.query.median, ratio(r.query.min).toUtf8().constData(), r.map.min, r.map.median,
+                    ratio(r.map.min).toUtf8().constData(), r.cpu.min, r.rssMb, static_cast<long long>(r.pdfBytes));
+    }
+    std::printf("floor: count and weight of the period's carcasses; query: the map's statement, every row fetched;\n"
+                "map: the command-line tool as a whole process (wall seconds min/median, its CPU seconds min);\n"
+                "ratios: min over the floor's min. The machine is shared: see the load average above.\n");
 }
 
 } // namespace
@@ -422,8 +481,18 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const Options o = parse(argc, argv);
+    Options o = parse(argc, argv);
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QGuiApplication app(argc, argv);
+    if (o.cli.isEmpty())
+        o.cli = QCoreApplication::applicationDirPath() + QStringLiteral("/../cli/ded063-map");
+    if (!QFileInfo(o.cli).isExecutable()) {
+        std::fprintf(stderr, "bench_slaughter: the command-line tool is not at %s (use --cli)\n",
+                     o.cli.toLocal8Bit().constData());
+        return 1;
+    }
 
     QTemporaryDir tmp;
     if (!tmp.isValid()) {
@@ -436,6 +505,7 @@ int main(int argc, char **argv)
         pdfDir = o.keepPdf;
     }
 
+    const QString loadBefore = loadAverage();
     std::vector<Row> rows;
     try {
         runSqlite(o, tmp.path(), pdfDir, rows);
@@ -443,16 +513,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "postgresql: skipped (no --pg and DED063_PG_CONNINFO is unset)\n");
         else
             runPg(o, pdfDir, rows);
-    } catch (const ded::SilentAbort &) {
-        std::fprintf(stderr, "bench_slaughter: the driver refused the parameters\n");
-        return 1;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_slaughter: %s\n", e.what());
-        printTable(rows, o);
+        printTable(rows, o, loadBefore);
         return 1;
     }
-    printTable(rows, o);
-    if (o.pg.empty())
-        std::printf("(SQLite only: pass --pg CONNINFO or set DED063_PG_CONNINFO for PostgreSQL)\n");
+    printTable(rows, o, loadBefore);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "engine/EngineError.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
+#include "engine/PdfWriter.h"
 #include "export/AtomicFile.h"
 #include "export/DataExport.h"
 #include "export/ExportError.h"
@@ -57,16 +58,19 @@ void CliPorts::print(engine::Report *report, const QString &reportName)
     switch (m_format) {
     case OutputFormat::Pdf: {
         m_written.rows = countRows(report->pipeline());
-        const engine::Document doc = engine::generate(*report);
         exporter::AtomicFile file(m_file);
         file.open();
+        // Pages go to the file as they are laid out; an error of the report
+        // itself stays what it is, a failed write names the file.
+        engine::PdfWriter writer(file.device());
         try {
-            engine::writePdf(doc, file.device());
+            engine::generate(*report, writer);
         } catch (const engine::EngineError &e) {
+            if (!writer.writeFailed()) throw;
             throw exporter::ExportError(QStringLiteral("não foi possível gravar %1: %2").arg(m_file, e.message()));
         }
         file.commit();
-        m_written.pages = doc.pageCount();
+        m_written.pages = writer.pageCount();
         break;
     }
     case OutputFormat::Csv:

@@ -1,19 +1,22 @@
 #include "Devices.h"
 
+#include "PdfWriter.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <limits>
 
 namespace ded::engine {
 
 namespace {
-QPageLayout pageLayoutOf(const Document &doc)
+QPageLayout pageLayoutOf(double pageWidth, double pageHeight, Orientation orientation)
 {
-    const bool landscape = doc.orientation == Orientation::Landscape;
-    const QSizeF paper = landscape ? QSizeF(doc.pageHeight, doc.pageWidth) : QSizeF(doc.pageWidth, doc.pageHeight);
+    const bool landscape = orientation == Orientation::Landscape;
+    const QSizeF paper = landscape ? QSizeF(pageHeight, pageWidth) : QSizeF(pageWidth, pageHeight);
     return QPageLayout(QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
@@ -109,73 +112,97 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page, double d
     painter.restore();
 }
 
-namespace {
-
-// `target` names the file in error messages (empty for a device).
-void paintPdf(const Document &doc, QPdfWriter &writer, int resolution, const QString &target)
+void writePdf(Report &report, const QString &fileName)
 {
-    const QString failure = target.isEmpty()
-                                ? QStringLiteral("report %1: cannot write the PDF").arg(doc.reportName)
-                                : QStringLiteral("report %1: cannot write the PDF file %2").arg(doc.reportName, target);
-    writer.setResolution(resolution);
-    writer.setPageLayout(pageLayoutOf(doc));
-    writer.setTitle(doc.reportName);
-    writer.setCreator(QStringLiteral("DED063"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw EngineError(failure);
-    const double dotsPerMm = resolution / 25.4;
-    for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0) writer.newPage();
-        drawPage(painter, doc, doc.pages[i], dotsPerMm);
-    }
-    if (!painter.end())
-        throw EngineError(failure);
+    PdfWriter writer(fileName);
+    generate(report, writer);
 }
 
+void writePdf(const Document &doc, const QString &fileName)
+{
+    PdfWriter writer(fileName);
+    writer.begin(doc);
+    for (const Page &p : doc.pages) writer.page(doc, Page(p));
+    writer.end(doc);
+}
+
+void writePdf(Report &report, QIODevice &device)
+{
+    PdfWriter writer(device);
+    generate(report, writer);
+}
+
+void writePdf(const Document &doc, QIODevice &device)
+{
+    PdfWriter writer(device);
+    writer.begin(doc);
+    for (const Page &p : doc.pages) writer.page(doc, Page(p));
+    writer.end(doc);
+}
+
+namespace {
+class PageCounter : public PageSink {
+public:
+    void page(const Document &, Page &&) override { ++count; }
+    int count = 0;
+};
+
+// Draws the pages of a range on the printer as they arrive.
+class PrinterSink : public PageSink {
+public:
+    PrinterSink(QPrinter &printer, int from, int to) : m_printer(printer), m_from(from), m_to(to) {}
+    void begin(const Document &doc) override
+    {
+        m_printer.setDocName(doc.reportName);
+        m_printer.setPageLayout(pageLayoutOf(doc.pageWidth, doc.pageHeight, doc.orientation));
+        if (!m_painter.begin(&m_printer))
+            throw EngineError(QStringLiteral("report %1: the printer cannot be opened").arg(doc.reportName));
+    }
+    void page(const Document &doc, Page &&page) override
+    {
+        if (page.number < m_from || page.number > m_to) return;
+        if (m_drawn++ > 0) m_printer.newPage();
+        drawPage(m_painter, doc, page, m_printer.resolution() / 25.4);
+    }
+    void end(const Document &) override { m_painter.end(); }
+
+private:
+    QPrinter &m_printer;
+    QPainter m_painter;
+    int m_from, m_to;
+    int m_drawn = 0;
+};
 } // namespace
 
-void writePdf(const Document &doc, const QString &fileName, int resolution)
+bool printReport(Report &report, QWidget *parent, bool withDialog, int knownPageCount)
 {
-    QPdfWriter writer(fileName);
-    paintPdf(doc, writer, resolution, fileName);
-}
-
-void writePdf(const Document &doc, QIODevice &device, int resolution)
-{
-    QPdfWriter writer(&device);
-    paintPdf(doc, writer, resolution, QString());
-}
-
-bool printDocument(const Document &doc, QWidget *parent, bool withDialog)
-{
-    if (doc.pages.empty()) return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    printer.setPageLayout(pageLayoutOf(doc));
-    printer.setDocName(doc.reportName);
-    printer.setFromTo(1, doc.pageCount());
-    int from = 1, to = doc.pageCount();
+    printer.setDocName(report.name());
+    int from = 1, to = std::numeric_limits<int>::max();
     if (withDialog) {
+        int count = knownPageCount;
+        if (count <= 0) {
+            PageCounter counter;
+            generate(report, counter);
+            count = counter.count;
+        }
+        if (count <= 0) return false;
+        printer.setPageLayout(pageLayoutOf(report.page.pageWidth(), report.page.pageHeight(), report.page.orientation));
+        printer.setFromTo(1, count);
         QPrintDialog dialog(&printer, parent);
-        dialog.setMinMax(1, doc.pageCount());
+        dialog.setMinMax(1, count);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         if (dialog.exec() != QDialog::Accepted) return false;
+        to = count;
         if (printer.printRange() == QPrinter::PageRange) {
             from = std::max(1, printer.fromPage());
-            to = std::min(doc.pageCount(), printer.toPage());
+            to = std::min(count, printer.toPage());
         }
     }
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw EngineError(QStringLiteral("report %1: the printer cannot be opened").arg(doc.reportName));
-    const double dotsPerMm = printer.resolution() / 25.4;
-    for (int i = from; i <= to; ++i) {
-        if (i > from) printer.newPage();
-        drawPage(painter, doc, doc.pages[size_t(i - 1)], dotsPerMm);
-    }
-    painter.end();
+    PrinterSink sink(printer, from, to);
+    generate(report, sink);
     return true;
 }
 

@@ -15,16 +15,23 @@ namespace ded::engine {
 void drawPage(QPainter &painter, const Document &doc, const Page &page,
               double dotsPerMm, QPointF origin = {});
 
-// "PDFFile": writes every page to a PDF file (fonts embedded). Throws
-// EngineError when the file cannot be written.
-void writePdf(const Document &doc, const QString &fileName, int resolution = 600);
+// "PDFFile": lays the report out and writes each page to the PDF file as soon
+// as it is laid out (PdfWriter.h); no page is kept. The file appears whole or
+// not at all. Throws EngineError when the file cannot be written.
+void writePdf(Report &report, const QString &fileName);
+// The same for pages already laid out.
+void writePdf(const Document &doc, const QString &fileName);
 // The same into an open device (a file written whole or not at all); the
-// caller checks the device's own write errors.
-void writePdf(const Document &doc, QIODevice &device, int resolution = 600);
+// caller finishes the device.
+void writePdf(Report &report, QIODevice &device);
+void writePdf(const Document &doc, QIODevice &device);
 
 // "Printer": asks with the print dialog (page range and print to file allowed)
-// unless withDialog is false, then prints the chosen pages. Returns false when
-// the user cancels.
-bool printDocument(const Document &doc, QWidget *parent = nullptr, bool withDialog = true);
+// unless withDialog is false, then lays the report out and prints the chosen
+// pages as they come; no page is kept. The dialog offers the page count:
+// pass it when known (the preview knows it), otherwise the layout runs once
+// more, without drawing, to count the pages. Returns false when the user
+// cancels or there is nothing to print.
+bool printReport(Report &report, QWidget *parent = nullptr, bool withDialog = true, int knownPageCount = 0);
 
 } // namespace ded::engine

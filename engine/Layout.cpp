@@ -109,21 +109,26 @@ QStringList TextMeasure::wrap(const QString &text, double width) const
 
 // ---------------------------------------------------------------- layout
 
+
 namespace {
 
-struct CItem {
+// A component with what the layout looked up for it once: its pipeline field,
+// its font and its accumulator.
+struct BoundComponent {
     Component *comp = nullptr;
     int field = -1;        // pipeline field of data fields
     int font = -1;         // document font index of text components
     int calc = -1;         // accumulator of calc components
 };
 
-struct CBand {
+struct BoundBand {
     Band *band = nullptr;
-    std::vector<CItem> items;
+    std::vector<BoundComponent> items;
+    bool visible() const { return band && band->visible; }
 };
 
-struct Deferred {
+// A page number whose text is only known when its band is placed on a page.
+struct PendingPageNumber {
     size_t prim;                        // index into the band instance's primitives
     const SystemVariable *comp;
     int font;
@@ -132,14 +137,14 @@ struct Deferred {
 struct BandInstance {
     double height = 0;
     std::vector<Primitive> prims;
-    std::vector<Deferred> pageNumbers;
+    std::vector<PendingPageNumber> pageNumbers;
     int opensGroup = -1;     // group header of this group level
     int closesGroup = -1;    // group footer of this group level
 };
 
 class Generator {
 public:
-    Generator(Report &r, const QDateTime &at) : m_report(r)
+    Generator(Report &r, PageSink &sink, const QDateTime &at) : m_report(r), m_sink(sink)
     {
         m_doc.reportName = r.name();
         m_doc.pageWidth = r.page.pageWidth();
@@ -150,28 +155,32 @@ public:
         m_printDateTime = formatDateTime(m_doc.printedAt, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
     }
 
-    Document run();
+    void run();
 
 private:
     Report &m_report;
-    Document m_doc;
+    PageSink &m_sink;
+    Document m_doc;                    // page size, fonts, pictures; no pages
     RowSource *m_rows = nullptr;
     std::vector<TextMeasure> m_measures;
     std::vector<double> m_sums;
     std::vector<int> m_calcGroup;      // group level that resets each accumulator; -1 report
     QString m_printDate, m_printDateTime;
 
-    CBand m_header, m_detail, m_footer, m_summary;
-    std::vector<CBand> m_groupHeaders, m_groupFooters;
+    BoundBand m_header, m_detail, m_footer, m_summary;
+    std::vector<BoundBand> m_groupHeaders, m_groupFooters;
     std::vector<int> m_groupFields;
 
     // rows
     bool m_useSnapshot = false;
     QVariantList m_snapshot;           // previous row, for group footers and the summary
     std::vector<int> m_snapshotFields;
+    std::vector<QVariant> m_groupKeys; // per group level, value of the open group
 
     // page state
-    Page *m_page = nullptr;
+    Page m_page;
+    bool m_pageOpen = false;
+    int m_pageCount = 0;
     double m_y = 0, m_bodyTop = 0, m_bodyBottom = 0;
     std::vector<char> m_headerPlaced;              // per group level
     std::vector<BandInstance> m_lastGroupHeader;   // per group level, for reprints
@@ -183,10 +192,26 @@ private:
     double m_pendingHeight = 0;
 
     int fontIndex(const FontSpec &f);
-    CBand compile(Band *b);
-    BandInstance render(const CBand &b, bool fromSnapshot);
+    int pictureIndex(const QImage &picture);
+    BoundBand bind(Band *b);
+    void bindBands();
+    void prepareSnapshot();
+
+    BandInstance render(const BoundBand &b, bool fromSnapshot);
+    void renderText(BandInstance &bi, const BoundComponent &it, bool fromSnapshot);
+    void renderMemo(BandInstance &bi, const BoundComponent &it, bool fromSnapshot);
+    static void renderLine(BandInstance &bi, const Line &l);
+    static void renderShape(BandInstance &bi, const Shape &s);
+    void renderImage(BandInstance &bi, const Image &im);
+    static void renderCheckBox(BandInstance &bi, const CheckBox &box);
     void addText(BandInstance &bi, const TextComponent &c, int font, const QString &text);
     QVariant fieldValue(int field, bool fromSnapshot) const;
+
+    void walkRows();
+    size_t changedLevel() const;
+    void openGroups(size_t from);
+    void closeGroups(size_t from);
+    void accumulate();
 
     void startPage();
     void finishPage();
@@ -207,14 +232,23 @@ int Generator::fontIndex(const FontSpec &f)
     return int(m_doc.fonts.size() - 1);
 }
 
-CBand Generator::compile(Band *b)
+// One entry per distinct picture: a logo printed on every page is stored once.
+int Generator::pictureIndex(const QImage &picture)
 {
-    CBand cb;
-    cb.band = b;
-    if (!b) return cb;
+    for (size_t i = 0; i < m_doc.pictures.size(); ++i)
+        if (m_doc.pictures[i].cacheKey() == picture.cacheKey()) return int(i);
+    m_doc.pictures.push_back(picture);
+    return int(m_doc.pictures.size() - 1);
+}
+
+BoundBand Generator::bind(Band *b)
+{
+    BoundBand bound;
+    bound.band = b;
+    if (!b) return bound;
     for (const auto &up : b->components()) {
         Component *c = up.get();
-        CItem it;
+        BoundComponent it;
         it.comp = c;
         switch (c->kind()) {
         case ComponentKind::Label:
@@ -246,9 +280,46 @@ CBand Generator::compile(Band *b)
         default:
             break;
         }
-        cb.items.push_back(it);
+        bound.items.push_back(it);
     }
-    return cb;
+    return bound;
+}
+
+// Binds every band in print order, so that fonts are numbered as they first
+// appear; every font is known before the first page.
+void Generator::bindBands()
+{
+    m_header = bind(m_report.header.get());
+    m_footer = bind(m_report.footer.get());
+    for (const auto &g : m_report.groups) {
+        m_groupHeaders.push_back(bind(g->header.get()));
+        m_groupFields.push_back(m_rows ? m_rows->fieldIndex(g->field) : -1);
+    }
+    m_detail = bind(m_report.detail.get());
+    for (const auto &g : m_report.groups) m_groupFooters.push_back(bind(g->footer.get()));
+    m_summary = bind(m_report.summary.get());
+    const size_t ng = m_report.groups.size();
+    m_headerPlaced.assign(ng, 0);
+    m_lastGroupHeader.assign(ng, BandInstance());
+    m_groupKeys.assign(ng, QVariant());
+    // The first kept group level (outermost) buffers its bands.
+    for (size_t g = 0; g < ng; ++g)
+        if (m_report.groups[g]->keepTogether) { m_keepLevel = int(g); break; }
+}
+
+// Data fields in group footers and the summary print the last row of their
+// group: keep a copy of the previous row's fields they use.
+void Generator::prepareSnapshot()
+{
+    auto collect = [&](const BoundBand &bound) {
+        for (const BoundComponent &it : bound.items)
+            if ((it.comp->kind() == ComponentKind::DBText || it.comp->kind() == ComponentKind::Memo) && it.field >= 0)
+                m_snapshotFields.push_back(it.field);
+    };
+    for (const auto &bound : m_groupFooters) collect(bound);
+    collect(m_summary);
+    m_useSnapshot = !m_snapshotFields.empty();
+    if (m_useSnapshot) m_snapshot.resize(m_rows->fieldNames().size());
 }
 
 QVariant Generator::fieldValue(int field, bool fromSnapshot) const
@@ -277,130 +348,156 @@ void Generator::addText(BandInstance &bi, const TextComponent &c, int font, cons
     bi.prims.push_back(std::move(p));
 }
 
-BandInstance Generator::render(const CBand &cb, bool fromSnapshot)
+// Labels, data fields, sums and system variables: one line of text, on its
+// background when it has one.
+void Generator::renderText(BandInstance &bi, const BoundComponent &it, bool fromSnapshot)
+{
+    Component *c = it.comp;
+    auto *tc = static_cast<TextComponent *>(c);
+    if (tc->background.isValid()) {
+        Primitive r;
+        r.kind = Primitive::Rect;
+        r.x = c->left;
+        r.y = c->top;
+        r.w = c->width;
+        r.h = c->height > 0 ? c->height : m_measures[size_t(it.font)].lineHeight();
+        r.fill = tc->background.rgba();
+        bi.prims.push_back(r);
+    }
+    QString text;
+    switch (c->kind()) {
+    case ComponentKind::Label:
+        text = static_cast<Label *>(c)->text();
+        text.replace('\n', ' ');
+        break;
+    case ComponentKind::DBText:
+        text = formatValue(fieldValue(it.field, fromSnapshot), static_cast<DBText *>(c)->displayFormat);
+        break;
+    case ComponentKind::Calc:
+        text = formatValue(m_sums[size_t(it.calc)], static_cast<Calc *>(c)->displayFormat);
+        break;
+    default: {
+        auto *sv = static_cast<SystemVariable *>(c);
+        if (sv->variable == SysVar::PageNumber)
+            bi.pageNumbers.push_back({bi.prims.size(), sv, it.font});
+        else
+            text = sv->variable == SysVar::PrintDate ? m_printDate : m_printDateTime;
+        break;
+    }
+    }
+    addText(bi, *tc, it.font, text);
+}
+
+void Generator::renderMemo(BandInstance &bi, const BoundComponent &it, bool fromSnapshot)
+{
+    auto *mc = static_cast<Memo *>(it.comp);
+    const TextMeasure &m = m_measures[size_t(it.font)];
+    const QString text = formatValue(fieldValue(it.field, fromSnapshot), mc->displayFormat);
+    if (text.isEmpty()) return;
+    const QStringList lines = m.wrap(text, mc->width);
+    const double lh = m.lineHeight();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty()) continue;
+        double x = mc->left;
+        if (mc->align != Align::Left) {
+            const double w = m.width(lines[i]);
+            x = mc->align == Align::Right ? mc->left + mc->width - w : mc->left + (mc->width - w) / 2;
+        }
+        Primitive p;
+        p.kind = Primitive::Text;
+        p.font = static_cast<unsigned char>(it.font);
+        p.x = x;
+        p.y = mc->top + i * lh + m.ascent();
+        p.color = mc->font.color.rgba();
+        p.text = lines[i];
+        bi.prims.push_back(std::move(p));
+    }
+    const double needed = mc->top + std::max(mc->height, lines.size() * lh);
+    bi.height = std::max(bi.height, needed);
+}
+
+void Generator::renderLine(BandInstance &bi, const Line &l)
+{
+    Primitive p;
+    p.kind = Primitive::Line;
+    p.x = l.left;
+    p.y = l.top;
+    p.w = l.vertical ? 0 : l.width;
+    p.h = l.vertical ? (l.height > 0 ? l.height : l.width) : 0;
+    p.pen = l.weight;
+    p.color = l.color.rgba();
+    bi.prims.push_back(p);
+}
+
+void Generator::renderShape(BandInstance &bi, const Shape &s)
+{
+    Primitive p;
+    p.kind = Primitive::Rect;
+    p.x = s.left;
+    p.y = s.top;
+    p.w = s.width;
+    p.h = s.height;
+    p.fill = s.fill.isValid() ? s.fill.rgba() : 0;
+    p.outline = s.outline;
+    p.pen = s.weight;
+    p.color = s.outlineColor.rgba();
+    bi.prims.push_back(p);
+}
+
+void Generator::renderImage(BandInstance &bi, const Image &im)
+{
+    if (im.picture().isNull()) return;
+    Primitive p;
+    p.kind = Primitive::Picture;
+    p.x = im.left;
+    p.y = im.top;
+    p.w = im.width;
+    p.h = im.height;
+    p.picture = pictureIndex(im.picture());
+    bi.prims.push_back(std::move(p));
+}
+
+void Generator::renderCheckBox(BandInstance &bi, const CheckBox &box)
+{
+    Primitive p;
+    p.kind = Primitive::Check;
+    p.x = box.left;
+    p.y = box.top;
+    p.w = box.width;
+    p.h = box.height > 0 ? box.height : box.width;
+    p.checked = box.isChecked();
+    bi.prims.push_back(p);
+}
+
+BandInstance Generator::render(const BoundBand &bound, bool fromSnapshot)
 {
     BandInstance bi;
-    Band *b = cb.band;
-    bi.height = b->height;
-    for (const CItem &it : cb.items) {
+    bi.height = bound.band->height;
+    for (const BoundComponent &it : bound.items) {
         Component *c = it.comp;
         if (!c->visible) continue;
         switch (c->kind()) {
         case ComponentKind::Label:
         case ComponentKind::DBText:
         case ComponentKind::Calc:
-        case ComponentKind::SystemVariable: {
-            auto *tc = static_cast<TextComponent *>(c);
-            if (tc->background.isValid()) {
-                Primitive r;
-                r.kind = Primitive::Rect;
-                r.x = c->left;
-                r.y = c->top;
-                r.w = c->width;
-                r.h = c->height > 0 ? c->height : m_measures[size_t(it.font)].lineHeight();
-                r.fill = tc->background.rgba();
-                bi.prims.push_back(r);
-            }
-            QString text;
-            if (c->kind() == ComponentKind::Label) {
-                text = static_cast<Label *>(c)->text();
-                text.replace('\n', ' ');
-            } else if (c->kind() == ComponentKind::DBText) {
-                text = formatValue(fieldValue(it.field, fromSnapshot), static_cast<DBText *>(c)->displayFormat);
-            } else if (c->kind() == ComponentKind::Calc) {
-                text = formatValue(m_sums[size_t(it.calc)], static_cast<Calc *>(c)->displayFormat);
-            } else {
-                auto *sv = static_cast<SystemVariable *>(c);
-                if (sv->variable == SysVar::PageNumber) {
-                    bi.pageNumbers.push_back({bi.prims.size(), sv, it.font});
-                } else {
-                    text = sv->variable == SysVar::PrintDate ? m_printDate : m_printDateTime;
-                }
-            }
-            addText(bi, *tc, it.font, text);
+        case ComponentKind::SystemVariable:
+            renderText(bi, it, fromSnapshot);
             break;
-        }
-        case ComponentKind::Memo: {
-            auto *mc = static_cast<Memo *>(c);
-            const TextMeasure &m = m_measures[size_t(it.font)];
-            const QString text = formatValue(fieldValue(it.field, fromSnapshot), mc->displayFormat);
-            if (text.isEmpty()) break;
-            const QStringList lines = m.wrap(text, mc->width);
-            const double lh = m.lineHeight();
-            for (int i = 0; i < lines.size(); ++i) {
-                if (lines[i].isEmpty()) continue;
-                double x = mc->left;
-                if (mc->align != Align::Left) {
-                    const double w = m.width(lines[i]);
-                    x = mc->align == Align::Right ? mc->left + mc->width - w : mc->left + (mc->width - w) / 2;
-                }
-                Primitive p;
-                p.kind = Primitive::Text;
-                p.font = static_cast<unsigned char>(it.font);
-                p.x = x;
-                p.y = mc->top + i * lh + m.ascent();
-                p.color = mc->font.color.rgba();
-                p.text = lines[i];
-                bi.prims.push_back(std::move(p));
-            }
-            const double needed = mc->top + std::max(mc->height, lines.size() * lh);
-            bi.height = std::max(bi.height, needed);
+        case ComponentKind::Memo:
+            renderMemo(bi, it, fromSnapshot);
             break;
-        }
-        case ComponentKind::Line: {
-            auto *l = static_cast<Line *>(c);
-            Primitive p;
-            p.kind = Primitive::Line;
-            p.x = c->left;
-            p.y = c->top;
-            p.w = l->vertical ? 0 : c->width;
-            p.h = l->vertical ? (c->height > 0 ? c->height : c->width) : 0;
-            p.pen = l->weight;
-            p.color = l->color.rgba();
-            bi.prims.push_back(p);
+        case ComponentKind::Line:
+            renderLine(bi, *static_cast<Line *>(c));
             break;
-        }
-        case ComponentKind::Shape: {
-            auto *s = static_cast<Shape *>(c);
-            Primitive p;
-            p.kind = Primitive::Rect;
-            p.x = c->left;
-            p.y = c->top;
-            p.w = c->width;
-            p.h = c->height;
-            p.fill = s->fill.isValid() ? s->fill.rgba() : 0;
-            p.outline = s->outline;
-            p.pen = s->weight;
-            p.color = s->outlineColor.rgba();
-            bi.prims.push_back(p);
+        case ComponentKind::Shape:
+            renderShape(bi, *static_cast<Shape *>(c));
             break;
-        }
-        case ComponentKind::Image: {
-            auto *im = static_cast<Image *>(c);
-            if (im->picture().isNull()) break;
-            Primitive p;
-            p.kind = Primitive::Picture;
-            p.x = c->left;
-            p.y = c->top;
-            p.w = c->width;
-            p.h = c->height;
-            p.picture = int(m_doc.pictures.size());
-            m_doc.pictures.push_back(im->picture());
-            bi.prims.push_back(std::move(p));
+        case ComponentKind::Image:
+            renderImage(bi, *static_cast<Image *>(c));
             break;
-        }
-        case ComponentKind::CheckBox: {
-            auto *cb2 = static_cast<CheckBox *>(c);
-            Primitive p;
-            p.kind = Primitive::Check;
-            p.x = c->left;
-            p.y = c->top;
-            p.w = c->width;
-            p.h = c->height > 0 ? c->height : c->width;
-            p.checked = cb2->isChecked();
-            bi.prims.push_back(p);
+        case ComponentKind::CheckBox:
+            renderCheckBox(bi, *static_cast<CheckBox *>(c));
             break;
-        }
         }
     }
     return bi;
@@ -408,9 +505,9 @@ BandInstance Generator::render(const CBand &cb, bool fromSnapshot)
 
 void Generator::resolvePageNumbers(BandInstance &bi)
 {
-    for (const Deferred &d : bi.pageNumbers) {
+    for (const PendingPageNumber &d : bi.pageNumbers) {
         Primitive &p = bi.prims[d.prim];
-        const QString text = QString::number(m_page->number);
+        const QString text = QString::number(m_page.number);
         p.text = text;
         const SystemVariable &c = *d.comp;
         if (c.align != Align::Left) {
@@ -423,14 +520,14 @@ void Generator::resolvePageNumbers(BandInstance &bi)
 
 void Generator::startPage()
 {
-    m_doc.pages.emplace_back();
-    m_page = &m_doc.pages.back();
-    m_page->number = int(m_doc.pages.size());
+    m_page = Page();
+    m_page.number = ++m_pageCount;
+    m_pageOpen = true;
     const PageSetup &ps = m_report.page;
     m_y = ps.marginTop;
-    const double footerH = (m_footer.band && m_footer.band->visible) ? m_footer.band->height : 0;
+    const double footerH = m_footer.visible() ? m_footer.band->height : 0;
     m_bodyBottom = ps.pageHeight() - ps.marginBottom - footerH;
-    if (m_header.band && m_header.band->visible) {
+    if (m_header.visible()) {
         BandInstance h = render(m_header, false);
         placeDirect(h);
     }
@@ -444,15 +541,19 @@ void Generator::startPage()
     }
 }
 
+// Puts the footer on the page and hands the page to the sink.
 void Generator::finishPage()
 {
-    if (!m_page) return;
-    if (m_footer.band && m_footer.band->visible) {
+    if (!m_pageOpen) return;
+    if (m_footer.visible()) {
         BandInstance f = render(m_footer, false);
         const PageSetup &ps = m_report.page;
         m_y = ps.pageHeight() - ps.marginBottom - m_footer.band->height;
         placeDirect(f);
     }
+    m_pageOpen = false;
+    m_sink.page(m_doc, std::move(m_page));
+    m_page = Page();
 }
 
 // Puts a band at the current position without any page-break check.
@@ -465,7 +566,7 @@ void Generator::placeDirect(BandInstance &bi)
         p.y += dy;
     }
     resolvePageNumbers(bi);
-    auto &items = m_page->items;
+    auto &items = m_page.items;
     items.insert(items.end(), std::make_move_iterator(bi.prims.begin()), std::make_move_iterator(bi.prims.end()));
     m_y += bi.height;
 }
@@ -553,125 +654,141 @@ void Generator::flushPending()
     for (auto &p : pending) place(std::move(p));
 }
 
-Document Generator::run()
+// Footers of the open groups from the innermost down to level `from`.
+void Generator::closeGroups(size_t from)
+{
+    for (size_t g = m_groupFooters.size(); g-- > from;) {
+        if (m_groupFooters[g].visible()) {
+            BandInstance f = render(m_groupFooters[g], m_useSnapshot);
+            f.closesGroup = int(g);
+            pushBand(std::move(f));
+        } else {
+            m_headerPlaced[g] = 0;
+        }
+        if (int(g) == m_keepLevel) flushPending();
+    }
+}
+
+// New groups from level `from` inwards: their sums restart, the kept level
+// starts buffering, their headers print.
+void Generator::openGroups(size_t from)
+{
+    for (size_t g = from; g < m_groupHeaders.size(); ++g) {
+        m_groupKeys[g] = m_rows->value(m_groupFields[g]);
+        for (size_t k = 0; k < m_sums.size(); ++k)
+            if (m_calcGroup[k] == int(g)) m_sums[k] = 0;
+        if (int(g) == m_keepLevel) {
+            m_buffering = true;
+            m_pending.clear();
+            m_pendingHeight = 0;
+        }
+        if (m_groupHeaders[g].visible()) {
+            BandInstance h = render(m_groupHeaders[g], false);
+            h.opensGroup = int(g);
+            pushBand(std::move(h));
+        } else {
+            m_headerPlaced[g] = 0;
+        }
+    }
+}
+
+// Outermost group level whose key changed with the current row; the number
+// of levels when none did.
+size_t Generator::changedLevel() const
+{
+    for (size_t g = 0; g < m_groupKeys.size(); ++g)
+        if (m_rows->value(m_groupFields[g]) != m_groupKeys[g]) return g;
+    return m_groupKeys.size();
+}
+
+// Adds the current row to every sum.
+void Generator::accumulate()
+{
+    auto add = [&](const BoundBand &bound) {
+        for (const BoundComponent &it : bound.items)
+            if (it.calc >= 0 && it.field >= 0) {
+                const QVariant v = m_rows->value(it.field);
+                if (!v.isNull()) m_sums[size_t(it.calc)] += v.toDouble();
+            }
+    };
+    add(m_header);
+    add(m_detail);
+    add(m_footer);
+    add(m_summary);
+    for (const auto &bound : m_groupHeaders) add(bound);
+    for (const auto &bound : m_groupFooters) add(bound);
+}
+
+void Generator::walkRows()
+{
+    bool firstRow = true;
+    for (m_rows->first(); !m_rows->eof(); m_rows->next()) {
+        size_t level = 0;
+        if (!firstRow) {
+            level = changedLevel();
+            if (level < m_groupKeys.size()) closeGroups(level);
+        }
+        openGroups(level);
+        firstRow = false;
+        accumulate();
+        if (m_detail.visible()) pushBand(render(m_detail, false));
+        if (m_useSnapshot) {
+            for (int f : m_snapshotFields) m_snapshot[f] = m_rows->value(f);
+        }
+    }
+    if (!firstRow) closeGroups(0);
+}
+
+void Generator::run()
 {
     m_rows = m_report.pipeline();
-    const size_t ng = m_report.groups.size();
-    m_header = compile(m_report.header.get());
-    m_footer = compile(m_report.footer.get());
-    for (const auto &g : m_report.groups) {
-        m_groupHeaders.push_back(compile(g->header.get()));
-        m_groupFields.push_back(m_rows ? m_rows->fieldIndex(g->field) : -1);
-    }
-    m_detail = compile(m_report.detail.get());
-    for (const auto &g : m_report.groups) m_groupFooters.push_back(compile(g->footer.get()));
-    m_summary = compile(m_report.summary.get());
-    m_headerPlaced.assign(ng, 0);
-    m_lastGroupHeader.assign(ng, BandInstance());
-
-    // Data fields in group footers and the summary print the last row of
-    // their group: keep a copy of the previous row's fields they use.
-    auto collect = [&](const CBand &cb) {
-        for (const CItem &it : cb.items)
-            if ((it.comp->kind() == ComponentKind::DBText || it.comp->kind() == ComponentKind::Memo) && it.field >= 0)
-                m_snapshotFields.push_back(it.field);
-    };
-    for (const auto &cb : m_groupFooters) collect(cb);
-    collect(m_summary);
-    m_useSnapshot = !m_snapshotFields.empty();
-    if (m_useSnapshot) m_snapshot.resize(m_rows->fieldNames().size());
-
-    // The first kept group level (outermost) buffers its bands.
-    for (size_t g = 0; g < ng; ++g)
-        if (m_report.groups[g]->keepTogether) { m_keepLevel = int(g); break; }
-
+    bindBands();
+    prepareSnapshot();
+    m_sink.begin(m_doc);
     startPage();
-
-    auto bandVisible = [](const CBand &cb) { return cb.band && cb.band->visible; };
-    auto closeGroups = [&](size_t from) {
-        for (size_t g = ng; g-- > from;) {
-            if (bandVisible(m_groupFooters[g])) {
-                BandInstance f = render(m_groupFooters[g], m_useSnapshot);
-                f.closesGroup = int(g);
-                pushBand(std::move(f));
-            } else {
-                m_headerPlaced[g] = 0;
-            }
-            if (int(g) == m_keepLevel) flushPending();
-        }
-    };
-
-    if (m_rows) {
-        std::vector<QVariant> keys(ng);
-        bool firstRow = true;
-        for (m_rows->first(); !m_rows->eof(); m_rows->next()) {
-            size_t level = ng;
-            if (firstRow) {
-                level = 0;
-            } else {
-                for (size_t g = 0; g < ng; ++g) {
-                    if (m_rows->value(m_groupFields[g]) != keys[g]) { level = g; break; }
-                }
-                if (level < ng) closeGroups(level);
-            }
-            for (size_t g = level; g < ng; ++g) {
-                keys[g] = m_rows->value(m_groupFields[g]);
-                for (size_t k = 0; k < m_sums.size(); ++k)
-                    if (m_calcGroup[k] == int(g)) m_sums[k] = 0;
-                if (int(g) == m_keepLevel) {
-                    m_buffering = true;
-                    m_pending.clear();
-                    m_pendingHeight = 0;
-                }
-                if (bandVisible(m_groupHeaders[g])) {
-                    BandInstance h = render(m_groupHeaders[g], false);
-                    h.opensGroup = int(g);
-                    pushBand(std::move(h));
-                } else {
-                    m_headerPlaced[g] = 0;
-                }
-            }
-            firstRow = false;
-            // accumulate sums
-            auto accumulate = [&](const CBand &cb) {
-                for (const CItem &it : cb.items)
-                    if (it.calc >= 0 && it.field >= 0) {
-                        const QVariant v = m_rows->value(it.field);
-                        if (!v.isNull()) m_sums[size_t(it.calc)] += v.toDouble();
-                    }
-            };
-            accumulate(m_header);
-            accumulate(m_detail);
-            accumulate(m_footer);
-            accumulate(m_summary);
-            for (const auto &cb : m_groupHeaders) accumulate(cb);
-            for (const auto &cb : m_groupFooters) accumulate(cb);
-
-            if (bandVisible(m_detail)) pushBand(render(m_detail, false));
-
-            if (m_useSnapshot) {
-                for (int f : m_snapshotFields) m_snapshot[f] = m_rows->value(f);
-            }
-        }
-        if (!firstRow) closeGroups(0);
-    } else if (bandVisible(m_detail)) {
+    if (m_rows)
+        walkRows();
+    else if (m_detail.visible())
         pushBand(render(m_detail, false));
-    }
-    if (bandVisible(m_summary)) pushBand(render(m_summary, m_useSnapshot));
+    if (m_summary.visible()) pushBand(render(m_summary, m_useSnapshot));
     flushPending();
     finishPage();
-    return std::move(m_doc);
+    m_sink.end(m_doc);
 }
+
+// Keeps every page, for the callers that page back and forth.
+class CollectingSink : public PageSink {
+public:
+    explicit CollectingSink(Document &doc) : m_doc(doc) {}
+    void page(const Document &, Page &&page) override { m_doc.pages.push_back(std::move(page)); }
+    void end(const Document &doc) override
+    {
+        std::vector<Page> pages = std::move(m_doc.pages);
+        m_doc = doc;
+        m_doc.pages = std::move(pages);
+    }
+
+private:
+    Document &m_doc;
+};
 
 } // namespace
 
-Document generate(Report &report, const QDateTime &printedAt)
+void generate(Report &report, PageSink &sink, const QDateTime &printedAt)
 {
     if (report.beforePrint()) report.beforePrint()(report);
     ++report.m_generations;
     report.checkFields();
-    Generator g(report, printedAt);
-    return g.run();
+    Generator g(report, sink, printedAt);
+    g.run();
+}
+
+Document generate(Report &report, const QDateTime &printedAt)
+{
+    Document doc;
+    CollectingSink sink(doc);
+    generate(report, sink, printedAt);
+    return doc;
 }
 
 } // namespace ded::engine

@@ -69,8 +69,24 @@ private:
     double m_ascent = 0, m_lineHeight = 0;
 };
 
+// Receives the pages one at a time, as soon as each is laid out. The document
+// passed along carries the page size, the fonts (all known at begin()) and the
+// pictures drawn so far; its page list stays empty. A page's number is final
+// when it arrives ("Página" N needs no second pass).
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    virtual void begin(const Document &doc) { (void)doc; }
+    virtual void page(const Document &doc, Page &&page) = 0;
+    virtual void end(const Document &doc) { (void)doc; }
+};
+
 // Calls the before-print handler, checks the fields, walks the pipeline once
-// and returns the pages. printedAt fixes the print date (default: now).
+// and hands each page to the sink as it is finished. printedAt fixes the print
+// date (default: now).
+void generate(Report &report, PageSink &sink, const QDateTime &printedAt = {});
+
+// The same, keeping every page in the returned document (preview, tests).
 Document generate(Report &report, const QDateTime &printedAt = {});
 
 } // namespace ded::engine

@@ -162,15 +162,13 @@ void Report::print()
         screenHandler()(*this);
         return;
     case DeviceType::Printer: {
-        Document doc = generate(*this);
-        printDocument(doc, nullptr, showPrintDialog);
+        printReport(*this, nullptr, showPrintDialog);
         return;
     }
     case DeviceType::PDFFile: {
         if (pdfFileName.isEmpty())
             throw EngineError(QStringLiteral("report %1: no PDF file name").arg(m_name));
-        Document doc = generate(*this);
-        writePdf(doc, pdfFileName);
+        writePdf(*this, pdfFileName);
         return;
     }
     }

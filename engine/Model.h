@@ -24,8 +24,9 @@ class QDateTime;
 namespace ded::engine {
 
 struct Document;
+class PageSink;
 class Report;
-Document generate(Report &report, const QDateTime &printedAt);
+void generate(Report &report, PageSink &sink, const QDateTime &printedAt);
 
 enum class Align { Left, Center, Right };
 enum class Orientation { Portrait, Landscape };
@@ -283,7 +284,7 @@ public:
     int generationCount() const { return m_generations; }
 
 private:
-    friend Document generate(Report &, const QDateTime &);
+    friend void generate(Report &, PageSink &, const QDateTime &);
     QString m_name;
     RowSource *m_pipeline = nullptr;
     BeforePrint m_beforePrint;

@@ -57,8 +57,7 @@ void Viewer::setDocument(Document doc)
 void Viewer::print()
 {
     if (!m_report) return;
-    Document doc = generate(*m_report);
-    printDocument(doc, this, true);
+    printReport(*m_report, this, true, pageCount());
 }
 
 void Viewer::gotoPage(int pageNo)

@@ -18,6 +18,11 @@
 -- estimates the filters from their statistics; both codes are whole
 -- numbers. An order without a company matches only when every company is
 -- asked for (code 0), which is what coalescing it to 0 would give.
+-- The pens, GTA and receipt subqueries read only the lots (and their
+-- purchase orders) of the period, so their cost follows the period, not the
+-- size of the tables; the rows are the same as over the whole tables.
+-- The outer lots are filtered by the period too (cl holds only those), so
+-- the engine can start from the period's lots instead of every lot.
 -- The period: from :data_inicial up to, not including, :data_final_excl.
 -- Order: empty values last on every engine.
 select l.data as data,
@@ -54,24 +59,36 @@ select l.data as data,
   join kelmo_pcp.linha_producao lo
     on lo.id_linha_producao = ocg.id_linha_producao and lo.tipo_processo = 'M'
   join kelmo_ven.entidade ent on ent.id_entidade = ocg.id_entidade_acessor
-  join (select id_lote_abate,
-               sum(quantidade) as quantidade,
-               sum(quantidade_morto + quantidade_emergencia) as qt_morto
-          from kelmo_pec.lote_abate_curral
-         group by id_lote_abate) lac on lac.id_lote_abate = l.id_lote_abate
-  left join (select id_lote_abate, max(numero_gta) as numero_gta
-               from kelmo_pec.gta group by id_lote_abate) gt
+  join (select lc.id_lote_abate,
+               sum(lc.quantidade) as quantidade,
+               sum(lc.quantidade_morto + lc.quantidade_emergencia) as qt_morto
+          from kelmo_pec.lote_abate lcl
+          join kelmo_pec.lote_abate_curral lc on lc.id_lote_abate = lcl.id_lote_abate
+         where lcl.data >= :data_inicial and lcl.data < :data_final_excl
+         group by lc.id_lote_abate) lac on lac.id_lote_abate = l.id_lote_abate
+  left join (select g.id_lote_abate, max(g.numero_gta) as numero_gta
+               from kelmo_pec.lote_abate lg
+               join kelmo_pec.gta g on g.id_lote_abate = lg.id_lote_abate
+              where lg.data >= :data_inicial and lg.data < :data_final_excl
+              group by g.id_lote_abate) gt
     on gt.id_lote_abate = l.id_lote_abate
-  left join (select id_lote_abate, numero_gta, min(serie) as serie
-               from kelmo_pec.gta group by id_lote_abate, numero_gta) gs
+  left join (select g.id_lote_abate, g.numero_gta, min(g.serie) as serie
+               from kelmo_pec.lote_abate lg
+               join kelmo_pec.gta g on g.id_lote_abate = lg.id_lote_abate
+              where lg.data >= :data_inicial and lg.data < :data_final_excl
+              group by g.id_lote_abate, g.numero_gta) gs
     on gs.id_lote_abate = gt.id_lote_abate and gs.numero_gta = gt.numero_gta
-  join (select distinct id_propriedade_rural, id_ordem_compra_gado, id_entidade_proprietario
-          from kelmo_pec.recebimento_gado) re
+  join (select distinct r.id_propriedade_rural, r.id_ordem_compra_gado, r.id_entidade_proprietario
+          from kelmo_pec.recebimento_gado r
+         where r.id_ordem_compra_gado in (select lr.id_ordem_compra_gado
+                                             from kelmo_pec.lote_abate lr
+                                            where lr.data >= :data_inicial and lr.data < :data_final_excl)) re
     on re.id_ordem_compra_gado = ocg.id_ordem_compra_gado
   join kelmo_pec.propriedade_rural pr on pr.id_propriedade_rural = re.id_propriedade_rural
   join kelmo_fin.cep cp on cp.cep = pr.cep
   join kelmo_fin.cidade cd on cd.id_cidade = cp.codigo_cidade
- where (:codigo_empresa = 0 or ocg.codigo_empresa = cast(:codigo_empresa as integer))
+ where l.data >= :data_inicial and l.data < :data_final_excl
+   and (:codigo_empresa = 0 or ocg.codigo_empresa = cast(:codigo_empresa as integer))
    and (:id_linha_producao = 0 or lo.id_linha_producao = cast(:id_linha_producao as integer))
  group by l.id_lote_abate, l.data, cd.descricao || ' - ' || cd.uf, gt.numero_gta, gs.serie
 /* Clausula ORDER BY */
