@@ -32,6 +32,8 @@ struct MapDefinition {
     std::function<void(db::Query &, const report::MapParams &)> bind;
     // (label component, text) pairs of the report header for this press.
     std::function<QList<std::pair<QString, QString>>(const report::SectionContext &)> headerLabels;
+    // (printable check box component, ticked) pairs of the report header for this press.
+    std::function<QList<std::pair<QString, bool>>(const report::SectionContext &)> headerChecks;
     report::HeaderComponents headerComponents;
 
     std::optional<report::StockFeed> stockFeed;   // sections that feed the stock map

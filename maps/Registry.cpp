@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include "SqlMapSection.h"
+#include "Receipts.h"
 #include "Sales.h"
 #include "Slaughter.h"
 
@@ -10,6 +11,8 @@ std::vector<std::unique_ptr<report::MapSection>> standardSections()
 {
     std::vector<std::unique_ptr<report::MapSection>> out;
     out.push_back(std::make_unique<SqlMapSection>(slaughterMap()));
+    out.push_back(std::make_unique<SqlMapSection>(interstateReceiptMap()));
+    out.push_back(std::make_unique<SqlMapSection>(importReceiptMap()));
     out.push_back(std::make_unique<SqlMapSection>(vendasInterestadualMap()));
     out.push_back(std::make_unique<SqlMapSection>(vendasInternacionalMap()));
     return out;

@@ -58,6 +58,9 @@ void SqlMapSection::open(const report::SectionContext &ctx)
     if (m_def.headerLabels)
         for (const auto &[label, text] : m_def.headerLabels(ctx))
             r.label(label).setText(text);
+    if (m_def.headerChecks)
+        for (const auto &[box, ticked] : m_def.headerChecks(ctx))
+            r.checkBox(box).setChecked(ticked);
 
     m_query.open();
 }
