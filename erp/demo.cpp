@@ -2,6 +2,7 @@
 // one function per map; a map's data uses the reference rows by their ids.
 #include "demo_parts.h"
 #include "demo_sales.h"
+#include "demo_receipts.h"
 #include "erp_sqlite.h"
 
 #include <libpq-fe.h>
@@ -418,6 +419,7 @@ void writeDemo(Sink &s, const DemoSize &size) {
     writeSlaughter(s, size);
     writeCatalog(s, size);
     writeSales(s, size);
+    writeReceipts(s, size);
 }
 
 void loadDemoData(sqlite3 *db, const DemoSize &size) {

@@ -53,6 +53,10 @@ struct DemoSize {
     // invoiced order items a day (300 customers, 20 states, 10 countries).
     int salesDays = 0;
     int salesItemsPerDay = 0;
+    // Receipt maps: `receiptDays` days ending on 2026-11-30 with
+    // `receiptItemsPerDay` received items a day (company 1, 40 senders).
+    int receiptDays = 0;
+    int receiptItemsPerDay = 0;
 };
 inline constexpr int kCatalogProducts = 20000;
 inline constexpr int kCatalogEntities = 5000;
