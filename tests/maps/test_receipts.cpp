@@ -340,6 +340,21 @@ TEST_P(ReceiptQuery, LatestRecLotWithoutSifCode)
     EXPECT_EQ(run(false, p), QStringList{kCarne + "|Toledo|PR|10.000|30/11/2026 23:59:59"});
 }
 
+// Two products of the same category, group and edibility, received from one
+// city with boxes of the same SIF of origin, print as one line: the line is
+// the printed columns, not the product.
+TEST_P(ReceiptQuery, ProductsOfOneKindMakeOneLine)
+{
+    dbx->exec({"insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (14, 'Acém', 1, 1, 1)",
+               "insert into kelmo_ven.recepcao_produto values (16, 1, 3, 'N', '2026-11-20 00:00:00', '2026-11-20 00:00:00')",
+               "insert into kelmo_ven.item_recepcao_produto values (19, 16, 14, 502, 0.25)"});
+    report::MapParams p = baseParams();
+    onlyTypes(p, false, true, false, false, false, false);
+    EXPECT_EQ(run(false, p), QStringList({kCarne + "222|Chapecó|SC|0.250|20/11/2026 00:00:00", kToledo}));
+    dbx->exec({"update kelmo_ven.entidade set cidade = 'Toledo', uf = 'PR' where id_entidade = 3"});
+    EXPECT_EQ(run(false, p), QStringList{kCarne + "222|Toledo|PR|10.250|30/11/2026 23:59:59"});
+}
+
 TEST_P(ReceiptQuery, ColumnNamesAreTheSameOnEveryEngine)
 {
     for (bool import : {false, true}) {
