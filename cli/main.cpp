@@ -51,7 +51,8 @@ const char *kHelp =
     "  0  the file was written (one line on stdout: map, rows, pages, file)\n"
     "  1  no rows for the chosen period (\"... - Nenhuma informação encontrada!\")\n"
     "  2  invalid options: unknown option, map or format, missing value; unknown company or line;\n"
-    "     unknown SIF group, SIF category or destination (state or country);\n"
+    "     unknown SIF group, SIF category or destination (state or country); unknown --situacao or\n"
+    "     --tipos value;\n"
     "     invalid or reversed dates; --out naming a file of the database\n"
     "  3  database or output error (an earlier file at --out is left as it was)\n"
     "  4  the parameters were refused by the map driver (message printed)";
@@ -150,6 +151,50 @@ MapSection *chooseMap(const MapRegistry &maps, const QString &name, MapParams &p
     return section;
 }
 
+// --situacao: the receipt maps' "Abertos" and "Encerrados" boxes.
+void parseSituacao(const QString &text, MapParams &p)
+{
+    p.chkAbertos = p.chkEncerrados = false;
+    if (text.trimmed().compare(QLatin1String("nenhuma"), Qt::CaseInsensitive) == 0)
+        return;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        const QString s = part.trimmed().toLower();
+        if (s == QLatin1String("abertos"))
+            p.chkAbertos = true;
+        else if (s == QLatin1String("encerrados"))
+            p.chkEncerrados = true;
+        else
+            fail(kBadOptions, QStringLiteral("situação inválida em --situacao: \"%1\" (use abertos, encerrados ou nenhuma)")
+                                  .arg(part.trimmed()));
+    }
+}
+
+// --tipos: the receipt maps' six receipt-type boxes, by their type letter.
+void parseTipos(const QString &text, MapParams &p)
+{
+    const std::pair<QChar, bool MapParams::*> types[] = {
+        {QLatin1Char('E'), &MapParams::chkTransP},  {QLatin1Char('N'), &MapParams::chkRetEst},
+        {QLatin1Char('X'), &MapParams::chkTransTri}, {QLatin1Char('C'), &MapParams::chkComp},
+        {QLatin1Char('A'), &MapParams::chkRetArm},  {QLatin1Char('R'), &MapParams::chkProdRast},
+    };
+    for (const auto &t : types)
+        p.*(t.second) = false;
+    if (text.trimmed().compare(QLatin1String("nenhum"), Qt::CaseInsensitive) == 0)
+        return;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        const QString s = part.trimmed().toUpper();
+        bool known = false;
+        for (const auto &t : types)
+            if (s.size() == 1 && s[0] == t.first) {
+                p.*(t.second) = true;
+                known = true;
+            }
+        if (!known)
+            fail(kBadOptions, QStringLiteral("tipo de recepção inválido em --tipos: \"%1\" (use E, N, X, C, A, R ou nenhum)")
+                                  .arg(part.trimmed()));
+    }
+}
+
 void listMaps(const MapRegistry &maps)
 {
     for (const auto &s : maps.sections())
@@ -174,6 +219,15 @@ struct CommandLine {
                                "Sales maps: destination, a state abbreviation for vendas-interestadual or a "
                                "country code for vendas-internacional (empty = all).",
                                "TEXT"};
+    QCommandLineOption situacao{"situacao",
+                                "Receipt maps: closing states, comma-separated: abertos, encerrados; \"nenhuma\" "
+                                "ticks neither (neither or both: every receipt).",
+                                "LIST", QStringLiteral("encerrados")};
+    QCommandLineOption tipos{"tipos",
+                             "Receipt maps: receipt types, comma-separated: E transferência produto, N retorno "
+                             "estoque, X transferência triangular, C compra de produtos, A retorno de armazenagem, "
+                             "R produto rastreado; \"nenhum\" ticks none (none or all six: every type).",
+                             "LIST", QStringLiteral("E,N,X,C,A,R")};
     QCommandLineOption out{"out", "File to write; replaced only when the new one is complete.", "FILE"};
     QCommandLineOption format{"format", "pdf, csv or xlsx; default: the extension of --out.", "FORMAT"};
     QCommandLineOption user{"user", "Database user (SQLite session user; PostgreSQL login).", "NAME"};
@@ -183,7 +237,7 @@ struct CommandLine {
         parser.setApplicationDescription(QString::fromUtf8(kHelp));
         parser.addHelpOption();
         parser.addOptions({db, pg, map, listMaps, empresa, inicio, fim, linha, ordMun, grupoSif, categoria, destino,
-                           out, format, user});
+                           situacao, tipos, out, format, user});
     }
 };
 
@@ -223,6 +277,8 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     p.numCategoria = parseCode(cl.parser.value(cl.categoria), "categoria");
     // The window's destination field turns what is typed to upper case.
     p.edDestino = cl.parser.value(cl.destino).toUpper();
+    parseSituacao(cl.parser.value(cl.situacao), p);
+    parseTipos(cl.parser.value(cl.tipos), p);
     p.dataInicial = parseDate(cl.parser.value(cl.inicio), "inicio");
     p.dataFinal = parseDate(cl.parser.value(cl.fim), "fim");
     p.dataInicialTexto = p.dataInicial.toString(QStringLiteral("dd/MM/yyyy"));

@@ -92,6 +92,10 @@ MapDefinition interstateReceiptMap()
     d.noDataWarning = QStringLiteral("Mapa de Recebimentos Estaduais - Nenhuma informação encontrada!");
     d.statement = QStringLiteral("recebimento_interestadual.sql");
     d.ticked = [](const report::MapParams &p) { return p.ckMapaRecebimento && p.ckInterMapRec; };
+    d.tick = [](report::MapParams &p) {
+        p.ckMapaRecebimento = p.ckInterMapRec = true;
+        p.ckImpMapRec = false;
+    };
     d.headerComponents = {QStringLiteral("ppLabel26"), QStringLiteral("ppImageLogoRecEst"),
                           QStringLiteral("ppLabel19")};
     d.stockFeed = report::StockFeed{2, QStringLiteral("DATA_RECEPCAO"), 1};
@@ -113,6 +117,10 @@ MapDefinition importReceiptMap()
     d.noDataWarning = QStringLiteral("Mapa de Recebimentos Importação - Nenhuma informação encontrada!");
     d.statement = QStringLiteral("recebimento_importacao.sql");
     d.ticked = [](const report::MapParams &p) { return p.ckMapaRecebimento && p.ckImpMapRec; };
+    d.tick = [](report::MapParams &p) {
+        p.ckMapaRecebimento = p.ckImpMapRec = true;
+        p.ckInterMapRec = false;
+    };
     d.headerComponents = {QStringLiteral("ppLabel64"), QStringLiteral("ppImageLogoRecImp"),
                           QStringLiteral("ppLabel42")};
     d.stockFeed = report::StockFeed{3, QStringLiteral("DATA_RECEPCAO"), 1};

@@ -602,6 +602,83 @@ TEST_F(CliTool, DemoWriterPrintsItsLineAndNothingElse)
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString());
 }
 
+// The receipt maps' options: refused values exit 2 with one line, an empty
+// period exits 1 with the map's own warning.
+TEST_F(CliTool, ReceiptOptionsAreCheckedBeforeTheMapRuns)
+{
+    const QStringList est = kNovember + QStringList{"--map", "recebimento-interestadual"};
+    const std::vector<CliCase> cases = {
+        {"unknown receipt type", est + QStringList{"--tipos", "C,Q"}, 2,
+         "tipo de recepção inválido em --tipos: \"Q\""},
+        {"unknown closing state", est + QStringList{"--situacao", "fechados"}, 2,
+         "situação inválida em --situacao: \"fechados\""},
+        {"SIF group that does not exist", est + QStringList{"--grupo-sif", "999"}, 2,
+         "O Grupo SIF não foi encontrado!"},
+        {"category that does not exist", est + QStringList{"--categoria", "77"}, 2,
+         "Categoria SIF não encontrada!"},
+        {"negative SIF group", est + QStringList{"--grupo-sif", "-1"}, 2, "código inválido em --grupo-sif"},
+        {"import map, period without receipts",
+         {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020", "--map", "recebimento-importacao"}, 1,
+         "Aviso: Mapa de Recebimentos Importação - Nenhuma informação encontrada!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = folder(QStringLiteral("refused-receipts")) + QLatin1Char('/') + c.out;
+        const ToolRun r = run(QStringList{"--out", out} + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        expectOneLine(r);
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+// The closing-state, type and group options reach the statement: open plus
+// closed receipts weigh what both states ticked weigh, a subset of types
+// weighs less than every type, and a SIF group keeps only its rows and
+// prints its description in the header.
+TEST_F(CliTool, ReceiptOptionsReachTheStatement)
+{
+    const QString dir = folder(QStringLiteral("receipts"));
+    auto total = [&](const QStringList &options, const QString &name) -> qint64 {
+        const QString csv = dir + QLatin1Char('/') + name + QStringLiteral(".csv");
+        const ToolRun r = run(kNovember + QStringList{"--map", "recebimento-interestadual", "--out", csv} + options);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QList<QStringList> rows = csvRows(readAll(csv));
+        qint64 thousandths = 0;
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            thousandths += QString(rows[i].last()).remove(QLatin1Char('.')).toLongLong();
+        return thousandths;
+    };
+    const qint64 closed = total({}, "closed"), open = total({"--situacao", "abertos"}, "open");
+    EXPECT_GT(open, 0);
+    EXPECT_GT(closed, 0);
+    EXPECT_EQ(total({"--situacao", "abertos,encerrados"}, "both"), open + closed);
+    EXPECT_EQ(total({"--situacao", "nenhuma"}, "neither"), open + closed);
+    EXPECT_EQ(total({"--tipos", "nenhum"}, "no-types"), closed);
+    const qint64 purchases = total({"--tipos", "C"}, "purchases"), others = total({"--tipos", "E,N,X,A,R"}, "others");
+    EXPECT_GT(purchases, 0);
+    EXPECT_EQ(purchases + others, closed);
+
+    const QString csv = dir + QStringLiteral("/group.csv");
+    ASSERT_EQ(run(kNovember + QStringList{"--map", "recebimento-interestadual", "--grupo-sif", "201", "--out", csv})
+                  .exitCode,
+              0);
+    const QList<QStringList> rows = csvRows(readAll(csv));
+    ASSERT_GT(rows.size(), 1);
+    EXPECT_EQ(rows.first().join(';'), QStringLiteral("data_recepcao;id_categoria_sif;descricao;codigo_inspecao;"
+                                                     "desc_sif;comestivel;tipo_procedencia;sif;municipio;uf;quantidade"));
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i][3], QStringLiteral("201")) << rows[i].join(';').toStdString();
+
+    if (!havePoppler())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString pdf = dir + QStringLiteral("/group.pdf");
+    ASSERT_EQ(run(kNovember + QStringList{"--map", "recebimento-interestadual", "--grupo-sif", "201", "--out", pdf})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("201 - Miúdos comestíveis")));
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
