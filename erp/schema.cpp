@@ -1,6 +1,7 @@
 // Translation of schema.sql into each engine's DDL, and the schema's
 // creation with the routines, roles and grants.
 #include "erp_db.h"
+#include "erp_connect.h"
 #include "erp_messages.h"
 #include "erp_sqlite.h"
 
@@ -333,6 +334,7 @@ void createSchemaWithoutForeignKeys(PGconn *conn) {
         execPg(conn, "CREATE VIEW public.dual AS SELECT CAST('X' AS varchar(1)) AS dummy");
         for (const char *fn : kPgRoutines)
             execPg(conn, fn);
+        execPg(conn, pgSessionStartRoutine());
         execPg(conn, pgMensagemErro());
         // the role through which the ERP's users reach its objects
         createRole(conn, "kelmo_user", "NOLOGIN");

@@ -68,8 +68,8 @@ TEST_P(Escapes, ExpandPerEngine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Escapes,
     testing::Values(
-        EscapeCase{"select {user} from dual", "select kelmo_user() from dual",
-                   "select session_user from dual"},
+        EscapeCase{"select {user} from dual", "select upper(kelmo_user()) from dual",
+                   "select upper(session_user) from dual"},
         EscapeCase{"{now}", "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')",
                    "CAST(statement_timestamp() AS timestamp(0))"},
         EscapeCase{"{day(coalesce(a.dt, (b)))}", "strftime('%Y-%m-%d 00:00:00', coalesce(a.dt, (b)))",
@@ -106,11 +106,12 @@ TEST(DateText, OneTextPerInstantAndParseBack) {
     EXPECT_EQ(toSqlDateText(finalDayEnd(d)), "2026-11-30 23:59:59.136");
 
     struct { const char *text; QDateTime expected; } cases[] = {
-        {"2026-11-30", QDateTime(d, QTime(0, 0))},
-        {"2026-11-30 23:59:59", QDateTime(d, QTime(23, 59, 59))},
-        {"2026-11-30T23:59:59.5", QDateTime(d, QTime(23, 59, 59, 500))},
-        {"2026-11-30 23:59:59.136421", QDateTime(d, QTime(23, 59, 59, 136))},
-        {"2026-11-30 12:00:00+00", QDateTime(d, QTime(12, 0), Qt::UTC).toLocalTime()},
+        {"2026-11-30", calendarDateTime(d)},
+        {"2026-11-30 23:59:59", calendarDateTime(d, QTime(23, 59, 59))},
+        {"2026-11-30T23:59:59.5", calendarDateTime(d, QTime(23, 59, 59, 500))},
+        {"2026-11-30 23:59:59.136421", calendarDateTime(d, QTime(23, 59, 59, 136))},
+        // a server's offset is dropped: the day and time stay as written
+        {"2026-11-30 12:00:00-03", calendarDateTime(d, QTime(12, 0))},
         {"2026-02-30 00:00:00", QDateTime()},
         {"30/11/2026", QDateTime()},
     };

@@ -1,6 +1,8 @@
 #include "ErpFixture.h"
 #include "PgEnv.h"
+#include "erp_connect.h"
 #include "erp_sqlite.h"
+#include "db/Dialects.h"
 
 #include <libpq-fe.h>
 
@@ -120,7 +122,14 @@ std::unique_ptr<Conn> openSqlite(const std::string &path, const char *user) {
     return std::make_unique<SqliteConn>(db);
 }
 
-std::unique_ptr<Conn> openPg(const std::string &conninfo) {
+std::string Conn::asModule(const std::string &sql) const {
+    const QString text = QString::fromStdString(sql);
+    return (engine() == Engine::Sqlite ? db::SqliteDialect().expand(text)
+                                       : db::PgDialect().expand(text))
+        .toStdString();
+}
+
+std::unique_ptr<Conn> openPg(const std::string &conninfo, bool erpSession) {
     PGconn *c = PQconnectdb(conninfo.c_str());
     if (PQstatus(c) != CONNECTION_OK) {
         ADD_FAILURE() << PQerrorMessage(c);
@@ -128,7 +137,10 @@ std::unique_ptr<Conn> openPg(const std::string &conninfo) {
         return nullptr;
     }
     PQclear(PQexec(c, "SET client_min_messages = warning"));
-    return std::make_unique<PgConn>(c);
+    auto conn = std::make_unique<PgConn>(c);
+    if (erpSession)
+        beginSession(c);
+    return conn;
 }
 
 DemoDb &DemoDb::sqlite() {
@@ -187,6 +199,9 @@ std::unique_ptr<Conn> DemoDb::connect(const char *user) {
             role += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
         c->exec("SET SESSION AUTHORIZATION " + role);
     }
+    // The session's work tables belong to the role that works in it.
+    if (c)
+        c->exec("SELECT kelmo.iniciar_sessao()");
     return c;
 }
 

@@ -29,6 +29,9 @@ public:
         auto err = tryExec(sql);
         ASSERT_FALSE(err) << *err << "\n  in: " << sql;
     }
+    // A statement as the module writes it, as the module sends it: the
+    // database layer's dialect reaches the session's private work tables.
+    std::string asModule(const std::string &sql) const;
     std::string call(const std::string &oracleName, const std::string &args = "") {
         return "SELECT " + routine(oracleName) + "(" + args + ")";
     }
@@ -46,7 +49,9 @@ struct TempDir {
 };
 
 std::unique_ptr<Conn> openSqlite(const std::string &path, const char *user = nullptr);
-std::unique_ptr<Conn> openPg(const std::string &conninfo);
+// PostgreSQL: erpSession starts the ERP session (its private work tables),
+// which needs the ERP schema.
+std::unique_ptr<Conn> openPg(const std::string &conninfo, bool erpSession = false);
 
 // PostgreSQL: creates a new empty database and returns the conninfo that
 // reaches it; dropPgDatabase removes it.
