@@ -26,6 +26,11 @@
 #include <functional>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 struct ToolRun {
@@ -600,6 +605,75 @@ TEST_F(CliTool, DemoWriterPrintsItsLineAndNothingElse)
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QStringLiteral("demo database created\n"));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString());
+}
+
+// The user as typed on SQLite, lower case: his lines and his name in the
+// footer are found in the ERP's upper case.
+TEST_F(CliTool, UserInAnyCaseFindsHisLineAndSignsTheFooter)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString pdf = path(QStringLiteral("operador.pdf"));
+    const ToolRun r = run({"--user", "operador", "--empresa", "1", "--linha", "1", "--inicio", "01/11/2026",
+                           "--fim", "30/11/2026", "--out", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QProcess text;
+    text.start(pdftotext, {"-enc", "UTF-8", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Usuário: OPERADOR")));
+}
+
+namespace {
+
+// A server that accepts connections and never answers.
+struct SilentServer {
+    int fd = -1;
+    int port = 0;
+    SilentServer()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), len) == 0 && ::listen(fd, 4) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~SilentServer() { ::close(fd); }
+};
+
+} // namespace
+
+// A connection that fails is a database error (exit 3) with one line that
+// never quotes the connection text or its password.
+TEST_F(CliTool, ConnectionFailuresExitThreeWithoutTheConnectionText)
+{
+    SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    const struct {
+        QString conninfo;
+        QString message;
+    } cases[] = {
+        {"postgresql://u:Secret@[::1", "não foi possível conectar"},
+        {"host=127.0.0.1 port=1 user=u password=my Secret dbname=d", "não foi possível conectar"},
+        {"host=127.0.0.1 port=1 user=u password='my Secret' dbname=d", "não foi possível conectar"},
+        {QStringLiteral("host=127.0.0.1 port=%1 user=u password=Secret dbname=d connect_timeout=2")
+             .arg(silent.port),
+         "timeout"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.conninfo.toStdString());
+        const QString pdf = path(QStringLiteral("conexao.pdf"));
+        const ToolRun r = run({"--pg", c.conninfo, "--empresa", "1", "--inicio", "01/11/2026", "--fim",
+                               "30/11/2026", "--out", pdf});
+        EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Secret")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(c.conninfo)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
 }
 
 int main(int argc, char **argv)
