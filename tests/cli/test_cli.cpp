@@ -624,6 +624,25 @@ TEST_F(CliTool, UserInAnyCaseFindsHisLineAndSignsTheFooter)
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Usuário: OPERADOR")));
 }
 
+// In São Paulo's zone, 04/11/2018 has no local midnight: a period starting
+// (or ending) on such a day still finds the lots inside it.
+TEST_F(CliTool, PeriodOnADaylightSavingDayFindsItsLots)
+{
+    const struct {
+        const char *inicio, *fim;
+    } periods[] = {{"04/11/2018", "30/11/2026"}, {"01/11/2026", "30/11/2026"}};
+    Launch saoPaulo;
+    saoPaulo.shellSetup = QStringLiteral("export TZ=America/Sao_Paulo");
+    for (const auto &c : periods) {
+        SCOPED_TRACE(c.inicio);
+        const QString pdf = path(QStringLiteral("horario-verao.pdf"));
+        const ToolRun r = run({"--empresa", "1", "--inicio", c.inicio, "--fim", c.fim, "--out", pdf}, saoPaulo);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QFile::exists(pdf));
+        QFile::remove(pdf);
+    }
+}
+
 namespace {
 
 // A server that accepts connections and never answers.
