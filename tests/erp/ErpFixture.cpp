@@ -2,7 +2,9 @@
 #include "PgEnv.h"
 #include "erp_connect.h"
 #include "erp_sqlite.h"
+#include "db/DbError.h"
 #include "db/Dialects.h"
+#include "db/PgConnect.h"
 
 #include <libpq-fe.h>
 
@@ -130,10 +132,11 @@ std::string Conn::asModule(const std::string &sql) const {
 }
 
 std::unique_ptr<Conn> openPg(const std::string &conninfo, bool erpSession) {
-    PGconn *c = PQconnectdb(conninfo.c_str());
-    if (PQstatus(c) != CONNECTION_OK) {
-        ADD_FAILURE() << PQerrorMessage(c);
-        PQfinish(c);
+    PGconn *c = nullptr;
+    try {
+        c = db::connectPg(QString::fromStdString(conninfo));   // the tools' own opener
+    } catch (const db::DbError &e) {
+        ADD_FAILURE() << e.what();
         return nullptr;
     }
     PQclear(PQexec(c, "SET client_min_messages = warning"));
@@ -163,7 +166,7 @@ std::string createPgDatabase(const std::string &admin, const std::string &name) 
         throw ErpError(*e);
     if (auto e = c->tryExec("CREATE DATABASE " + name))
         throw ErpError(*e);
-    return admin + " dbname=" + name;
+    return withDatabase(admin, name);
 }
 
 void dropPgDatabase(const std::string &admin, const std::string &name) {

@@ -1,7 +1,7 @@
 // The module as the host sees it: the built library loaded at run time, the
 // host's connection and session rows, the report windows and LibExit.
 #include "erp/erp_db.h"
-#include "erp/erp_sqlite.h"
+#include "erp/erp_connect.h"
 #include "include/ded063.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +67,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const std::string path = dir.filePath(QStringLiteral("demo.db")).toStdString();
         ded::erp::createSqliteDemo(path);
-        char *err = nullptr;
-        ASSERT_EQ(erp_sqlite_open(path.c_str(), "KELMO", 0, &db, &err), SQLITE_OK) << (err ? err : "");
+        // The host opens the ERP database as the ERP does.
+        ded::erp::ConnectOptions o;
+        o.where = QString::fromStdString(path);
+        o.user = QStringLiteral("KELMO");
+        ASSERT_NO_THROW(host = ded::erp::openNative(o));
+        db = host->lite();
         lib.setFileName(QStringLiteral(DED063_LIBRARY_PATH));
         ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
         doVovo = reinterpret_cast<DOVovoFn>(lib.resolve("DOVovo"));
@@ -80,7 +84,7 @@ protected:
     {
         if (libExit)
             libExit();
-        sqlite3_close(db);
+        host.reset();
     }
     void exec(const char *sql)
     {
@@ -99,6 +103,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<ded::erp::NativeConnection> host;
     sqlite3 *db = nullptr;
     QLibrary lib;
     DOVovoFn doVovo = nullptr;
