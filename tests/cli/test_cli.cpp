@@ -1,6 +1,7 @@
 // ded063-map as a scheduler runs it: a separate process over the demo
 // database, judged by its exit code, its one line of output or of error, and
 // the file it writes (or leaves alone).
+#include "erp/erp_connect.h"
 #include "erp/erp_db.h"
 #include "support/PgEnv.h"
 #include "support/XlsxReader.h"
@@ -641,6 +642,27 @@ TEST_F(CliTool, PeriodOnADaylightSavingDayFindsItsLots)
         EXPECT_TRUE(QFile::exists(pdf));
         QFile::remove(pdf);
     }
+}
+
+// On PostgreSQL the login is lower case (postgres); the ERP's grants are
+// stored as POSTGRES: the line is found and the footer names the user as on
+// SQLite.
+TEST_F(CliTool, PostgresLoginFindsItsLineAndSignsTheFooter)
+{
+    DED_REQUIRE_PG();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ded::erp::PgScratchDatabase scratch(ded::test::pgConninfo(), "ded_cli");
+    ded::erp::createPgDemo(scratch.conninfo());
+    const QString pdf = path(QStringLiteral("pg-linha.pdf"));
+    const ToolRun r = run({"--pg", QString::fromStdString(scratch.conninfo()), "--empresa", "1", "--linha", "1",
+                           "--inicio", "01/11/2026", "--fim", "30/11/2026", "--out", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QProcess text;
+    text.start(pdftotext, {"-enc", "UTF-8", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Usuário: POSTGRES")));
 }
 
 namespace {
