@@ -304,7 +304,7 @@ bool isForeignKey(const std::string &st) { return st.rfind("ALTER TABLE ", 0) ==
 void addForeignKeys(PGconn *conn) {
     execPg(conn, "BEGIN");
     try {
-        for (const std::string &st : schemaStatements(Engine::Postgres))
+        for (const std::string &st : schemaStatements(Engine::PostgreSql))
             if (isForeignKey(st))
                 execPg(conn, st);
         execPg(conn, "COMMIT");
@@ -328,7 +328,7 @@ void createSchemaWithoutForeignKeys(PGconn *conn) {
         execPg(conn, "DROP VIEW IF EXISTS public.dual");
         for (const std::string &schema : schemaNames())
             execPg(conn, "CREATE SCHEMA " + schema);
-        for (const std::string &st : schemaStatements(Engine::Postgres))
+        for (const std::string &st : schemaStatements(Engine::PostgreSql))
             if (!isForeignKey(st))
                 execPg(conn, st);
         execPg(conn, "CREATE VIEW public.dual AS SELECT CAST('X' AS varchar(1)) AS dummy");

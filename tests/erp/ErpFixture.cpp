@@ -93,7 +93,7 @@ public:
         return v;
     }
     std::string routine(const std::string &o) const override { return pgRoutine(o); }
-    Engine engine() const override { return Engine::Postgres; }
+    Engine engine() const override { return Engine::PostgreSql; }
 
 private:
     PGconn *c_;
@@ -177,7 +177,7 @@ void dropPgDatabase(const std::string &admin, const std::string &name) {
 DemoDb &DemoDb::postgres() {
     static const std::unique_ptr<DemoDb> db = [] {
         auto d = std::make_unique<DemoDb>();
-        d->engine_ = Engine::Postgres;
+        d->engine_ = Engine::PostgreSql;
         d->adminConninfo_ = ded::test::pgConninfo();
         d->pgDatabase_ = "ded_erp_demo_" + std::to_string(::getpid());
         d->where_ = createPgDatabase(d->adminConninfo_, d->pgDatabase_);

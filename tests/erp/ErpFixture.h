@@ -2,6 +2,7 @@
 // One small interface over a SQLite or PostgreSQL connection so that the
 // same test runs on both engines.
 #include "erp_db.h"
+#include "ErpTestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -82,17 +83,8 @@ private:
 
 } // namespace ded::erp::test
 
-namespace ded::erp {
-inline void PrintTo(Engine e, std::ostream *os) {
-    *os << (e == Engine::Sqlite ? "SQLite" : "PostgreSQL");
-}
-} // namespace ded::erp
-
 namespace ded::erp::test {
-
-// Parameter of the engine-parametrised tests.
-inline std::string engineName(const ::testing::TestParamInfo<Engine> &i) {
-    return i.param == Engine::Sqlite ? "Sqlite" : "Postgres";
-}
-
+// The parameter of the engine-parametrised tests: the convention of
+// ErpTestDb.h.
+using ded::test::engineName;
 } // namespace ded::erp::test

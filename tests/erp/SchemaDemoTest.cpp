@@ -68,7 +68,7 @@ TEST(ErpSchema, BothEnginesHaveTheSameTablesAndColumns) {
 class ErpDemo : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::Postgres)
+        if (GetParam() == Engine::PostgreSql)
             DED_REQUIRE_PG();
     }
     DemoDb &demo() { return GetParam() == Engine::Sqlite ? DemoDb::sqlite() : DemoDb::postgres(); }
@@ -291,7 +291,7 @@ TEST_P(ErpDemo, LargePlantAddsLotsOfAtMostOneHundredHead) {
         dropPgDatabase(ded::test::pgConninfo(), pgName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ErpDemo, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+INSTANTIATE_TEST_SUITE_P(Engines, ErpDemo, ded::test::bothEngines(),
                          engineName);
 
 } // namespace
