@@ -136,7 +136,8 @@ QString Dialect::expand(const QString &sql) const {
             }
             continue;
         }
-        if (sessionTables().contains(name) && (stop >= n || expanded[stop] != QLatin1Char('.'))) {
+        // (also as the qualifier of a column: KELMO.CLAUSULA_IN.CHAVE)
+        if (sessionTables().contains(name)) {
             out += sessionSchema() + QLatin1Char('.') + name.mid(name.indexOf(QLatin1Char('.')) + 1);
         } else {
             out += QStringView(expanded).mid(i, stop - i);

@@ -91,7 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"{CALL KELMO.SET_NLS_PARAMETERS}", "SELECT kelmo_set_nls_parameters()",
                    "SELECT kelmo.set_nls_parameters()"},
         EscapeCase{"x = '{user}' /* {now} */ -- {fn A.B}\n", "x = '{user}' /* {now} */ -- {fn A.B}\n",
-                   "x = '{user}' /* {now} */ -- {fn A.B}\n"}));
+                   "x = '{user}' /* {now} */ -- {fn A.B}\n"},
+        // The session's work tables under their schema names, in any case
+        // and spacing; other names, literals, comments and quoted names stay.
+        EscapeCase{"DELETE FROM KELMO.CLAUSULA_IN WHERE CHAVE = :Chave",
+                   "DELETE FROM temp.clausula_in WHERE CHAVE = :Chave",
+                   "DELETE FROM pg_temp.clausula_in WHERE CHAVE = :Chave"},
+        EscapeCase{"select * from kelmo . kelmo_session s,KELMO_VEN.Mapa_Sif_Ded063_Tmp t",
+                   "select * from temp.kelmo_session s,temp.mapa_sif_ded063_tmp t",
+                   "select * from pg_temp.kelmo_session s,pg_temp.mapa_sif_ded063_tmp t"},
+        EscapeCase{"x.kelmo.clausula_in, kelmo.clausula_in2, xkelmo.clausula_in, kelmo.clausula_in.chave",
+                   "x.kelmo.clausula_in, kelmo.clausula_in2, xkelmo.clausula_in, temp.clausula_in.chave",
+                   "x.kelmo.clausula_in, kelmo.clausula_in2, xkelmo.clausula_in, pg_temp.clausula_in.chave"},
+        EscapeCase{"'kelmo.clausula_in' \"kelmo\".\"clausula_in\" -- kelmo.clausula_in",
+                   "'kelmo.clausula_in' \"kelmo\".\"clausula_in\" -- kelmo.clausula_in",
+                   "'kelmo.clausula_in' \"kelmo\".\"clausula_in\" -- kelmo.clausula_in"}));
 
 TEST(EscapeErrors, UnknownUnclosedOrBadNameThrow) {
     const SqliteDialect d;
