@@ -10,7 +10,7 @@
 #include "db/Query.h"
 #include "db/Session.h"
 #include "engine/EngineError.h"
-#include "erp_sqlite.h"
+#include "erp/erp_connect.h"
 #include "export/AtomicFile.h"
 #include "export/ExportError.h"
 #include "report/Driver.h"
@@ -21,10 +21,11 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -288,55 +289,32 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     return o;
 }
 
-void dropNotice(void *, const char *) {}
-
-// The native connection the tool opens, closed at exit.
-struct Connection {
-    sqlite3 *lite = nullptr;
-    PGconn *pg = nullptr;
-    Connection() = default;
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-    ~Connection()
-    {
-        if (lite)
-            sqlite3_close(lite);
-        if (pg)
-            PQfinish(pg);
-    }
-    Ded063DbHandle handle() const
-    {
-        return pg ? Ded063DbHandle{DED063_ENGINE_POSTGRESQL, pg} : Ded063DbHandle{DED063_ENGINE_SQLITE, lite};
-    }
-};
-
-void openPostgres(Connection &conn, const Options &o)
+// The tool opens the ERP database as the ERP would and hands it over. The
+// messages never quote the connection string or a password.
+std::unique_ptr<ded::erp::NativeConnection> openPostgres(const Options &o)
 {
-    const QByteArray info = o.pg.toUtf8();
-    const QByteArray user = o.user.toUtf8();
-    // The user name goes as its own keyword, never spliced into the string.
-    const char *keys[] = {"dbname", user.isEmpty() ? nullptr : "user", nullptr};
-    const char *vals[] = {info.constData(), user.isEmpty() ? nullptr : user.constData(), nullptr};
-    conn.pg = PQconnectdbParams(keys, vals, 1);
-    if (PQstatus(conn.pg) != CONNECTION_OK)
-        fail(kDbError, QStringLiteral("não foi possível conectar: %1")
-                           .arg(firstLine(QString::fromUtf8(PQerrorMessage(conn.pg)))));
-    // Server notices (NOTICE, WARNING) would reach stderr through libpq's default.
-    PQsetNoticeProcessor(conn.pg, dropNotice, nullptr);
+    ded::erp::ConnectOptions c;
+    c.engine = ded::db::Engine::PostgreSql;
+    c.where = o.pg;
+    c.user = o.user;   // its own keyword, never spliced into the string
+    try {
+        return ded::erp::openNative(c);
+    } catch (const ded::db::DbError &e) {
+        fail(kDbError, QStringLiteral("não foi possível conectar: %1").arg(firstLine(e.message())));
+    }
 }
 
-void openSqlite(Connection &conn, const Options &o)
+std::unique_ptr<ded::erp::NativeConnection> openSqlite(const Options &o)
 {
     if (!QFileInfo(o.db).isFile())
         fail(kDbError, QStringLiteral("banco de dados não encontrado: %1").arg(o.db));
-    const QByteArray file = QFile::encodeName(o.db);
-    const QByteArray user = o.user.toUtf8();
-    char *err = nullptr;
-    if (erp_sqlite_open(file.constData(), user.isEmpty() ? nullptr : user.constData(), 0, &conn.lite, &err)
-        != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "erro");
-        sqlite3_free(err);
-        fail(kDbError, QStringLiteral("não foi possível abrir o banco de dados: %1").arg(firstLine(msg)));
+    ded::erp::ConnectOptions c;
+    c.where = o.db;
+    c.user = o.user;
+    try {
+        return ded::erp::openNative(c);
+    } catch (const ded::db::DbError &e) {
+        fail(kDbError, QStringLiteral("não foi possível abrir o banco de dados: %1").arg(firstLine(e.message())));
     }
 }
 
@@ -471,15 +449,16 @@ QString summary(const ded::cli::Written &w, OutputFormat format, const QString &
 // chosen map; returns the exit code.
 int produce(Options &o, MapRegistry &maps)
 {
-    Connection conn;
+    ded::erp::installConnectionSetup();
+    std::unique_ptr<ded::erp::NativeConnection> conn;
     if (o.pg.isEmpty()) {
-        openSqlite(conn, o);
-        refuseInputAsOutput(o.out, databaseFiles(conn.lite));
+        conn = openSqlite(o);
+        refuseInputAsOutput(o.out, databaseFiles(conn->lite()));
     } else {
-        openPostgres(conn, o);
+        conn = openPostgres(o);
     }
     ded::db::Database database(QString::fromLatin1(ded::db::kDataBase));
-    database.attachHandle(conn.handle());
+    database.attachHandle(conn->handle());
 
     checkCompany(o.params);
     checkLine(o.params);

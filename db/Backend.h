@@ -45,12 +45,15 @@ public:
 std::unique_ptr<Backend> makeSqliteBackend(void *sqlite3Handle, bool own);
 std::unique_ptr<Backend> makePgBackend(void *pgConn, bool own);
 
-// Own logins. Error texts never contain `password`.
-std::unique_ptr<Backend> openSqlite(const QString &path, const QString &user);
+// Own logins. The SQLite file is opened as it stands (the connection setup
+// hook attaches what the ERP database needs); error texts never contain the
+// connection string or `password` (see PgConnect.h).
+std::unique_ptr<Backend> openSqlite(const QString &path);
 std::unique_ptr<Backend> openPg(const QString &serverName, const QString &user,
                                 const QString &password);
 
-// Removes every occurrence of each secret from a message.
-QString scrubSecrets(QString message, const QStringList &secrets);
+// Replaces every occurrence of each secret in a message with "****", the
+// longest first (a connection string holds its password).
+QString scrubSecrets(QString message, QStringList secrets);
 
 } // namespace ded::db

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "Backend.h"
+#include "ConnectionSetup.h"
 #include "Dialect.h"
 #include "Query.h"
 
@@ -66,8 +67,12 @@ void Database::attachHandle(const Ded063DbHandle &handle) {
     if (handle.engine != DED063_ENGINE_SQLITE && handle.engine != DED063_ENGINE_POSTGRESQL)
         throw DbError(QStringLiteral("Unknown database engine %1 in handle").arg(handle.engine));
     close();
-    m_backend = handle.engine == DED063_ENGINE_SQLITE ? makeSqliteBackend(handle.native, false)
-                                                      : makePgBackend(handle.native, false);
+    const bool lite = handle.engine == DED063_ENGINE_SQLITE;
+    std::unique_ptr<Backend> backend =
+        lite ? makeSqliteBackend(handle.native, false) : makePgBackend(handle.native, false);
+    runConnectionSetup({lite ? Engine::Sqlite : Engine::PostgreSql, handle.native,
+                        Origin::Adopted, QString()});
+    m_backend = std::move(backend);
     m_foreign = true;
 }
 
@@ -89,23 +94,29 @@ void Database::ensureConnected() {
     const QString engine = param(QStringLiteral("ENGINE")).trimmed().toUpper();
     const QString server = param(QStringLiteral("SERVER NAME")).trimmed();
     const QString user = param(QStringLiteral("USER NAME")).trimmed();
+    Engine kind;
     if (engine.isEmpty() || engine == QLatin1String("SQLITE")) {
-        m_backend = openSqlite(server, user);
+        kind = Engine::Sqlite;
+        m_backend = openSqlite(server);
     } else if (engine == QLatin1String("POSTGRESQL") || engine == QLatin1String("POSTGRES")) {
-        m_backend = openPg(server, user, param(QStringLiteral("PASSWORD")));
+        kind = Engine::PostgreSql;
+        QString password = param(QStringLiteral("PASSWORD"));
+        if (password.isNull() && m_passwordSource)
+            password = m_passwordSource();
+        m_backend = openPg(server, user, password);
     } else {
         throw DbError(QStringLiteral("Unknown database engine '%1' (ENGINE)").arg(engine));
     }
     m_foreign = false;
-    if (m_afterConnect) {
-        try {
+    try {
+        runConnectionSetup({kind, m_backend->nativeHandle(), Origin::Own, user});
+        if (m_afterConnect)
             m_afterConnect(*this);
-        } catch (...) {
-            // A session whose preparation failed is not used: the next query
-            // logs in again.
-            close();
-            throw;
-        }
+    } catch (...) {
+        // A session whose preparation failed is not used: the next query
+        // logs in again.
+        close();
+        throw;
     }
 }
 
@@ -141,6 +152,15 @@ void Database::registerQuery(Query *q) {
 
 void Database::unregisterQuery(Query *q) {
     m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+}
+
+QString scrubSecrets(QString message, QStringList secrets) {
+    std::sort(secrets.begin(), secrets.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &s : secrets)
+        if (!s.isEmpty())
+            message.replace(s, QStringLiteral("****"));
+    return message;
 }
 
 } // namespace ded::db

@@ -5,16 +5,20 @@
 //
 // Parameters of an own login (names compared without regard to case):
 //   ENGINE           SQLITE (default when absent) or POSTGRESQL
-//   SERVER NAME      SQLite: path of the ERP's main database file (schema files
-//                    beside it, opened with erp_sqlite_open);
-//                    PostgreSQL: a database name or a libpq connection string
+//   SERVER NAME      SQLite: path of the ERP's main database file (what else
+//                    the ERP needs is attached by the connection setup hook);
+//                    PostgreSQL: a database name, a key=value connection
+//                    string or a postgresql:// URI
 //   USER NAME        login name (SQLite: the session user that {user} gives)
 //   PASSWORD         PostgreSQL password; sent as its own libpq keyword and
-//                    never part of an error text
+//                    never part of an error text. When absent, the password
+//                    source (setPasswordSource) is asked at login.
 //   ROLE PASSWORD    the role password setting (see db/Session.h); optional
 //   DEFAULT COMPANY  company set by the after-connect hook (db/Session.h)
-// A failing after-connect hook closes the new connection again and the error
-// reaches the query that was opening.
+// Every connection, adopted or own, first goes through the engine's
+// connection setup hook (ConnectionSetup.h); an own login then runs the
+// after-connect hook. A failing hook closes the new connection again (an
+// adopted one is only forgotten) and the error reaches the caller.
 #include "DbError.h"
 #include "../include/ded063.h"
 
@@ -50,9 +54,10 @@ public:
     // Replaces the whole list; throws DbError while a handle is attached.
     void setParams(const QStringList &lines);
 
-    // Adopts the host's connection (closing any connection held before).
-    // Throws DbError for an unknown engine or a null native pointer. On SQLite
-    // the ERP routines are registered on the handle. The hook does not run.
+    // Adopts the host's connection (closing any connection held before) and
+    // runs the connection setup hook on it (Origin::Adopted). Throws DbError
+    // for an unknown engine or a null native pointer. The after-connect hook
+    // does not run.
     void attachHandle(const Ded063DbHandle &handle);
     // Forgets the adopted connection without closing it.
     void detachHandle();
@@ -71,6 +76,11 @@ public:
     using Hook = std::function<void(Database &)>;
     void setAfterConnect(Hook hook) { m_afterConnect = std::move(hook); }
 
+    // Where an own login takes its password when the parameter list has none;
+    // called at each own login, may throw DbError to refuse it.
+    using PasswordSource = std::function<QString()>;
+    void setPasswordSource(PasswordSource source) { m_passwordSource = std::move(source); }
+
     const Dialect &dialect() const;     // throws DbError when not connected
     Backend &backend();                 // throws DbError when not connected
 
@@ -84,6 +94,7 @@ private:
     std::unique_ptr<Backend> m_backend;
     bool m_foreign = false;
     Hook m_afterConnect;
+    PasswordSource m_passwordSource;
     std::vector<Query *> m_queries;
 };
 

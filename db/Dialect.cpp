@@ -54,7 +54,100 @@ QStringList routineParts(const QString &oracleName) {
 
 } // namespace
 
+const QStringList &Dialect::sessionTables() {
+    static const QStringList tables{QStringLiteral("kelmo.clausula_in"),
+                                    QStringLiteral("kelmo.kelmo_session"),
+                                    QStringLiteral("kelmo_ven.mapa_sif_ded063_tmp")};
+    return tables;
+}
+
+namespace {
+
+// Whether `sql` may name a session work table (a cheap test before the scan).
+bool mayNameSessionTable(const QString &sql) {
+    for (const QString &t : Dialect::sessionTables())
+        if (sql.contains(QStringView(t).mid(t.indexOf(QLatin1Char('.')) + 1), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Reads "name [blanks] . [blanks] name" at i; returns its end, or -1.
+qsizetype dottedName(const QString &sql, qsizetype i, QString &lowerName) {
+    const qsizetype n = sql.size();
+    auto word = [&](qsizetype j) {
+        if (j >= n || !(sql[j].isLetter() || sql[j] == QLatin1Char('_')))
+            return qsizetype(-1);
+        while (j < n && scan::isNameChar(sql[j]))
+            ++j;
+        return j;
+    };
+    const qsizetype first = word(i);
+    if (first < 0)
+        return -1;
+    qsizetype j = first;
+    while (j < n && sql[j].isSpace())
+        ++j;
+    if (j >= n || sql[j] != QLatin1Char('.'))
+        return -1;
+    ++j;
+    while (j < n && sql[j].isSpace())
+        ++j;
+    const qsizetype second = word(j);
+    if (second < 0)
+        return -1;
+    lowerName = sql.mid(i, first - i).toLower() + QLatin1Char('.') + sql.mid(j, second - j).toLower();
+    return second;
+}
+
+} // namespace
+
 QString Dialect::expand(const QString &sql) const {
+    const QString expanded = expandEscapes(sql);
+    if (!mayNameSessionTable(expanded))
+        return expanded;
+    QString out;
+    out.reserve(expanded.size() + 16);
+    const qsizetype n = expanded.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype end = scan::skipQuoted(expanded, i);
+        if (end >= 0) {
+            out += QStringView(expanded).mid(i, end - i);
+            i = end;
+            continue;
+        }
+        const QChar c = expanded[i];
+        const bool starts = (c.isLetter() || c == QLatin1Char('_')) &&
+                            (i == 0 || !(scan::isNameChar(expanded[i - 1]) ||
+                                         expanded[i - 1] == QLatin1Char('.') ||
+                                         expanded[i - 1] == QLatin1Char('$')));
+        QString name;
+        const qsizetype stop = starts ? dottedName(expanded, i, name) : -1;
+        if (stop < 0) {
+            if (starts) {   // copy the whole word: no table name starts inside it
+                qsizetype j = i;
+                while (j < n && scan::isNameChar(expanded[j]))
+                    ++j;
+                out += QStringView(expanded).mid(i, j - i);
+                i = j;
+            } else {
+                out += c;
+                ++i;
+            }
+            continue;
+        }
+        // (also as the qualifier of a column: KELMO.CLAUSULA_IN.CHAVE)
+        if (sessionTables().contains(name)) {
+            out += sessionSchema() + QLatin1Char('.') + name.mid(name.indexOf(QLatin1Char('.')) + 1);
+        } else {
+            out += QStringView(expanded).mid(i, stop - i);
+        }
+        i = stop;
+    }
+    return out;
+}
+
+QString Dialect::expandEscapes(const QString &sql) const {
     if (!sql.contains(QLatin1Char('{')))
         return sql;
     QString out;
@@ -87,13 +180,13 @@ QString Dialect::expand(const QString &sql) const {
         } else if (lower == QLatin1String("now")) {
             out += currentTimestamp();
         } else if (const auto m = dayRe.match(body); m.hasMatch()) {
-            out += truncDay(expand(m.captured(1)));
+            out += truncDay(expandEscapes(m.captured(1)));
         } else if (lower.startsWith(QLatin1String("fn")) && body.size() > 2 && body[2].isSpace()) {
             splitCall(body.mid(3), QStringLiteral("fn"), name, args);
-            out += functionCall(name, expand(args));
+            out += functionCall(name, expandEscapes(args));
         } else if (lower.startsWith(QLatin1String("call")) && body.size() > 4 && body[4].isSpace()) {
             splitCall(body.mid(5), QStringLiteral("call"), name, args);
-            out += procedureCall(name, expand(args));
+            out += procedureCall(name, expandEscapes(args));
         } else {
             throw DbError(QStringLiteral("Unknown escape in statement: {%1}").arg(body));
         }
@@ -105,7 +198,7 @@ QString Dialect::expand(const QString &sql) const {
 // --- SQLite -------------------------------------------------------------
 
 QString SqliteDialect::name() const { return QStringLiteral("sqlite"); }
-QString SqliteDialect::currentUser() const { return QStringLiteral("kelmo_user()"); }
+QString SqliteDialect::currentUser() const { return QStringLiteral("upper(kelmo_user())"); }
 QString SqliteDialect::currentTimestamp() const {
     return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')");
 }
@@ -122,11 +215,13 @@ QString SqliteDialect::procedureCall(const QString &oracleName, const QString &a
     return QStringLiteral("SELECT ") + functionCall(oracleName, args);
 }
 QString SqliteDialect::enableRole(const QString &) const { return QString(); }
+QString SqliteDialect::sessionSchema() const { return QStringLiteral("temp"); }
 
 // --- PostgreSQL ---------------------------------------------------------
 
 QString PgDialect::name() const { return QStringLiteral("postgresql"); }
-QString PgDialect::currentUser() const { return QStringLiteral("session_user"); }
+QString PgDialect::currentUser() const { return QStringLiteral("upper(session_user)"); }
+QString PgDialect::sessionSchema() const { return QStringLiteral("pg_temp"); }
 // The clock when the statement started, not when an enclosing transaction
 // did (the host's connection may keep one open).
 QString PgDialect::currentTimestamp() const {

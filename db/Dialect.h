@@ -18,11 +18,25 @@
 // Each routine that returns nothing in Oracle returns a dummy value elsewhere so
 // that "{call ...}" can be a SELECT.
 //
+// Work tables private to a database session: the IN-lists KELMO.CLAUSULA_IN,
+// the session parameters KELMO.KELMO_SESSION and the stock map's
+// KELMO_VEN.MAPA_SIF_DED063_TMP hold rows of one session only (two users at
+// once never see or delete each other's rows). Statements name them as
+// above; outside literals and comments the name becomes the session's own
+// table of the same last name:
+//   SQLite:      temp.clausula_in, temp.kelmo_session, temp.mapa_sif_ded063_tmp
+//   PostgreSQL:  pg_temp.clausula_in, ...
+// The ERP database's session setup creates them (temporary tables, emptied
+// when the session ends).
+//
+// The user: the ERP stores login names in upper case (Oracle folds them), so
+// {user} gives the login in upper case on every engine.
+//
 // What the escapes become:
-//   SQLite:      {user} kelmo_user() (an ERP connection function), {now} local
+//   SQLite:      {user} upper(kelmo_user()) (an ERP connection function), {now} local
 //                time as date text, {day(e)} strftime('%Y-%m-%d 00:00:00', e),
 //                {call X(a)} SELECT x(a); no role step.
-//   PostgreSQL:  {user} session_user (the login, also after SET ROLE), {now}
+//   PostgreSQL:  {user} upper(session_user) (the login, also after SET ROLE), {now}
 //                statement start as timestamp(0), {day(e)} date_trunc('day',
 //                CAST(e AS timestamp)), {call X(a)} SELECT schema.x(a);
 //                role step SET ROLE name (no password on this engine).
@@ -32,6 +46,7 @@
 // Dates: SQLite stores and binds them as text "YYYY-MM-DD HH:MM:SS[.fff]",
 // with ".fff" only when the milliseconds are not zero (see SqlText.h).
 #include <QString>
+#include <QStringList>
 
 namespace ded::db {
 
@@ -49,8 +64,19 @@ public:
     // engine has nothing to do for it.
     virtual QString enableRole(const QString &role) const = 0;
 
-    // Expands the escapes above in one statement text.
+    // Prefix under which the session's private work tables are reached
+    // ("temp", "pg_temp").
+    virtual QString sessionSchema() const = 0;
+
+    // Expands the escapes above and reaches the session work tables in one
+    // statement text.
     QString expand(const QString &sql) const;
+
+    // The session work tables of the list above, lower case: "kelmo.clausula_in", ...
+    static const QStringList &sessionTables();
+
+private:
+    QString expandEscapes(const QString &sql) const;
 };
 
 } // namespace ded::db

@@ -17,6 +17,7 @@ public:
     QString functionCall(const QString &oracleName, const QString &args) const override;
     QString procedureCall(const QString &oracleName, const QString &args) const override;
     QString enableRole(const QString &role) const override;
+    QString sessionSchema() const override;
 };
 
 // PostgreSQL: the login name is session_user (current_user would name the
@@ -32,6 +33,7 @@ public:
     QString functionCall(const QString &oracleName, const QString &args) const override;
     QString procedureCall(const QString &oracleName, const QString &args) const override;
     QString enableRole(const QString &role) const override;
+    QString sessionSchema() const override;
 };
 
 } // namespace ded::db

@@ -85,7 +85,7 @@ QString valorComoTexto(const QVariant &valor) {
     case QMetaType::UShort:
         return QString::number(valor.toLongLong());
     case QMetaType::QDate:
-        return toSqlDateText(QDateTime(valor.toDate(), QTime(0, 0)));
+        return toSqlDateText(calendarDateTime(valor.toDate()));
     case QMetaType::QDateTime:
         return toSqlDateText(valor.toDateTime());
     case QMetaType::QByteArray:

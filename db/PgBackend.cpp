@@ -5,11 +5,10 @@
 #include "Backend.h"
 #include "DbError.h"
 #include "Dialects.h"
+#include "PgConnect.h"
 #include "SqlText.h"
 
 #include <libpq-fe.h>
-
-#include <QRegularExpression>
 #include <memory>
 
 namespace ded::db {
@@ -148,7 +147,7 @@ private:
                 if (!dt.isValid())
                     isNull = true;
                 else
-                    e.texts[i] = (dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime())
+                    e.texts[i] = asCalendar(dt)
                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                                      .toUtf8();
                 break;
@@ -216,39 +215,75 @@ private:
     }
 };
 
-// Values of password=... inside a connection string, so that an error text
-// quoting the string never shows them.
-QStringList conninfoPasswords(const QString &conninfo) {
-    QStringList out;
-    static const QRegularExpression re(
-        QStringLiteral("password\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|[^\\s&]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    auto it = re.globalMatch(conninfo);
-    while (it.hasNext()) {
-        QString v = it.next().captured(1);
-        if (v.startsWith(QLatin1Char('\'')) && v.size() >= 2)
-            v = v.mid(1, v.size() - 2);
-        out << v;
-    }
-    return out;
-}
-
 } // namespace
 
 std::unique_ptr<Backend> makePgBackend(void *handle, bool own) {
     return std::make_unique<PgBackend>(static_cast<PGconn *>(handle), own);
 }
 
-std::unique_ptr<Backend> openPg(const QString &serverName, const QString &user,
-                                const QString &password) {
+namespace {
+
+// libpq reads `dbname` as a whole connection string when it holds an '=' or
+// starts with a URI scheme.
+bool isConnectionString(const QString &text) {
+    return text.contains(QLatin1Char('=')) ||
+           text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+struct ParsedOptions {
+    bool valid = true;
+    bool hasTimeout = false;
+    QStringList secrets;
+};
+
+ParsedOptions parseOptions(const QByteArray &conninfo) {
+    ParsedOptions out;
+    char *err = nullptr;
+    PQconninfoOption *opts = PQconninfoParse(conninfo.constData(), &err);
+    if (err)
+        PQfreemem(err);   // quotes the string: never shown
+    if (!opts) {
+        out.valid = false;
+        return out;
+    }
+    for (PQconninfoOption *o = opts; o->keyword; ++o) {
+        if (!o->val || !*o->val)
+            continue;
+        if (qstrcmp(o->keyword, "password") == 0)
+            out.secrets << QString::fromUtf8(o->val);
+        else if (qstrcmp(o->keyword, "connect_timeout") == 0)
+            out.hasTimeout = true;
+    }
+    PQconninfoFree(opts);
+    return out;
+}
+
+} // namespace
+
+PGconn *connectPg(const QString &conninfo, const QString &user, const QString &password) {
+    const QByteArray info = conninfo.toUtf8();
+    ParsedOptions parsed;
+    if (isConnectionString(conninfo)) {
+        parsed = parseOptions(info);
+        if (!parsed.valid)
+            throw DbError(QStringLiteral(
+                "PostgreSQL: the connection string is not valid (its text is not shown)"));
+    }
     // Keywords and values apart: nothing typed by anyone is spliced into a
-    // connection string. "dbname" comes first so that it may carry a whole
-    // connection string (expand_dbname); user and password given apart win.
-    const QByteArray db = serverName.toUtf8();
+    // connection string. The default timeout comes before "dbname", so that
+    // a connect_timeout inside the string wins; user and password given
+    // apart come after it and win over the string's.
+    const QByteArray timeout = QByteArray::number(kDefaultConnectTimeoutSeconds);
     const QByteArray u = user.toUtf8();
     const QByteArray pw = password.toUtf8();
-    std::vector<const char *> keys{"dbname", "client_encoding", "application_name"};
-    std::vector<const char *> values{db.constData(), "UTF8", "ded063"};
+    std::vector<const char *> keys, values;
+    if (!parsed.hasTimeout && qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")) {
+        keys.push_back("connect_timeout");
+        values.push_back(timeout.constData());
+    }
+    keys.insert(keys.end(), {"dbname", "client_encoding", "application_name"});
+    values.insert(values.end(), {info.constData(), "UTF8", "ded063"});
     if (!user.isEmpty()) {
         keys.push_back("user");
         values.push_back(u.constData());
@@ -263,14 +298,22 @@ std::unique_ptr<Backend> openPg(const QString &serverName, const QString &user,
     if (!conn)
         throw DbError(QStringLiteral("PostgreSQL: out of memory while connecting"));
     if (PQstatus(conn) != CONNECTION_OK) {
-        const QString msg = trimmedMessage(PQerrorMessage(conn));
+        QString msg = QString::fromUtf8(PQerrorMessage(conn)).simplified();
         PQfinish(conn);
-        QStringList secrets = conninfoPasswords(serverName);
+        QStringList secrets = parsed.secrets;
         secrets << password;
-        throw DbError(scrubSecrets(msg.isEmpty() ? QStringLiteral("PostgreSQL connection failed") : msg,
-                                   secrets));
+        if (isConnectionString(conninfo))
+            secrets << conninfo;
+        msg = scrubSecrets(msg, secrets);
+        throw DbError(msg.isEmpty() ? QStringLiteral("PostgreSQL: connection failed")
+                                    : QStringLiteral("PostgreSQL: ") + msg);
     }
-    return makePgBackend(conn, true);
+    return conn;
+}
+
+std::unique_ptr<Backend> openPg(const QString &serverName, const QString &user,
+                                const QString &password) {
+    return makePgBackend(connectPg(serverName, user, password), true);
 }
 
 } // namespace ded::db

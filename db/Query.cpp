@@ -83,13 +83,14 @@ void Query::setFloat(const QString &name, double v) {
 
 void Query::setDateTime(const QString &name, const QDateTime &v) {
     Param &p = paramRef(name);
-    p.type = v.isValid() ? ParamType::DateTime : ParamType::Null;
-    p.value = v.isValid() ? QVariant(v) : QVariant();
+    const QDateTime c = asCalendar(v);
+    p.type = c.isValid() ? ParamType::DateTime : ParamType::Null;
+    p.value = c.isValid() ? QVariant(c) : QVariant();
     p.bound = true;
 }
 
 void Query::setDate(const QString &name, const QDate &v) {
-    setDateTime(name, v.isValid() ? QDateTime(v, QTime(0, 0)) : QDateTime());
+    setDateTime(name, calendarDateTime(v));
 }
 
 void Query::setText(const QString &name, const QString &v) {
@@ -279,9 +280,9 @@ QDateTime Query::asDateTime(const QString &field) const {
     if (v.isNull())
         return QDateTime();
     if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
+        return asCalendar(v.toDateTime());
     if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return calendarDateTime(v.toDate());
     const QDateTime dt = parseSqlDateTime(v.toString());
     if (!dt.isValid())
         throw DbError(QStringLiteral("Field '%1' is not a date").arg(field));

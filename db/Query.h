@@ -44,8 +44,10 @@ public:
     bool hasParam(const QString &name) const;
     // Typed binding; throws DbError for a name not in the text.
     void setFloat(const QString &name, double v);
+    // Dates are calendar values (SqlText.h): the day and time `v` shows are
+    // bound as they stand, never converted through the local clock.
     void setDateTime(const QString &name, const QDateTime &v);
-    void setDate(const QString &name, const QDate &v);   // midnight
+    void setDate(const QString &name, const QDate &v);   // the day at 00:00
     void setText(const QString &name, const QString &v);
     void setInteger(const QString &name, qint64 v);
     void setNull(const QString &name);
@@ -78,7 +80,7 @@ public:
     QString asString(const QString &field) const;
     double asFloat(const QString &field) const;
     qint64 asInteger(const QString &field) const;
-    QDateTime asDateTime(const QString &field) const;
+    QDateTime asDateTime(const QString &field) const;   // a calendar value
 
     Database &database() const;
 

@@ -53,12 +53,22 @@ QStringList paramNamesOf(const QString &sql) {
     return names;
 }
 
+QDateTime calendarDateTime(const QDate &day, const QTime &time) {
+    if (!day.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(day, time, Qt::UTC);
+}
+
+QDateTime asCalendar(const QDateTime &dt) {
+    return dt.isValid() ? calendarDateTime(dt.date(), dt.time()) : QDateTime();
+}
+
 QString toSqlDateText(const QDateTime &dt) {
     if (!dt.isValid())
         return QString();
-    const QDateTime local = dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();
-    return local.time().msec() != 0 ? local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                                    : local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime c = asCalendar(dt);
+    return c.time().msec() != 0 ? c.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                                : c.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QDateTime parseSqlDateTime(const QString &text) {
@@ -75,17 +85,7 @@ QDateTime parseSqlDateTime(const QString &text) {
     if (m.capturedLength(7) > 0)
         ms = (m.captured(7) + QStringLiteral("00")).left(3).toInt();
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-    if (!time.isValid())
-        return QDateTime();
-    if (m.capturedLength(8) > 0)
-        return QDateTime(date, time, Qt::UTC).toLocalTime();
-    if (m.capturedLength(9) > 0) {
-        int offset = m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60;
-        if (m.captured(9) == QLatin1String("-"))
-            offset = -offset;
-        return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
-    }
-    return QDateTime(date, time);
+    return calendarDateTime(date, time);
 }
 
 bool looksLikeSqlDateTime(const QString &text) {
@@ -95,7 +95,7 @@ bool looksLikeSqlDateTime(const QString &text) {
 }
 
 QDateTime finalDayEnd(const QDate &day) {
-    return QDateTime(day, QTime(0, 0)).addMSecs(qRound64(0.99999 * 86400000.0));
+    return calendarDateTime(day).addMSecs(qRound64(0.99999 * 86400000.0));
 }
 
 } // namespace ded::db

@@ -6,9 +6,6 @@
 #include "SqliteFunctions.h"
 
 #include <sqlite3.h>
-#ifdef DED_HAVE_ERP_SQLITE
-#include "erp/erp_sqlite.h"
-#endif
 
 #include <memory>
 
@@ -169,42 +166,21 @@ private:
     }
 };
 
-void registerRoutines(sqlite3 *db) {
-    if (registerTextFunctions(db) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-#ifdef DED_HAVE_ERP_SQLITE
-    if (erp_sqlite_register_routines(db) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-#else
-    (void)db;
-#endif
-}
-
 } // namespace
 
 std::unique_ptr<Backend> makeSqliteBackend(void *handle, bool own) {
     auto *db = static_cast<sqlite3 *>(handle);
-    registerRoutines(db);
+    // Text compares as on the servers (SqliteFunctions.h).
+    if (registerTextFunctions(db) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
     return std::make_unique<SqliteBackend>(db, own);
 }
 
-std::unique_ptr<Backend> openSqlite(const QString &path, const QString &user) {
+std::unique_ptr<Backend> openSqlite(const QString &path) {
     if (path.isEmpty())
         throw DbError(QStringLiteral("No SQLite database file given (SERVER NAME)"));
     const QByteArray p = path.toUtf8();
     sqlite3 *db = nullptr;
-#ifdef DED_HAVE_ERP_SQLITE
-    const QByteArray u = user.toUtf8();
-    char *err = nullptr;
-    const int rc = erp_sqlite_open(p.constData(), user.isEmpty() ? nullptr : u.constData(), 0,
-                                   &db, &err);
-    if (rc != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_free(err);
-        throw DbError(msg);
-    }
-#else
-    (void)user;
     const int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = QStringLiteral("cannot open %1: %2")
@@ -213,22 +189,13 @@ std::unique_ptr<Backend> openSqlite(const QString &path, const QString &user) {
         sqlite3_close(db);
         throw DbError(msg);
     }
-#endif
-    std::unique_ptr<Backend> backend;
+    sqlite3_busy_timeout(db, 5000);
     try {
-        backend = makeSqliteBackend(db, true);
+        return makeSqliteBackend(db, true);
     } catch (...) {
         sqlite3_close_v2(db);
         throw;
     }
-    return backend;
-}
-
-QString scrubSecrets(QString message, const QStringList &secrets) {
-    for (const QString &s : secrets)
-        if (!s.isEmpty())
-            message.replace(s, QStringLiteral("****"));
-    return message;
 }
 
 } // namespace ded::db

@@ -286,8 +286,10 @@ QString formatDateTime(const QDateTime &value, const QString &format)
 bool asDateTime(const QVariant &value, QDateTime *out)
 {
     switch (value.typeId()) {
+    // Dates are calendar values: never built on the local clock, where some
+    // daylight-saving days have no midnight (the QDateTime would be invalid).
     case QMetaType::QDate:
-        *out = QDateTime(value.toDate(), QTime(0, 0));
+        *out = QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
         return value.toDate().isValid();
     case QMetaType::QDateTime:
         *out = value.toDateTime();
@@ -302,7 +304,7 @@ bool asDateTime(const QVariant &value, QDateTime *out)
         if (!m.captured(7).isEmpty()) ms = (m.captured(7) + "00").left(3).toInt();
         const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
         if (!d.isValid() || !t.isValid()) return false;
-        *out = QDateTime(d, t);
+        *out = QDateTime(d, t, Qt::UTC);
         return true;
     }
     default:

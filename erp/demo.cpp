@@ -4,6 +4,8 @@
 #include "demo_sales.h"
 #include "demo_receipts.h"
 #include "erp_sqlite.h"
+#include "erp_connect.h"
+#include "db/DbError.h"
 
 #include <libpq-fe.h>
 
@@ -481,13 +483,20 @@ void createSqliteDemo(const std::string &path, const DemoSize &size) {
 }
 
 void createPgDemo(const std::string &conninfo, const DemoSize &size) {
-    std::unique_ptr<PGconn, void (*)(PGconn *)> conn(PQconnectdb(conninfo.c_str()), PQfinish);
-    if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw ErpError("PostgreSQL: " + std::string(PQerrorMessage(conn.get())));
-    createSchemaWithoutForeignKeys(conn.get());
-    createDemoRoles(conn.get());
-    loadDemoData(conn.get(), size);
-    addForeignKeys(conn.get());
+    ConnectOptions options;
+    options.engine = db::Engine::PostgreSql;
+    options.where = QString::fromStdString(conninfo);
+    options.beginSession = false;   // the schema is created below
+    std::unique_ptr<NativeConnection> conn;
+    try {
+        conn = openNative(options);
+    } catch (const db::DbError &e) {
+        throw ErpError(e.message().toStdString());   // never holds the connection string
+    }
+    createSchemaWithoutForeignKeys(conn->pg());
+    createDemoRoles(conn->pg());
+    loadDemoData(conn->pg(), size);
+    addForeignKeys(conn->pg());
 }
 
 } // namespace ded::erp

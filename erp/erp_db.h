@@ -3,6 +3,8 @@
 // and PostgreSQL, and loading its deterministic demo data.
 //
 // Every function throws ded::erp::ErpError on failure.
+#include "db/ConnectionSetup.h"
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -18,7 +20,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Engine { Sqlite, Postgres };
+// The engines, as the database layer names them.
+using Engine = db::Engine;
 
 // The seven ERP schemas, lower case.
 const std::vector<std::string> &schemaNames();

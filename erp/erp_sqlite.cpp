@@ -15,12 +15,24 @@ namespace {
 const char *const kSchemas[] = {"kelmo",     "kelmo_fis", "kelmo_ven", "kelmo_pec",
                                 "kelmo_pcp", "kelmo_mat", "kelmo_fin"};
 
+// Session state of the routines, and the work tables private to the session
+// (KELMO.CLAUSULA_IN, KELMO.KELMO_SESSION, KELMO_VEN.MAPA_SIF_DED063_TMP,
+// which the module reaches as temp.<name>). TEMP tables belong to one
+// connection and vanish when it closes.
 const char *const kStateDdl =
     "CREATE TEMP TABLE IF NOT EXISTS erp_sessao ("
     " nome TEXT PRIMARY KEY, c_valor TEXT, n_valor REAL);"
     "CREATE TEMP TABLE IF NOT EXISTS erp_inconsistencia_pendente ("
     " codigo_empresa INTEGER, data TEXT, chave INTEGER, especie TEXT,"
-    " documento TEXT, descricao_erro TEXT);";
+    " documento TEXT, descricao_erro TEXT);"
+    "CREATE TEMP TABLE IF NOT EXISTS clausula_in ("
+    " chave INTEGER NOT NULL, numero NUMERIC, data TEXT, caracter TEXT);"
+    "CREATE INDEX IF NOT EXISTS temp.ix_clausula_in_chave ON clausula_in (chave);"
+    "CREATE TEMP TABLE IF NOT EXISTS kelmo_session ("
+    " name TEXT NOT NULL, c_value TEXT, n_value NUMERIC);"
+    "CREATE TEMP TABLE IF NOT EXISTS mapa_sif_ded063_tmp ("
+    " data TEXT, id_categoria_sif NUMERIC, descricao TEXT, codigo_inspecao NUMERIC,"
+    " descricao_sif TEXT, comestivel TEXT, peso NUMERIC);";
 
 void setError(char **errmsg, const std::string &text) {
     if (errmsg)
@@ -291,15 +303,28 @@ int setUser(sqlite3 *db, const char *user) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-} // namespace
+// Whether the connection already has a function of that name taking nArg
+// arguments (a function is resolved when a statement is compiled).
+bool hasFunction(sqlite3 *db, const char *name, int nArg) {
+    std::string sql = std::string("SELECT ") + name + "(";
+    for (int i = 0; i < nArg; ++i)
+        sql += i ? ",?" : "?";
+    sql += ")";
+    sqlite3_stmt *st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK;
+}
 
-extern "C" int erp_sqlite_register_routines(sqlite3 *db) {
+int registerRoutines(sqlite3 *db, bool keepExisting) {
     if (!db)
         return SQLITE_MISUSE;
     int rc = sqlite3_exec(db, kStateDdl, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return rc;
     for (const Routine &r : kRoutines) {
+        if (keepExisting && hasFunction(db, r.name, r.nArg))
+            continue;
         if (r.cached)
             rc = sqlite3_create_function_v2(db, r.name, r.nArg, SQLITE_UTF8, new Answers, r.fn,
                                             nullptr, nullptr, destroyAnswers);
@@ -310,6 +335,56 @@ extern "C" int erp_sqlite_register_routines(sqlite3 *db) {
             return rc;
     }
     return SQLITE_OK;
+}
+
+} // namespace
+
+extern "C" int erp_sqlite_register_routines(sqlite3 *db) { return registerRoutines(db, false); }
+
+extern "C" int erp_sqlite_prepare_adopted(sqlite3 *db) { return registerRoutines(db, true); }
+
+extern "C" int erp_sqlite_prepare_own(sqlite3 *db, const char *user, char **errmsg) {
+    if (errmsg)
+        *errmsg = nullptr;
+    if (!db)
+        return SQLITE_MISUSE;
+    const char *mainFile = sqlite3_db_filename(db, "main");
+    const bool memory = isMemoryPath(mainFile);
+    // SQLite reads the main file only when first asked to: read it now, so
+    // that a damaged main file is reported under its own name rather than
+    // under the name of the first schema file attached.
+    if (sqlite3_exec(db, "SELECT count(*) FROM main.sqlite_master", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        const int code = sqlite3_errcode(db);
+        setError(errmsg, std::string("cannot open ") + (memory ? ":memory:" : mainFile) + ": " +
+                             sqlite3_errmsg(db));
+        return code == SQLITE_OK ? SQLITE_ERROR : code;
+    }
+    for (const char *schema : kSchemas) {
+        const std::string file = memory ? std::string(":memory:") : schemaFile(mainFile, schema);
+        sqlite3_stmt *st = nullptr;
+        const std::string sql = std::string("ATTACH DATABASE ?1 AS ") + schema;
+        int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) {
+            setError(errmsg, "cannot attach " + file + ": " + sqlite3_errmsg(db));
+            return rc;
+        }
+    }
+    int rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = erp_sqlite_register_routines(db);
+    if (rc == SQLITE_OK)
+        rc = setUser(db, user);
+    if (rc != SQLITE_OK)
+        setError(errmsg, std::string("cannot prepare the ERP session: ") + sqlite3_errmsg(db));
+    return rc;
 }
 
 extern "C" int erp_sqlite_open(const char *path, const char *user, int create, sqlite3 **out,
@@ -324,42 +399,18 @@ extern "C" int erp_sqlite_open(const char *path, const char *user, int create, s
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(mainPath.c_str(), &db, flags, nullptr);
-    auto fail = [&](int code, const std::string &what) {
-        setError(errmsg, what + (db ? std::string(": ") + sqlite3_errmsg(db) : std::string()));
+    if (rc != SQLITE_OK) {
+        setError(errmsg, "cannot open " + mainPath +
+                             (db ? std::string(": ") + sqlite3_errmsg(db) : std::string()));
         sqlite3_close(db);
-        return code == SQLITE_OK ? SQLITE_ERROR : code;
-    };
-    // SQLite reads the main file only when first asked to: read it now, so
-    // that a damaged main file is reported under its own name rather than
-    // under the name of the first schema file attached.
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        rc = sqlite3_exec(db, "SELECT count(*) FROM main.sqlite_master", nullptr, nullptr, nullptr);
+        return rc;
     }
-    if (rc != SQLITE_OK)
-        return fail(rc, "cannot open " + mainPath);
-    for (const char *schema : kSchemas) {
-        const std::string file = memory ? std::string(":memory:") : schemaFile(mainPath, schema);
-        sqlite3_stmt *st = nullptr;
-        const std::string sql = std::string("ATTACH DATABASE ?1 AS ") + schema;
-        rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
-            rc = sqlite3_step(st);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_OK)
-            return fail(rc, "cannot attach " + file);
+    sqlite3_busy_timeout(db, 5000);
+    rc = erp_sqlite_prepare_own(db, user, errmsg);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        return rc;
     }
-    rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = erp_sqlite_register_routines(db);
-    if (rc == SQLITE_OK)
-        rc = setUser(db, user);
-    if (rc != SQLITE_OK)
-        return fail(rc, "cannot prepare the ERP session");
     *out = db;
     return SQLITE_OK;
 }

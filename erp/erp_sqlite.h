@@ -19,9 +19,24 @@ extern "C" {
  * *errmsg (when not NULL) gets a sqlite3_malloc'ed message. */
 int erp_sqlite_open(const char *path, const char *user, int create, sqlite3 **db, char **errmsg);
 
-/* Registers the ERP routines on a connection someone else opened (idempotent).
- * State such as the session's current company lives in the connection. */
+/* Registers the ERP routines on a connection someone else opened (idempotent;
+ * a function of the same name and argument count is replaced) and creates the
+ * session's state and work tables when missing. State such as the session's
+ * current company lives in the connection. */
 int erp_sqlite_register_routines(sqlite3 *db);
+
+/* Prepares a connection that another program opened and handed over: creates
+ * the session's state and work tables when missing and registers only the
+ * routines the connection lacks (a function that the connection already has
+ * under the same name and argument count is kept as it is). */
+int erp_sqlite_prepare_adopted(sqlite3 *db);
+
+/* Makes a connection opened on the ERP's main file (sqlite3_open_v2, as the
+ * module's own login does) an ERP session: attaches the schema files beside
+ * the main file, turns foreign keys on, registers the routines and sets the
+ * session's login name (NULL: "KELMO"). On error *errmsg (when not NULL) gets
+ * a sqlite3_malloc'ed message. */
+int erp_sqlite_prepare_own(sqlite3 *db, const char *user, char **errmsg);
 
 /* The routines registered (SQLite names; Oracle KELMO.PKG_KELMO.GET_EMPRESA is
  * kelmo_pkg_kelmo_get_empresa). Procedures return 0 so that SELECT can call them.
@@ -47,7 +62,10 @@ int erp_sqlite_register_routines(sqlite3 *db);
  *                                   fails with "CTB_ONLINE: " followed by text
  *
  * Session state is kept in the TEMP tables erp_sessao and
- * erp_inconsistencia_pendente of the connection. */
+ * erp_inconsistencia_pendente of the connection. The work tables private to a
+ * session are TEMP tables too: temp.clausula_in, temp.kelmo_session and
+ * temp.mapa_sif_ded063_tmp (what KELMO.CLAUSULA_IN, KELMO.KELMO_SESSION and
+ * KELMO_VEN.MAPA_SIF_DED063_TMP are in the module's statements). */
 
 /* Changes the session's login name on an open connection ("log in as"). */
 int erp_sqlite_set_user(sqlite3 *db, const char *user);

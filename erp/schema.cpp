@@ -1,6 +1,7 @@
 // Translation of schema.sql into each engine's DDL, and the schema's
 // creation with the routines, roles and grants.
 #include "erp_db.h"
+#include "erp_connect.h"
 #include "erp_messages.h"
 #include "erp_sqlite.h"
 
@@ -303,7 +304,7 @@ bool isForeignKey(const std::string &st) { return st.rfind("ALTER TABLE ", 0) ==
 void addForeignKeys(PGconn *conn) {
     execPg(conn, "BEGIN");
     try {
-        for (const std::string &st : schemaStatements(Engine::Postgres))
+        for (const std::string &st : schemaStatements(Engine::PostgreSql))
             if (isForeignKey(st))
                 execPg(conn, st);
         execPg(conn, "COMMIT");
@@ -327,12 +328,13 @@ void createSchemaWithoutForeignKeys(PGconn *conn) {
         execPg(conn, "DROP VIEW IF EXISTS public.dual");
         for (const std::string &schema : schemaNames())
             execPg(conn, "CREATE SCHEMA " + schema);
-        for (const std::string &st : schemaStatements(Engine::Postgres))
+        for (const std::string &st : schemaStatements(Engine::PostgreSql))
             if (!isForeignKey(st))
                 execPg(conn, st);
         execPg(conn, "CREATE VIEW public.dual AS SELECT CAST('X' AS varchar(1)) AS dummy");
         for (const char *fn : kPgRoutines)
             execPg(conn, fn);
+        execPg(conn, pgSessionStartRoutine());
         execPg(conn, pgMensagemErro());
         // the role through which the ERP's users reach its objects
         createRole(conn, "kelmo_user", "NOLOGIN");

@@ -52,20 +52,10 @@ CREATE TABLE kelmo.usuario_empresa (
   , FOREIGN KEY (codigo_empresa) REFERENCES kelmo_fis.empresa (codigo_empresa)
 );
 
-CREATE TABLE kelmo.kelmo_session (
-  name VARCHAR(100) NOT NULL,
-  c_value VARCHAR(4000),
-  n_value NUMBER
-);
-CREATE INDEX ix_kelmo_session_name ON kelmo.kelmo_session (name);
-
-CREATE TABLE kelmo.clausula_in (
-  chave INTEGER NOT NULL,
-  numero NUMBER,
-  data DATE,
-  caracter VARCHAR(4000)
-);
-CREATE INDEX ix_clausula_in_chave ON kelmo.clausula_in (chave);
+-- kelmo.kelmo_session (name, c_value, n_value) and kelmo.clausula_in
+-- (chave, numero, data, caracter) are private to each database session: the
+-- session setup creates them as temporary tables (SQLite: erp_sqlite.cpp;
+-- PostgreSQL: kelmo.iniciar_sessao() in schema.cpp).
 
 -- ---------------------------------------------------------------- kelmo_fin
 CREATE TABLE kelmo_fin.cidade (
@@ -452,15 +442,8 @@ CREATE TABLE kelmo_ven.conta_corrente_produto (
 CREATE INDEX ix_ccp_estoque ON kelmo_ven.conta_corrente_produto (conta_corrente_estoque);
 CREATE INDEX ix_ccp_data ON kelmo_ven.conta_corrente_produto (data_saldo);
 
-CREATE TABLE kelmo_ven.mapa_sif_ded063_tmp (
-  data DATE,
-  id_categoria_sif NUMBER,
-  descricao VARCHAR(100),
-  codigo_inspecao NUMBER,
-  descricao_sif VARCHAR(100),
-  comestivel VARCHAR(3),
-  peso NUMBER
-);
+-- kelmo_ven.mapa_sif_ded063_tmp, the stock map's work table, is private to
+-- each database session as well (see kelmo.kelmo_session above).
 
 -- ---------------------------------------------------------------- kelmo_pcp
 CREATE TABLE kelmo_pcp.linha_producao (

@@ -3,7 +3,8 @@
 // the library, calls DOVovo, opens the report window, and calls LibExit before
 // unloading.
 #include "include/ded063.h"
-#include "erp/erp_sqlite.h"
+#include "db/DbError.h"
+#include "erp/erp_connect.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,8 +20,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <utility>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -28,60 +28,10 @@ using DOVovoFn = void (*)(intptr_t, Ded063DbHandle *, intptr_t);
 using OpenFn = void (*)(intptr_t, uint8_t);
 using ExitFn = void (*)();
 
-struct Connection {
-    Ded063DbHandle handle{0, nullptr};
-    sqlite3 *lite = nullptr;
-    PGconn *pg = nullptr;
-    ~Connection()
-    {
-        if (lite)
-            sqlite3_close(lite);
-        if (pg)
-            PQfinish(pg);
-    }
-};
-
 bool fail(const QString &msg)
 {
     std::fprintf(stderr, "ded063-host: %s\n", qPrintable(msg));
     return false;
-}
-
-// Writes the session parameters the module will read and consume.
-bool writeSession(Connection &c, const std::vector<std::pair<QString, QString>> &params)
-{
-    int n = 0;
-    for (const auto &[name, value] : params) {
-        const QByteArray key = ("*BDE*" + name).toUtf8();
-        const QByteArray val = value.toUtf8();
-        const QByteArray ord = QByteArray::number(++n);
-        if (c.lite) {
-            sqlite3_stmt *st = nullptr;
-            if (sqlite3_prepare_v2(c.lite,
-                    "INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES (?, ?, ?)", -1,
-                    &st, nullptr) != SQLITE_OK)
-                return fail(QString::fromUtf8(sqlite3_errmsg(c.lite)));
-            sqlite3_bind_text(st, 1, key.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, val.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 3, n);
-            const int rc = sqlite3_step(st);
-            sqlite3_finalize(st);
-            if (rc != SQLITE_DONE)
-                return fail(QString::fromUtf8(sqlite3_errmsg(c.lite)));
-        } else {
-            const char *values[3] = {key.constData(), val.constData(), ord.constData()};
-            PGresult *r = PQexecParams(c.pg,
-                "INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES ($1, $2, $3)", 3,
-                nullptr, values, nullptr, nullptr, 0);
-            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-            if (!ok)
-                fail(QString::fromUtf8(PQresultErrorMessage(r)));
-            PQclear(r);
-            if (!ok)
-                return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -103,40 +53,42 @@ int main(int argc, char **argv)
     p.addOptions({optSqlite, optPg, optUser, optLang, optCompany, optLib, optMode});
     p.process(app);
 
-    Connection c;
+    ded::erp::ConnectOptions connect;
+    connect.user = p.value(optUser);
     if (p.isSet(optPg)) {
-        c.pg = PQconnectdb(p.value(optPg).toUtf8().constData());
-        if (PQstatus(c.pg) != CONNECTION_OK)
-            return fail(QString::fromUtf8(PQerrorMessage(c.pg))), 2;
-        c.handle = {DED063_ENGINE_POSTGRESQL, c.pg};
+        connect.engine = ded::db::Engine::PostgreSql;
+        connect.where = p.value(optPg);
+        connect.user.clear();   // the login is the connection string's
     } else {
-        const QString path = p.value(optSqlite);
-        if (path.isEmpty())
+        connect.where = p.value(optSqlite);
+        if (connect.where.isEmpty())
             return fail(QStringLiteral("give --sqlite PATH or --pg CONNINFO")), 2;
-        char *err = nullptr;
-        if (erp_sqlite_open(path.toUtf8().constData(), p.value(optUser).toUtf8().constData(), 0, &c.lite, &err) != SQLITE_OK) {
-            fail(QString::fromUtf8(err ? err : "cannot open database"));
-            sqlite3_free(err);
-            return 2;
-        }
-        c.handle = {DED063_ENGINE_SQLITE, c.lite};
     }
+    std::unique_ptr<ded::erp::NativeConnection> conn;
+    try {
+        conn = ded::erp::openNative(connect);
+    } catch (const ded::db::DbError &e) {
+        return fail(e.message()), 2;   // never holds the connection string
+    }
+    sqlite3 *lite = conn->lite();
+    PGconn *pg = conn->pg();
+    Ded063DbHandle handle = conn->handle();
 
     // The ERP's own session works in the user's company: the module's logo
     // follows it.
     {
         const QByteArray company = p.value(optCompany).toUtf8();
-        if (c.lite) {
+        if (lite) {
             sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(c.lite, "SELECT kelmo_pkg_kelmo_set_empresa(?)", -1, &st, nullptr);
+            sqlite3_prepare_v2(lite, "SELECT kelmo_pkg_kelmo_set_empresa(?)", -1, &st, nullptr);
             sqlite3_bind_double(st, 1, company.toDouble());
             const int rc = st ? sqlite3_step(st) : SQLITE_ERROR;
             sqlite3_finalize(st);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-                return fail(QString::fromUtf8(sqlite3_errmsg(c.lite))), 2;
+                return fail(QString::fromUtf8(sqlite3_errmsg(lite))), 2;
         } else {
             const char *values[1] = {company.constData()};
-            PGresult *r = PQexecParams(c.pg, "SELECT kelmo.pkg_kelmo_set_empresa(CAST($1 AS double precision))",
+            PGresult *r = PQexecParams(pg, "SELECT kelmo.pkg_kelmo_set_empresa(CAST($1 AS double precision))",
                                        1, nullptr, values, nullptr, nullptr, 0);
             const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
             if (!ok)
@@ -149,10 +101,13 @@ int main(int argc, char **argv)
 
     // The ERP leaves its connection parameters for the module. The password
     // is not among them: the module works through the host's open connection.
-    if (!writeSession(c, {{QStringLiteral("LANGUAGE"), p.value(optLang)},
-                          {QStringLiteral("USER NAME"), p.value(optUser)},
-                          {QStringLiteral("DEFAULT COMPANY"), p.value(optCompany)}}))
-        return 2;
+    try {
+        ded::erp::leaveSessionParams(*conn, {{QStringLiteral("LANGUAGE"), p.value(optLang)},
+                                             {QStringLiteral("USER NAME"), p.value(optUser)},
+                                             {QStringLiteral("DEFAULT COMPANY"), p.value(optCompany)}});
+    } catch (const ded::db::DbError &e) {
+        return fail(e.message()), 2;
+    }
 
     QString libPath = p.value(optLib);
     if (libPath.isEmpty())
@@ -166,7 +121,7 @@ int main(int argc, char **argv)
     if (!doVovo || !open || !libExit)
         return fail(QStringLiteral("the library lacks an entry point")), 2;
 
-    doVovo(0, &c.handle, 0);
+    doVovo(0, &handle, 0);
 
     const QString mode = p.value(optMode);
     int rc = 0;

@@ -14,6 +14,12 @@ TDataModule_Library::TDataModule_Library(const QString &hostExecutableDir, QObje
     m_localizerPath = QDir(hostExecutableDir).filePath(QStringLiteral("traducaodevexpress.ini"));
     m_localizerFound = QFileInfo::exists(m_localizerPath);
 
+    // The own login's settings, used until DOVovo replaces the list; the
+    // password is read only when logging in, and never kept in the list.
+    const db::OwnLoginSettings settings = db::ownLoginSettings(hostExecutableDir);
+    m_database.setParams(settings.params);
+    m_database.setPasswordSource([file = settings.file] { return db::ownLoginPassword(file); });
+
     // Runs only when the connection logs in by itself, never when the host's
     // handle is attached.
     m_database.setAfterConnect([](db::Database &database) {

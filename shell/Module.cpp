@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "db/DbError.h"
 #include "db/Kelmo.h"
+#include "erp/erp_connect.h"
 #include "forms/Guard.h"
 #include "forms/Language.h"
 #include "forms/MessageTexts.h"
@@ -103,6 +104,8 @@ void startUp()
     if (g_dataModule)
         return;
     ensureApplication();
+    // What the ERP database needs on every connection the module works on.
+    erp::installConnectionSetup();
     // Module-wide objects, in order: the search dialogs, then the data module.
     lookup::createSharedDialogs();
     g_dataModule = new TDataModule_Library(hostExecutableDir());

@@ -1,6 +1,7 @@
 // ded063-map as a scheduler runs it: a separate process over the demo
 // database, judged by its exit code, its one line of output or of error, and
 // the file it writes (or leaves alone).
+#include "erp/erp_connect.h"
 #include "erp/erp_db.h"
 #include "support/PgEnv.h"
 #include "support/XlsxReader.h"
@@ -25,6 +26,11 @@
 
 #include <functional>
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -677,6 +683,115 @@ TEST_F(CliTool, ReceiptOptionsReachTheStatement)
                   .exitCode,
               0);
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("201 - Miúdos comestíveis")));
+}
+
+// The user as typed on SQLite, lower case: his lines and his name in the
+// footer are found in the ERP's upper case.
+TEST_F(CliTool, UserInAnyCaseFindsHisLineAndSignsTheFooter)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString pdf = path(QStringLiteral("operador.pdf"));
+    const ToolRun r = run({"--user", "operador", "--empresa", "1", "--linha", "1", "--inicio", "01/11/2026",
+                           "--fim", "30/11/2026", "--out", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QProcess text;
+    text.start(pdftotext, {"-enc", "UTF-8", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Usuário: OPERADOR")));
+}
+
+// In São Paulo's zone, 04/11/2018 has no local midnight: a period starting
+// (or ending) on such a day still finds the lots inside it.
+TEST_F(CliTool, PeriodOnADaylightSavingDayFindsItsLots)
+{
+    const struct {
+        const char *inicio, *fim;
+    } periods[] = {{"04/11/2018", "30/11/2026"}, {"01/11/2026", "30/11/2026"}};
+    Launch saoPaulo;
+    saoPaulo.shellSetup = QStringLiteral("export TZ=America/Sao_Paulo");
+    for (const auto &c : periods) {
+        SCOPED_TRACE(c.inicio);
+        const QString pdf = path(QStringLiteral("horario-verao.pdf"));
+        const ToolRun r = run({"--empresa", "1", "--inicio", c.inicio, "--fim", c.fim, "--out", pdf}, saoPaulo);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QFile::exists(pdf));
+        QFile::remove(pdf);
+    }
+}
+
+// On PostgreSQL the login is lower case (postgres); the ERP's grants are
+// stored as POSTGRES: the line is found and the footer names the user as on
+// SQLite.
+TEST_F(CliTool, PostgresLoginFindsItsLineAndSignsTheFooter)
+{
+    DED_REQUIRE_PG();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ded::erp::PgScratchDatabase scratch(ded::test::pgConninfo(), "ded_cli");
+    ded::erp::createPgDemo(scratch.conninfo());
+    const QString pdf = path(QStringLiteral("pg-linha.pdf"));
+    const ToolRun r = run({"--pg", QString::fromStdString(scratch.conninfo()), "--empresa", "1", "--linha", "1",
+                           "--inicio", "01/11/2026", "--fim", "30/11/2026", "--out", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QProcess text;
+    text.start(pdftotext, {"-enc", "UTF-8", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Usuário: POSTGRES")));
+}
+
+namespace {
+
+// A server that accepts connections and never answers.
+struct SilentServer {
+    int fd = -1;
+    int port = 0;
+    SilentServer()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), len) == 0 && ::listen(fd, 4) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~SilentServer() { ::close(fd); }
+};
+
+} // namespace
+
+// A connection that fails is a database error (exit 3) with one line that
+// never quotes the connection text or its password.
+TEST_F(CliTool, ConnectionFailuresExitThreeWithoutTheConnectionText)
+{
+    SilentServer silent;
+    ASSERT_NE(silent.port, 0);
+    const struct {
+        QString conninfo;
+        QString message;
+    } cases[] = {
+        {"postgresql://u:Secret@[::1", "não foi possível conectar"},
+        {"host=127.0.0.1 port=1 user=u password=my Secret dbname=d", "não foi possível conectar"},
+        {"host=127.0.0.1 port=1 user=u password='my Secret' dbname=d", "não foi possível conectar"},
+        {QStringLiteral("host=127.0.0.1 port=%1 user=u password=Secret dbname=d connect_timeout=2")
+             .arg(silent.port),
+         "timeout"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.conninfo.toStdString());
+        const QString pdf = path(QStringLiteral("conexao.pdf"));
+        const ToolRun r = run({"--pg", c.conninfo, "--empresa", "1", "--inicio", "01/11/2026", "--fim",
+                               "30/11/2026", "--out", pdf});
+        EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Secret")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(c.conninfo)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
 }
 
 int main(int argc, char **argv)

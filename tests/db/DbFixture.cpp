@@ -1,6 +1,6 @@
 #include "DbFixture.h"
 
-#include "erp/erp_sqlite.h"
+#include "erp/erp_connect.h"
 
 #include <QDir>
 #include <cstdlib>
@@ -16,31 +16,23 @@ CREATE TABLE main.dual (dummy TEXT);
 INSERT INTO main.dual VALUES ('X');
 CREATE TABLE kelmo_fis.empresa (codigo_empresa INTEGER PRIMARY KEY, razao_social TEXT,
   logotipo BLOB, sif TEXT, codigo_texto TEXT);
-CREATE TABLE kelmo.clausula_in (chave INTEGER NOT NULL, numero NUMERIC, data TIMESTAMP,
-  caracter TEXT);
-CREATE TABLE kelmo.kelmo_session (name TEXT, c_value TEXT, n_value NUMERIC);
 CREATE TABLE kelmo.evento (id INTEGER, quando TIMESTAMP, valor NUMERIC, nome TEXT);
 )";
 
 const char *const kPgSchema = R"(
-DROP SCHEMA IF EXISTS kelmo CASCADE;
-DROP SCHEMA IF EXISTS kelmo_fis CASCADE;
-DROP TABLE IF EXISTS public.dual;
+DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kelmo_user') THEN
+  CREATE ROLE kelmo_user; END IF;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$;
 CREATE SCHEMA kelmo;
 CREATE SCHEMA kelmo_fis;
 CREATE TABLE public.dual (dummy varchar(1));
 INSERT INTO public.dual VALUES ('X');
 CREATE TABLE kelmo_fis.empresa (codigo_empresa numeric(4) PRIMARY KEY, razao_social varchar(60),
   logotipo bytea, sif varchar(10), codigo_texto varchar(10));
-CREATE TABLE kelmo.clausula_in (chave integer NOT NULL, numero numeric, data timestamp,
-  caracter varchar(100));
-CREATE TABLE kelmo.kelmo_session (name varchar(100), c_value varchar(4000), n_value numeric);
 CREATE TABLE kelmo.evento (id integer, quando timestamp, valor numeric(12,3), nome varchar(40));
 CREATE TABLE kelmo.session_log (what varchar(20));
 CREATE FUNCTION kelmo.log_session_delete() RETURNS trigger LANGUAGE plpgsql AS
   'BEGIN INSERT INTO kelmo.session_log VALUES (''delete''); RETURN NULL; END';
-CREATE TRIGGER session_delete AFTER DELETE ON kelmo.kelmo_session
-  FOR EACH STATEMENT EXECUTE FUNCTION kelmo.log_session_delete();
 CREATE FUNCTION kelmo.pkg_kelmo_set_empresa(p double precision) RETURNS integer LANGUAGE plpgsql AS
   'BEGIN PERFORM set_config(''kelmo.empresa'', CAST(p AS text), false); RETURN 0; END';
 CREATE FUNCTION kelmo.pkg_kelmo_get_empresa() RETURNS numeric LANGUAGE sql AS
@@ -61,74 +53,27 @@ void pgCheck(PGconn *c, PGresult *r) {
 
 } // namespace
 
-const std::string &pgTestDatabase() {
-    static const std::string name = "ded_dbtest_" + std::to_string(::getpid());
-    return name;
-}
-
-namespace {
-bool g_pgCreated = false;
-
-void ensurePgDatabase() {
-    if (g_pgCreated)
-        return;
-    PGconn *c = PQconnectdb(pgConninfo().c_str());
-    if (PQstatus(c) != CONNECTION_OK) {
-        const std::string msg = PQerrorMessage(c);
-        PQfinish(c);
-        throw std::runtime_error("cannot connect to PostgreSQL: " + msg);
-    }
-    PQclear(PQexec(c, "SET client_min_messages = warning"));
-    PQclear(PQexec(c, ("DROP DATABASE IF EXISTS " + pgTestDatabase()).c_str()));
-    pgCheck(c, PQexec(c, ("CREATE DATABASE " + pgTestDatabase()).c_str()));
-    // The role enabled by an own login's after-connect step (cluster-wide;
-    // another test process may create it at the same moment).
-    PQclear(PQexec(c, "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
-                      "'kelmo_user') THEN CREATE ROLE kelmo_user; END IF; END $$"));
-    PQfinish(c);
-    g_pgCreated = true;
-}
-} // namespace
-
-bool pgTestDatabaseCreated() { return g_pgCreated; }
-
-std::string pgTestConninfo() { return pgConninfo() + " dbname=" + pgTestDatabase(); }
-
-PGconn *pgConnect() {
-    ensurePgDatabase();
-    PGconn *c = PQconnectdb(pgTestConninfo().c_str());
-    if (PQstatus(c) != CONNECTION_OK) {
-        const std::string msg = PQerrorMessage(c);
-        PQfinish(c);
-        throw std::runtime_error("cannot connect to the test database: " + msg);
-    }
-    PQclear(PQexec(c, "SET client_min_messages = warning"));
-    return c;
-}
-
-NativeDb::NativeDb(Engine engine) : m_engine(engine) {
+NativeDb::NativeDb(Engine engine)
+    : m_engine(engine), m_erp(engine, false) {
+    // The database is the ERP's only in its session setup; the tables are
+    // the few these tests need.
+    m_conn = m_erp.connect(QString(), false);
+    m_lite = m_conn->lite();
+    m_pg = m_conn->pg();
     if (engine == Engine::Sqlite) {
-        m_path = QDir(m_dir.path()).filePath(QStringLiteral("erp.db"));
-        char *err = nullptr;
-        if (erp_sqlite_open(m_path.toUtf8().constData(), nullptr, 1, &m_lite, &err) != SQLITE_OK) {
-            const std::string msg = err ? err : "?";
-            sqlite3_free(err);
-            throw std::runtime_error("cannot create the SQLite test database: " + msg);
-        }
+        m_path = m_erp.where();
         exec(QString::fromUtf8(kSqliteSchema));
         sqlite3_trace_v2(m_lite, SQLITE_TRACE_STMT, &NativeDb::trace, this);
     } else {
-        m_pg = pgConnect();
         exec(QString::fromUtf8(kPgSchema));
+        exec(QString::fromUtf8(erp::pgSessionStartRoutine()));
+        erp::beginSession(m_pg);
+        exec(QStringLiteral("CREATE TRIGGER session_delete AFTER DELETE ON pg_temp.kelmo_session"
+                            " FOR EACH STATEMENT EXECUTE FUNCTION kelmo.log_session_delete()"));
     }
 }
 
-NativeDb::~NativeDb() {
-    if (m_lite)
-        sqlite3_close_v2(m_lite);
-    if (m_pg)
-        PQfinish(m_pg);
-}
+NativeDb::~NativeDb() = default;
 
 int NativeDb::trace(unsigned, void *ctx, void *stmt, void *) {
     auto *self = static_cast<NativeDb *>(ctx);
@@ -182,7 +127,7 @@ QString NativeDb::scalar(const QString &sql) {
 bool NativeDb::sessionDeleteRan() {
     if (m_lite) {
         for (const QString &s : m_traced)
-            if (s.simplified().startsWith(QLatin1String("delete from kelmo.kelmo_session"),
+            if (s.simplified().startsWith(QLatin1String("delete from temp.kelmo_session"),
                                           Qt::CaseInsensitive))
                 return true;
         return false;
@@ -191,7 +136,7 @@ bool NativeDb::sessionDeleteRan() {
 }
 
 void DbTest::SetUp() {
-    if (GetParam() == Engine::Pg)
+    if (GetParam() == Engine::PostgreSql)
         DED_REQUIRE_PG();
     native = std::make_unique<NativeDb>(GetParam());
     database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));

@@ -1,7 +1,7 @@
 #pragma once
 // A small ERP-like database on either engine, opened natively as a host
 // would, with the Data_Base connection attached to it.
-#include "PgEnv.h"
+#include "ErpTestDb.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 
@@ -23,22 +23,7 @@ inline void PrintTo(const QStringList &l, std::ostream *os) {
 
 namespace ded::test {
 
-enum class Engine { Sqlite, Pg };
-
-inline void PrintTo(Engine e, std::ostream *os) { *os << (e == Engine::Sqlite ? "SQLite" : "PostgreSQL"); }
-
-inline std::string engineName(const testing::TestParamInfo<Engine> &i) {
-    return i.param == Engine::Sqlite ? "Sqlite" : "Pg";
-}
-
-// Name and connection string of the throwaway PostgreSQL database of this
-// test process (created on first use, dropped by main at exit).
-const std::string &pgTestDatabase();
-bool pgTestDatabaseCreated();
-std::string pgTestConninfo();
-
-// Opens a new native connection to the test database.
-PGconn *pgConnect();
+using Engine = db::Engine;
 
 class NativeDb {
 public:
@@ -51,6 +36,8 @@ public:
     Ded063DbHandle handle() const;
     // Main file of the SQLite database (ERP layout: schema files beside it).
     QString sqlitePath() const { return m_path; }
+    // SQLite: the main file; PostgreSQL: the connection string.
+    QString where() const { return m_erp.where(); }
     sqlite3 *lite() const { return m_lite; }
     PGconn *pg() const { return m_pg; }
 
@@ -61,9 +48,18 @@ public:
     // built, also when it deleted nothing.
     bool sessionDeleteRan();
 
+    // The session's own table of a session work table ("kelmo_session"), as
+    // the host names it in raw SQL.
+    QString sessionTable(const QString &name) const {
+        return (m_engine == Engine::Sqlite ? QStringLiteral("temp.") : QStringLiteral("pg_temp.")) + name;
+    }
+    // A second session on the same database.
+    std::unique_ptr<erp::NativeConnection> connectAgain() const { return m_erp.connect(); }
+
 private:
     Engine m_engine;
-    QTemporaryDir m_dir;
+    ErpTestDb m_erp;
+    std::unique_ptr<erp::NativeConnection> m_conn;
     QString m_path;
     sqlite3 *m_lite = nullptr;
     PGconn *m_pg = nullptr;
@@ -71,6 +67,7 @@ private:
     static int trace(unsigned, void *ctx, void *stmt, void *);
 };
 
+// Parameterised over the engines by the convention of ErpTestDb.h.
 class DbTest : public testing::TestWithParam<Engine> {
 protected:
     void SetUp() override;

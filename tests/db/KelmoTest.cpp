@@ -4,13 +4,13 @@
 #include "db/Kelmo.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "db/SqlText.h"
 
 #include <QBuffer>
 #include <QImage>
 
 using namespace ded::db;
 using ded::test::DbTest;
-using ded::test::Engine;
 
 namespace {
 
@@ -133,9 +133,9 @@ TEST_P(KelmoTest, InsereClausulaInChoosesTheColumnByType) {
     q.setSql("select data from kelmo.clausula_in where chave = 3 order by data");
     q.open();
     ASSERT_EQ(q.recordCount(), 2);
-    EXPECT_EQ(q.asDateTime("data"), QDateTime(QDate(2026, 11, 1), QTime(6, 0)));
+    EXPECT_EQ(q.asDateTime("data"), calendarDateTime(QDate(2026, 11, 1), QTime(6, 0)));
     q.next();
-    EXPECT_EQ(q.asDateTime("data"), QDateTime(QDate(2026, 11, 30), QTime(0, 0)));
+    EXPECT_EQ(q.asDateTime("data"), calendarDateTime(QDate(2026, 11, 30), QTime(0, 0)));
 
     const QVariant invalid[] = {QVariant(true), QVariant(qlonglong(5)), QVariant(5u),
                                 QVariant(), QVariant(QStringList{"a"})};
@@ -155,8 +155,9 @@ TEST_P(KelmoTest, InsereClausulaInChoosesTheColumnByType) {
 }
 
 TEST_P(KelmoTest, SincronizaSessaoReadsInOrderAndDeletes) {
+    // The host writes in its own session, through the same connection.
     native->exec(
-        "INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES "
+        "INSERT INTO " + native->sessionTable("kelmo_session") + " (name, c_value, n_value) VALUES "
         "('*BDE*USER NAME', 'fulano', 2),"
         "('*BDE*LANGUAGE', '2', 1),"
         "('*BDE*SERVER *BDE*NAME', 'srv', 3),"
@@ -164,7 +165,7 @@ TEST_P(KelmoTest, SincronizaSessaoReadsInOrderAndDeletes) {
         "('OUTRO', 'fica', 0),"
         "('x*BDE*', 'fica', 5)");
     EXPECT_EQ(SincronizaSessao(), "LANGUAGE=2\nUSER NAME=fulano\nSERVER NAME=srv\nVAZIO=");
-    EXPECT_EQ(native->scalar("select count(*) from kelmo.kelmo_session"), "2");
+    EXPECT_EQ(native->scalar("select count(*) from " + native->sessionTable("kelmo_session")), "2");
 }
 
 TEST_P(KelmoTest, SincronizaSessaoWithoutRowsStillDeletes) {
@@ -175,10 +176,10 @@ TEST_P(KelmoTest, SincronizaSessaoWithoutRowsStillDeletes) {
 TEST_P(KelmoTest, SessionFunctions) {
     setEmpresa(3);
     EXPECT_EQ(EmpresaAtual(), 3);
-    EXPECT_EQ(UsuarioBanco(), native->engine() == Engine::Sqlite ? "KELMO" : "postgres");
+    EXPECT_EQ(UsuarioBanco(), native->engine() == Engine::Sqlite ? "KELMO" : "POSTGRES");
     const QDateTime server = DataServidor();
     ASSERT_TRUE(server.isValid());
-    EXPECT_LT(std::llabs(server.secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_LT(std::llabs(server.secsTo(asCalendar(QDateTime::currentDateTime()))), 60);
 }
 
 TEST_P(KelmoTest, LogotipoEmpresaOfTheCurrentCompany) {
@@ -203,7 +204,7 @@ TEST_P(KelmoTest, LogotipoEmpresaOfTheCurrentCompany) {
     EXPECT_TRUE(LogotipoEmpresa().isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, KelmoTest, testing::Values(Engine::Sqlite, Engine::Pg),
+INSTANTIATE_TEST_SUITE_P(Engines, KelmoTest, ded::test::bothEngines(),
                          ded::test::engineName);
 
 } // namespace

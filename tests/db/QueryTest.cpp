@@ -11,7 +11,6 @@
 
 using namespace ded::db;
 using ded::test::DbTest;
-using ded::test::Engine;
 
 namespace {
 
@@ -71,12 +70,12 @@ TEST_P(QueryTest, FetchedValuesAreTyped) {
     q.setSql("select id, quando, valor, nome from kelmo.evento where id in (2, 3, 5) order by id");
     q.open();
     ASSERT_EQ(q.recordCount(), 3);
-    EXPECT_EQ(q.asDateTime("quando"), QDateTime(QDate(2026, 11, 30), QTime(0, 0)));
+    EXPECT_EQ(q.asDateTime("quando"), calendarDateTime(QDate(2026, 11, 30), QTime(0, 0)));
     EXPECT_DOUBLE_EQ(q.asFloat("valor"), 2.25);
     EXPECT_EQ(q.value("id").typeId(), QMetaType::LongLong);
     q.next();
     EXPECT_EQ(q.asString("nome"), QString::fromUtf8("último segundo"));
-    EXPECT_EQ(q.asDateTime("QUANDO"), QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59)));
+    EXPECT_EQ(q.asDateTime("QUANDO"), calendarDateTime(QDate(2026, 11, 30), QTime(23, 59, 59)));
     q.next();
     EXPECT_TRUE(q.isNull("quando"));
     EXPECT_FALSE(q.asDateTime("quando").isValid());
@@ -164,7 +163,7 @@ TEST_P(QueryTest, ForeignHandleIsNeverClosed) {
     attach();
     database.reset();       // destroyed while attached
     EXPECT_EQ(native->scalar("select count(*) from kelmo.evento"), "5");
-    if (native->engine() == Engine::Pg) {
+    if (native->engine() == Engine::PostgreSql) {
         EXPECT_EQ(PQstatus(native->pg()), CONNECTION_OK);
     }
 }
@@ -187,7 +186,7 @@ TEST_P(QueryTest, AttachRejectsBadHandlesAndAliasesAreUnique) {
     EXPECT_EQ(Database::find("DATA_BASE"), database.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, testing::Values(Engine::Sqlite, Engine::Pg),
+INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ded::test::bothEngines(),
                          ded::test::engineName);
 
 // --- own login ------------------------------------------------------------
@@ -200,7 +199,7 @@ protected:
             p << "ENGINE=SQLITE" << "SERVER NAME=" + native->sqlitePath() << "USER NAME=OPERADOR";
         else
             p << "ENGINE=POSTGRESQL"
-              << "SERVER NAME=" + QString::fromStdString(ded::test::pgTestConninfo());
+              << "SERVER NAME=" + native->where();
         if (!password.isNull())
             p << "PASSWORD=" + password;
         return p;
@@ -214,8 +213,8 @@ TEST_P(OwnLoginTest, FirstQueryLogsInAndRunsTheHook) {
     EXPECT_EQ(EmpresaAtual(), 7);
     EXPECT_TRUE(database->connected());
     EXPECT_FALSE(database->hasForeignHandle());
-    if (GetParam() == Engine::Pg) {
-        EXPECT_EQ(UsuarioBanco(), "postgres");   // the login, not the role
+    if (GetParam() == Engine::PostgreSql) {
+        EXPECT_EQ(UsuarioBanco(), "POSTGRES");   // the login, not the role, in the ERP's case
         Query q;
         q.setSql("select current_user r from dual");
         q.open();
@@ -275,7 +274,7 @@ TEST_P(OwnLoginTest, FailedLoginNeverShowsThePassword) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, OwnLoginTest, testing::Values(Engine::Sqlite, Engine::Pg),
+INSTANTIATE_TEST_SUITE_P(Engines, OwnLoginTest, ded::test::bothEngines(),
                          ded::test::engineName);
 
 } // namespace

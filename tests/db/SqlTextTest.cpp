@@ -68,8 +68,8 @@ TEST_P(Escapes, ExpandPerEngine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Escapes,
     testing::Values(
-        EscapeCase{"select {user} from dual", "select kelmo_user() from dual",
-                   "select session_user from dual"},
+        EscapeCase{"select {user} from dual", "select upper(kelmo_user()) from dual",
+                   "select upper(session_user) from dual"},
         EscapeCase{"{now}", "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')",
                    "CAST(statement_timestamp() AS timestamp(0))"},
         EscapeCase{"{day(coalesce(a.dt, (b)))}", "strftime('%Y-%m-%d 00:00:00', coalesce(a.dt, (b)))",
@@ -91,7 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"{CALL KELMO.SET_NLS_PARAMETERS}", "SELECT kelmo_set_nls_parameters()",
                    "SELECT kelmo.set_nls_parameters()"},
         EscapeCase{"x = '{user}' /* {now} */ -- {fn A.B}\n", "x = '{user}' /* {now} */ -- {fn A.B}\n",
-                   "x = '{user}' /* {now} */ -- {fn A.B}\n"}));
+                   "x = '{user}' /* {now} */ -- {fn A.B}\n"},
+        // The session's work tables under their schema names, in any case
+        // and spacing; other names, literals, comments and quoted names stay.
+        EscapeCase{"DELETE FROM KELMO.CLAUSULA_IN WHERE CHAVE = :Chave",
+                   "DELETE FROM temp.clausula_in WHERE CHAVE = :Chave",
+                   "DELETE FROM pg_temp.clausula_in WHERE CHAVE = :Chave"},
+        EscapeCase{"select * from kelmo . kelmo_session s,KELMO_VEN.Mapa_Sif_Ded063_Tmp t",
+                   "select * from temp.kelmo_session s,temp.mapa_sif_ded063_tmp t",
+                   "select * from pg_temp.kelmo_session s,pg_temp.mapa_sif_ded063_tmp t"},
+        EscapeCase{"x.kelmo.clausula_in, kelmo.clausula_in2, xkelmo.clausula_in, kelmo.clausula_in.chave",
+                   "x.kelmo.clausula_in, kelmo.clausula_in2, xkelmo.clausula_in, temp.clausula_in.chave",
+                   "x.kelmo.clausula_in, kelmo.clausula_in2, xkelmo.clausula_in, pg_temp.clausula_in.chave"},
+        EscapeCase{"'kelmo.clausula_in' \"kelmo\".\"clausula_in\" -- kelmo.clausula_in",
+                   "'kelmo.clausula_in' \"kelmo\".\"clausula_in\" -- kelmo.clausula_in",
+                   "'kelmo.clausula_in' \"kelmo\".\"clausula_in\" -- kelmo.clausula_in"}));
 
 TEST(EscapeErrors, UnknownUnclosedOrBadNameThrow) {
     const SqliteDialect d;
@@ -106,11 +120,12 @@ TEST(DateText, OneTextPerInstantAndParseBack) {
     EXPECT_EQ(toSqlDateText(finalDayEnd(d)), "2026-11-30 23:59:59.136");
 
     struct { const char *text; QDateTime expected; } cases[] = {
-        {"2026-11-30", QDateTime(d, QTime(0, 0))},
-        {"2026-11-30 23:59:59", QDateTime(d, QTime(23, 59, 59))},
-        {"2026-11-30T23:59:59.5", QDateTime(d, QTime(23, 59, 59, 500))},
-        {"2026-11-30 23:59:59.136421", QDateTime(d, QTime(23, 59, 59, 136))},
-        {"2026-11-30 12:00:00+00", QDateTime(d, QTime(12, 0), Qt::UTC).toLocalTime()},
+        {"2026-11-30", calendarDateTime(d)},
+        {"2026-11-30 23:59:59", calendarDateTime(d, QTime(23, 59, 59))},
+        {"2026-11-30T23:59:59.5", calendarDateTime(d, QTime(23, 59, 59, 500))},
+        {"2026-11-30 23:59:59.136421", calendarDateTime(d, QTime(23, 59, 59, 136))},
+        // a server's offset is dropped: the day and time stay as written
+        {"2026-11-30 12:00:00-03", calendarDateTime(d, QTime(12, 0))},
         {"2026-02-30 00:00:00", QDateTime()},
         {"30/11/2026", QDateTime()},
     };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <ctime>
+
 using namespace ded::engine;
 
 namespace {
@@ -95,6 +98,27 @@ TEST(FormattedValue, FormatFollowsTheValueKind)
     EXPECT_EQ(formatValue(QVariant(), kWeight), QString());                                    // null prints nothing
     EXPECT_EQ(formatValue(QStringLiteral("2025-03-01"), "dd/mm/yyyy"), QStringLiteral("01/03/2025"));
     EXPECT_EQ(formatValue(QStringLiteral("abc"), kWeight), QStringLiteral("abc"));
+}
+
+
+// A day without a local midnight (São Paulo, 4 Nov 2018) prints like any
+// other: dates are printed as the calendar values they are.
+TEST(PlainValue, DaylightSavingDayPrintsInItsZone)
+{
+    const QByteArray old = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    EXPECT_FALSE(QDateTime(QDate(2018, 11, 4), QTime(0, 0)).isValid()) << "the zone is not in force";
+    EXPECT_EQ(formatPlain(QVariant(QDate(2018, 11, 4))), QStringLiteral("04/11/2018"));
+    EXPECT_EQ(formatPlain(QVariant(QStringLiteral("2018-11-04 00:00:00"))), QStringLiteral("04/11/2018"));
+    EXPECT_EQ(formatValue(QVariant(QStringLiteral("2018-11-04 00:30:00")), QStringLiteral("dd/mm/yyyy hh:nn")),
+              QStringLiteral("04/11/2018 00:30"));
+    if (had)
+        qputenv("TZ", old);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -42,4 +43,12 @@ TEST(QueryPipeline, GroupsAndSumsComeFromTheQueryRows)
         EXPECT_THROW(generate(*report), EngineError);
     }
     sqlite3_close(lite);
+}
+
+// The product's engine carries the map templates and no sample made for
+// tools and tests.
+TEST(BuiltInTemplates, OnlyTheProductsTemplates)
+{
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/templates/ppRelAbate.report")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral(":/templates/sample.report")));
 }

@@ -1,6 +1,10 @@
 #include "ErpFixture.h"
 #include "PgEnv.h"
+#include "erp_connect.h"
 #include "erp_sqlite.h"
+#include "db/DbError.h"
+#include "db/Dialects.h"
+#include "db/PgConnect.h"
 
 #include <libpq-fe.h>
 
@@ -89,7 +93,7 @@ public:
         return v;
     }
     std::string routine(const std::string &o) const override { return pgRoutine(o); }
-    Engine engine() const override { return Engine::Postgres; }
+    Engine engine() const override { return Engine::PostgreSql; }
 
 private:
     PGconn *c_;
@@ -120,15 +124,26 @@ std::unique_ptr<Conn> openSqlite(const std::string &path, const char *user) {
     return std::make_unique<SqliteConn>(db);
 }
 
-std::unique_ptr<Conn> openPg(const std::string &conninfo) {
-    PGconn *c = PQconnectdb(conninfo.c_str());
-    if (PQstatus(c) != CONNECTION_OK) {
-        ADD_FAILURE() << PQerrorMessage(c);
-        PQfinish(c);
+std::string Conn::asModule(const std::string &sql) const {
+    const QString text = QString::fromStdString(sql);
+    return (engine() == Engine::Sqlite ? db::SqliteDialect().expand(text)
+                                       : db::PgDialect().expand(text))
+        .toStdString();
+}
+
+std::unique_ptr<Conn> openPg(const std::string &conninfo, bool erpSession) {
+    PGconn *c = nullptr;
+    try {
+        c = db::connectPg(QString::fromStdString(conninfo));   // the tools' own opener
+    } catch (const db::DbError &e) {
+        ADD_FAILURE() << e.what();
         return nullptr;
     }
     PQclear(PQexec(c, "SET client_min_messages = warning"));
-    return std::make_unique<PgConn>(c);
+    auto conn = std::make_unique<PgConn>(c);
+    if (erpSession)
+        beginSession(c);
+    return conn;
 }
 
 DemoDb &DemoDb::sqlite() {
@@ -151,7 +166,7 @@ std::string createPgDatabase(const std::string &admin, const std::string &name) 
         throw ErpError(*e);
     if (auto e = c->tryExec("CREATE DATABASE " + name))
         throw ErpError(*e);
-    return admin + " dbname=" + name;
+    return withDatabase(admin, name);
 }
 
 void dropPgDatabase(const std::string &admin, const std::string &name) {
@@ -162,7 +177,7 @@ void dropPgDatabase(const std::string &admin, const std::string &name) {
 DemoDb &DemoDb::postgres() {
     static const std::unique_ptr<DemoDb> db = [] {
         auto d = std::make_unique<DemoDb>();
-        d->engine_ = Engine::Postgres;
+        d->engine_ = Engine::PostgreSql;
         d->adminConninfo_ = ded::test::pgConninfo();
         d->pgDatabase_ = "ded_erp_demo_" + std::to_string(::getpid());
         d->where_ = createPgDatabase(d->adminConninfo_, d->pgDatabase_);
@@ -187,6 +202,9 @@ std::unique_ptr<Conn> DemoDb::connect(const char *user) {
             role += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
         c->exec("SET SESSION AUTHORIZATION " + role);
     }
+    // The session's work tables belong to the role that works in it.
+    if (c)
+        c->exec("SELECT kelmo.iniciar_sessao()");
     return c;
 }
 

@@ -2,6 +2,7 @@
 // One small interface over a SQLite or PostgreSQL connection so that the
 // same test runs on both engines.
 #include "erp_db.h"
+#include "ErpTestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@ public:
         auto err = tryExec(sql);
         ASSERT_FALSE(err) << *err << "\n  in: " << sql;
     }
+    // A statement as the module writes it, as the module sends it: the
+    // database layer's dialect reaches the session's private work tables.
+    std::string asModule(const std::string &sql) const;
     std::string call(const std::string &oracleName, const std::string &args = "") {
         return "SELECT " + routine(oracleName) + "(" + args + ")";
     }
@@ -46,7 +50,9 @@ struct TempDir {
 };
 
 std::unique_ptr<Conn> openSqlite(const std::string &path, const char *user = nullptr);
-std::unique_ptr<Conn> openPg(const std::string &conninfo);
+// PostgreSQL: erpSession starts the ERP session (its private work tables),
+// which needs the ERP schema.
+std::unique_ptr<Conn> openPg(const std::string &conninfo, bool erpSession = false);
 
 // PostgreSQL: creates a new empty database and returns the conninfo that
 // reaches it; dropPgDatabase removes it.
@@ -77,17 +83,8 @@ private:
 
 } // namespace ded::erp::test
 
-namespace ded::erp {
-inline void PrintTo(Engine e, std::ostream *os) {
-    *os << (e == Engine::Sqlite ? "SQLite" : "PostgreSQL");
-}
-} // namespace ded::erp
-
 namespace ded::erp::test {
-
-// Parameter of the engine-parametrised tests.
-inline std::string engineName(const ::testing::TestParamInfo<Engine> &i) {
-    return i.param == Engine::Sqlite ? "Sqlite" : "Postgres";
-}
-
+// The parameter of the engine-parametrised tests: the convention of
+// ErpTestDb.h.
+using ded::test::engineName;
 } // namespace ded::erp::test

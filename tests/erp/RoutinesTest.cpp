@@ -11,7 +11,7 @@ namespace {
 class Routines : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::Postgres)
+        if (GetParam() == Engine::PostgreSql)
             DED_REQUIRE_PG();
     }
     DemoDb &demo() { return GetParam() == Engine::Sqlite ? DemoDb::sqlite() : DemoDb::postgres(); }
@@ -83,7 +83,7 @@ TEST_P(Routines, CurrentCompanyBelongsToOneConnection) {
 
 TEST_P(Routines, ErrorMessagesOfRealConstraintViolations) {
     auto conn = demo().connect();
-    const bool pg = GetParam() == Engine::Postgres;
+    const bool pg = GetParam() == Engine::PostgreSql;
     struct Case {
         const char *what;
         std::string sql;
@@ -152,7 +152,7 @@ TEST_P(Routines, AccountingFailureCarriesTheOnlineAccountingMarker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Routines,
-                         ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
+                         ded::test::bothEngines(), engineName);
 
 TEST(ErpMessages, RawTextsOfEachEngineMapToReadableMessages) {
     struct Case {

@@ -68,7 +68,7 @@ TEST(ErpSchema, BothEnginesHaveTheSameTablesAndColumns) {
 class ErpDemo : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::Postgres)
+        if (GetParam() == Engine::PostgreSql)
             DED_REQUIRE_PG();
     }
     DemoDb &demo() { return GetParam() == Engine::Sqlite ? DemoDb::sqlite() : DemoDb::postgres(); }
@@ -79,24 +79,27 @@ protected:
 TEST_P(ErpDemo, ObjectsTheModuleReadsAndWritesAnswerItsStatements) {
     auto c = demo().connect();
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM dual"), "1");
-    c->exec("INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES "
-            "('*BDE*LANGUAGE', '2', 1)");
-    EXPECT_EQ(c->scalar("select c_value from kelmo.kelmo_session where name like '*BDE*%' "
-                        "order by n_value"),
+    c->exec(c->asModule("INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES "
+                        "('*BDE*LANGUAGE', '2', 1)"));
+    EXPECT_EQ(c->scalar(c->asModule("select c_value from kelmo.kelmo_session where name like "
+                                    "'*BDE*%' order by n_value")),
               "2");
-    c->exec("delete from kelmo.kelmo_session where name like '*BDE*%'");
-    c->exec("INSERT INTO KELMO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 1 , 12 )");
-    c->exec("INSERT INTO KELMO.CLAUSULA_IN ( CHAVE , CARACTER ) VALUES ( 2 , 'X' )");
-    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO.CLAUSULA_IN WHERE CHAVE = 1 AND NUMERO IN "
-                        "(SELECT NUMERO FROM KELMO.CLAUSULA_IN WHERE CHAVE = 1)"),
+    c->exec(c->asModule("delete from kelmo.kelmo_session where name like '*BDE*%'"));
+    c->exec(c->asModule("INSERT INTO KELMO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 1 , 12 )"));
+    c->exec(c->asModule("INSERT INTO KELMO.CLAUSULA_IN ( CHAVE , CARACTER ) VALUES ( 2 , 'X' )"));
+    EXPECT_EQ(c->scalar(c->asModule("SELECT COUNT(*) FROM KELMO.CLAUSULA_IN WHERE CHAVE = 1 AND "
+                                    "NUMERO IN (SELECT NUMERO FROM KELMO.CLAUSULA_IN WHERE CHAVE = 1)")),
               "1");
-    c->exec("DELETE FROM KELMO.CLAUSULA_IN WHERE CHAVE IN (1, 2)");
-    c->exec(" DELETE FROM KELMO_VEN.MAPA_SIF_DED063_TMP ");
-    c->exec(" INSERT INTO KELMO_VEN.MAPA_SIF_DED063_TMP(DATA,ID_CATEGORIA_SIF,DESCRICAO,    "
-            "CODIGO_INSPECAO,DESCRICAO_SIF,COMESTIVEL,PESO)  VALUES ('2026-11-03 00:00:00', 1, "
-            "'Carne', 101, 'Carcaças', 'SIM', -12.5)");
-    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_VEN.MAPA_SIF_DED063_TMP WHERE PESO < 0"), "1");
-    c->exec(" DELETE FROM KELMO_VEN.MAPA_SIF_DED063_TMP ");
+    c->exec(c->asModule("DELETE FROM KELMO.CLAUSULA_IN WHERE CHAVE IN (1, 2)"));
+    c->exec(c->asModule(" DELETE FROM KELMO_VEN.MAPA_SIF_DED063_TMP "));
+    c->exec(c->asModule(
+        " INSERT INTO KELMO_VEN.MAPA_SIF_DED063_TMP(DATA,ID_CATEGORIA_SIF,DESCRICAO,    "
+        "CODIGO_INSPECAO,DESCRICAO_SIF,COMESTIVEL,PESO)  VALUES ('2026-11-03 00:00:00', 1, "
+        "'Carne', 101, 'Carcaças', 'SIM', -12.5)"));
+    EXPECT_EQ(c->scalar(c->asModule(
+                  "SELECT COUNT(*) FROM KELMO_VEN.MAPA_SIF_DED063_TMP WHERE PESO < 0")),
+              "1");
+    c->exec(c->asModule(" DELETE FROM KELMO_VEN.MAPA_SIF_DED063_TMP "));
     EXPECT_EQ(c->scalar("select RAZAO_SOCIAL NOME from KELMO_FIS.EMPRESA WHERE "
                         "Codigo_Empresa=3"),
               "Açougue e Charcutaria Modelo Ltda");
@@ -197,8 +200,8 @@ TEST_P(ErpDemo, EveryObjectAndColumnTheStatementsNameExists) {
     };
     auto c = demo().connect();
     for (const auto &n : named) {
-        const auto err = c->tryExec(std::string("SELECT ") + n.columns + " FROM " + n.object +
-                                    " WHERE 1 = 0");
+        const auto err = c->tryExec(c->asModule(std::string("SELECT ") + n.columns + " FROM " +
+                                                n.object + " WHERE 1 = 0"));
         EXPECT_FALSE(err) << n.object << ": " << err.value_or("");
     }
 }
@@ -288,7 +291,7 @@ TEST_P(ErpDemo, LargePlantAddsLotsOfAtMostOneHundredHead) {
         dropPgDatabase(ded::test::pgConninfo(), pgName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ErpDemo, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+INSTANTIATE_TEST_SUITE_P(Engines, ErpDemo, ded::test::bothEngines(),
                          engineName);
 
 } // namespace

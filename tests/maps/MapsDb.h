@@ -1,14 +1,10 @@
 #pragma once
 // A fresh ERP database on either engine (schema from the ERP description),
 // with the Data_Base connection attached, for the map statements' tests.
-#include "support/PgEnv.h"
+#include "support/ErpTestDb.h"
 #include "db/Database.h"
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
-
 #include <QStringList>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -31,10 +27,8 @@ public:
 
 private:
     MapsEngine m_engine;
-    QTemporaryDir m_dir;
-    sqlite3 *m_lite = nullptr;
-    PGconn *m_pg = nullptr;
-    std::string m_pgName;
+    ErpTestDb m_erp;
+    std::unique_ptr<erp::NativeConnection> m_conn;
     std::unique_ptr<db::Database> m_database;
 };
 

@@ -1,13 +1,15 @@
 // The module as the host sees it: the built library loaded at run time, the
 // host's connection and session rows, the report windows and LibExit.
 #include "erp/erp_db.h"
-#include "erp/erp_sqlite.h"
+#include "erp/erp_connect.h"
 #include "include/ded063.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QDateEdit>
 #include <QLabel>
 #include <QApplication>
@@ -65,8 +67,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         const std::string path = dir.filePath(QStringLiteral("demo.db")).toStdString();
         ded::erp::createSqliteDemo(path);
-        char *err = nullptr;
-        ASSERT_EQ(erp_sqlite_open(path.c_str(), "KELMO", 0, &db, &err), SQLITE_OK) << (err ? err : "");
+        // The host opens the ERP database as the ERP does.
+        ded::erp::ConnectOptions o;
+        o.where = QString::fromStdString(path);
+        o.user = QStringLiteral("KELMO");
+        ASSERT_NO_THROW(host = ded::erp::openNative(o));
+        db = host->lite();
         lib.setFileName(QStringLiteral(DED063_LIBRARY_PATH));
         ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
         doVovo = reinterpret_cast<DOVovoFn>(lib.resolve("DOVovo"));
@@ -78,7 +84,7 @@ protected:
     {
         if (libExit)
             libExit();
-        sqlite3_close(db);
+        host.reset();
     }
     void exec(const char *sql)
     {
@@ -97,6 +103,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<ded::erp::NativeConnection> host;
     sqlite3 *db = nullptr;
     QLibrary lib;
     DOVovoFn doVovo = nullptr;
@@ -106,10 +113,11 @@ protected:
 
 TEST_F(Host, NonModalWindowsLiveSideBySideAndFollowTheHostLanguage)
 {
-    exec("INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE','3',1)");
+    // The host leaves its parameters in its own session.
+    exec("INSERT INTO temp.kelmo_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE','3',1)");
     Ded063DbHandle h{DED063_ENGINE_SQLITE, db};
     doVovo(0, &h, 0);
-    EXPECT_EQ(count("SELECT count(*) FROM kelmo.kelmo_session"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM temp.kelmo_session"), 0);
 
     open(0, 0);
     open(0, 0);
@@ -178,6 +186,51 @@ TEST_F(Host, VisualiseShowsTheSlaughterMapInThePreview)
     // The preview is released when it closes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w->findChild<QWidget *>(QStringLiteral("F_Preview")), nullptr);
+}
+
+// The module on its own: no DOVovo; the own login's settings file names the
+// SQLite database and the user, whose companies the window then lists, and
+// Visualiza shows the slaughter map.
+TEST_F(Host, WithoutDOVovoTheOwnLoginProducesTheMap)
+{
+    libExit();   // the next start-up reads the settings
+    const QString settings = dir.filePath(QStringLiteral("ded063.conf"));
+    {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# own login of the module\nSERVER NAME=" + dir.filePath(QStringLiteral("demo.db")).toUtf8()
+                + "\nUSER NAME=operador\n");
+    }
+    QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
+    struct Env {
+        explicit Env(const QString &v) { qputenv("DED063_SETTINGS", v.toUtf8()); }
+        ~Env() { qunsetenv("DED063_SETTINGS"); }
+    } env(settings);
+
+    open(0, 0);
+    QWidget *w = reportWindows(true).value(0);
+    ASSERT_NE(w, nullptr);
+    auto *empresas = w->findChild<QComboBox *>(QStringLiteral("dbLookEmpresa"));
+    ASSERT_NE(empresas, nullptr);
+    QStringList items;
+    for (int i = 0; i < empresas->count(); ++i)
+        items << empresas->itemText(i);
+    // OPERADOR may see companies 1 and 3 only.
+    EXPECT_EQ(items.size(), 2) << items.join(QLatin1Char('|')).toStdString();
+    w->findChild<QDateEdit *>(QStringLiteral("cxDataInicial"))->setDate(QDate(2026, 11, 1));
+    w->findChild<QDateEdit *>(QStringLiteral("cxDataFinal"))->setDate(QDate(2026, 11, 30));
+    w->findChild<QCheckBox *>(QStringLiteral("ckMapaAbate"))->setChecked(true);
+
+    QString previewName, status;
+    whenModal([&](QWidget *m) {
+        previewName = m->objectName();
+        if (auto *s = m->findChild<QLabel *>(QStringLiteral("L_Status")))
+            status = s->text();
+        m->close();
+    });
+    w->findChild<QAbstractButton *>(QStringLiteral("B_Visualiza"))->click();
+    EXPECT_EQ(previewName, QStringLiteral("F_Preview"));
+    EXPECT_FALSE(status.isEmpty());
 }
 
 TEST_F(Host, PrintShowsThePrintDialogWithPageRange)

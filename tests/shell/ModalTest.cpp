@@ -1,6 +1,6 @@
 // Modal opening: the clock check decides between the warning and the window.
 #include "erp/erp_db.h"
-#include "erp/erp_sqlite.h"
+#include "erp/erp_connect.h"
 #include "shell/Module.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,15 @@
 #include <sqlite3.h>
 
 namespace {
+
+// The host's connection, opened as the ERP opens it.
+std::unique_ptr<ded::erp::NativeConnection> openHost(const std::string &path)
+{
+    ded::erp::ConnectOptions o;
+    o.where = QString::fromStdString(path);
+    o.user = QStringLiteral("KELMO");
+    return ded::erp::openNative(o);
+}
 
 struct ModalCase {
     const char *name;
@@ -27,9 +36,9 @@ TEST_P(ModalOpening, WarnsOrShowsByTheClockDifference)
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("demo.db")).toStdString();
     ded::erp::createSqliteDemo(path);
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(erp_sqlite_open(path.c_str(), "KELMO", 0, &db, nullptr), SQLITE_OK);
-    Ded063DbHandle h{DED063_ENGINE_SQLITE, db};
+    const auto host = openHost(path);
+    ASSERT_TRUE(host);
+    Ded063DbHandle h = host->handle();
     ded::shell::doVovo(&h);
 
     QString modalTitle, modalText;
@@ -64,7 +73,6 @@ TEST_P(ModalOpening, WarnsOrShowsByTheClockDifference)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ded::shell::lastReportWindow(), nullptr);
     ded::shell::libExit();
-    sqlite3_close(db);
 }
 
 // Minimising the modal window hides it on the window system's side; the call
@@ -74,9 +82,9 @@ TEST(ModalWindow, MinimisingDoesNotEndTheModalCall)
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("demo.db")).toStdString();
     ded::erp::createSqliteDemo(path);
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(erp_sqlite_open(path.c_str(), "KELMO", 0, &db, nullptr), SQLITE_OK);
-    Ded063DbHandle h{DED063_ENGINE_SQLITE, db};
+    const auto host = openHost(path);
+    ASSERT_TRUE(host);
+    Ded063DbHandle h = host->handle();
     ded::shell::doVovo(&h);
 
     bool aliveAfterMinimise = false;
@@ -106,7 +114,6 @@ TEST(ModalWindow, MinimisingDoesNotEndTheModalCall)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ded::shell::lastReportWindow(), nullptr);
     ded::shell::libExit();
-    sqlite3_close(db);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, ModalOpening,

@@ -19,8 +19,9 @@ struct HostDb {
     HostDb()
     {
         sqlite3_open(":memory:", &db);
-        exec("ATTACH DATABASE ':memory:' AS kelmo");
-        exec("CREATE TABLE kelmo.kelmo_session (name TEXT, c_value TEXT, n_value INTEGER)");
+        // The ERP's session table is private to the session (a TEMP table),
+        // which the module reaches as KELMO.KELMO_SESSION.
+        exec("CREATE TEMP TABLE kelmo_session (name TEXT, c_value TEXT, n_value INTEGER)");
     }
     ~HostDb() { sqlite3_close(db); }
     void exec(const std::string &sql)
@@ -57,17 +58,17 @@ TEST_P(DoVovoLanguage, PicksTheLanguageOfTheSessionRows)
     HostDb host;
     int n = 0;
     for (const auto &[name, value] : c.rows)
-        host.exec("INSERT INTO kelmo.kelmo_session VALUES ('" + name + "','" + value + "'," + std::to_string(++n) + ")");
+        host.exec("INSERT INTO temp.kelmo_session VALUES ('" + name + "','" + value + "'," + std::to_string(++n) + ")");
     // A row of another program stays.
-    host.exec("INSERT INTO kelmo.kelmo_session VALUES ('OTHER','x',0)");
+    host.exec("INSERT INTO temp.kelmo_session VALUES ('OTHER','x',0)");
 
     ded::LangDispatcher::instance().setLanguage(3);
     Ded063DbHandle h{DED063_ENGINE_SQLITE, host.db};
     ded::shell::doVovo(&h);
 
     EXPECT_EQ(ded::LangDispatcher::instance().language(), c.language);
-    EXPECT_EQ(host.count("SELECT count(*) FROM kelmo.kelmo_session WHERE name LIKE '*BDE*%'"), 0);
-    EXPECT_EQ(host.count("SELECT count(*) FROM kelmo.kelmo_session WHERE name = 'OTHER'"), 1);
+    EXPECT_EQ(host.count("SELECT count(*) FROM temp.kelmo_session WHERE name LIKE '*BDE*%'"), 0);
+    EXPECT_EQ(host.count("SELECT count(*) FROM temp.kelmo_session WHERE name = 'OTHER'"), 1);
     auto *dm = ded::shell::dataModule();
     ASSERT_NE(dm, nullptr);
     EXPECT_TRUE(dm->Database1().hasForeignHandle());
@@ -89,8 +90,8 @@ TEST(DoVovo, ParameterLinesLoseTheMarkerAndKeepTheirOrder)
 {
     HostDb host;
     // n_value decides the order, not the insertion order.
-    host.exec("INSERT INTO kelmo.kelmo_session VALUES ('*BDE*USER NAME','JOAO',2)");
-    host.exec("INSERT INTO kelmo.kelmo_session VALUES ('*BDE*LANGUAGE','2',1)");
+    host.exec("INSERT INTO temp.kelmo_session VALUES ('*BDE*USER NAME','JOAO',2)");
+    host.exec("INSERT INTO temp.kelmo_session VALUES ('*BDE*LANGUAGE','2',1)");
     Ded063DbHandle h{DED063_ENGINE_SQLITE, host.db};
     ded::shell::doVovo(&h);
     auto &db = ded::shell::dataModule()->Database1();
@@ -104,7 +105,7 @@ TEST(DoVovo, ParameterLinesLoseTheMarkerAndKeepTheirOrder)
     EXPECT_EQ(ded::LangDispatcher::instance().language(), 1);
     ded::shell::libExit();
     EXPECT_EQ(ded::shell::dataModule(), nullptr);
-    EXPECT_EQ(host.count("SELECT count(*) FROM kelmo.kelmo_session"), 0);
+    EXPECT_EQ(host.count("SELECT count(*) FROM temp.kelmo_session"), 0);
 }
 
 } // namespace

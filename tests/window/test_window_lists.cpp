@@ -50,10 +50,18 @@ CREATE TABLE public.dual (dummy VARCHAR(1));
 INSERT INTO public.dual VALUES ('X');
 )";
 
+// The ERP's rule: stored names are upper case, the login is compared without
+// regard to case. The user JOAO logs in as the role joao.
 const char *const kPgFunction = R"(
 CREATE FUNCTION kelmo.permissao_empresa(p numeric) RETURNS integer LANGUAGE sql AS
   'SELECT CASE WHEN EXISTS (SELECT 1 FROM kelmo.usuario_empresa
-                             WHERE usuario = session_user AND codigo_empresa = p) THEN 1 ELSE 0 END';
+                             WHERE upper(usuario) = upper(session_user) AND codigo_empresa = p)
+          THEN 1 ELSE 0 END';
+DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'joao') THEN
+  CREATE ROLE joao LOGIN; END IF;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$;
+GRANT USAGE ON SCHEMA kelmo, kelmo_fis, kelmo_pcp TO joao;
+GRANT SELECT ON ALL TABLES IN SCHEMA kelmo, kelmo_fis, kelmo_pcp, public TO joao;
 )";
 
 enum class Engine { Sqlite, Pg };
@@ -89,7 +97,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         char *err = nullptr;
         const QByteArray path = dir.filePath("erp.db").toUtf8();
-        ASSERT_EQ(erp_sqlite_open(path.constData(), "JOAO", 1, &lite, &err), SQLITE_OK) << (err ? err : "");
+        // logged in as typed, in lower case: the grants are stored upper case
+        ASSERT_EQ(erp_sqlite_open(path.constData(), "joao", 1, &lite, &err), SQLITE_OK) << (err ? err : "");
         const QByteArray sql = QByteArray(kSqliteExtra) + QByteArray(kTables).replace("USER", "'JOAO'");
         ASSERT_EQ(sqlite3_exec(lite, sql.constData(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
     }
@@ -104,10 +113,14 @@ protected:
         ASSERT_TRUE(err.isEmpty()) << err.constData();
         pg = PQconnectdb((conninfo + " dbname=" + pgDatabase).c_str());
         ASSERT_EQ(PQstatus(pg), CONNECTION_OK) << PQerrorMessage(pg);
-        const QByteArray sql = QByteArray(kPgExtra) + QByteArray(kTables).replace("USER", "session_user")
+        // The same grants as on SQLite, stored as the ERP stores them.
+        const QByteArray sql = QByteArray(kPgExtra) + QByteArray(kTables).replace("USER", "'JOAO'")
                                + QByteArray(kPgFunction);
         const QByteArray e2 = pgExec(pg, sql);
         ASSERT_TRUE(e2.isEmpty()) << e2.constData();
+        PQfinish(pg);
+        pg = PQconnectdb((conninfo + " dbname=" + pgDatabase + " user=joao").c_str());
+        ASSERT_EQ(PQstatus(pg), CONNECTION_OK) << PQerrorMessage(pg);
     }
     void TearDown() override
     {
