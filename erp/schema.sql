@@ -580,9 +580,18 @@ CREATE TABLE kelmo_pcp.pesagem_produto (
   numero_lote INTEGER,
   data_movimento DATE NOT NULL,
   data_estorno DATE,
-  peso NUMBER(15,3)
+  peso NUMBER(15,3),
+  codigo_familia INTEGER
   , FOREIGN KEY (id_linha_producao) REFERENCES kelmo_pcp.linha_producao (id_linha_producao)
   , FOREIGN KEY (sequencial_produto) REFERENCES kelmo_ven.produto (sequencial_produto)
 );
 CREATE INDEX ix_pesagem_produto_data ON kelmo_pcp.pesagem_produto (codigo_empresa, data_movimento);
 CREATE INDEX ix_pesagem_produto_produto ON kelmo_pcp.pesagem_produto (sequencial_produto);
+
+-- ---------------------------------------------------------------- production map
+-- The yield family of a weighing is pesagem_produto.codigo_familia (above).
+-- The map reads lots and weighings by day whatever their own company (the
+-- company is the production line's), and by-product ledger entries through
+-- their product account entry.
+CREATE INDEX ix_lote_entrada_data ON kelmo_pcp.lote_entrada (data_producao);
+CREATE INDEX ix_pesagem_produto_mov ON kelmo_pcp.pesagem_produto (data_movimento);

@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include "SqlMapSection.h"
+#include "Production.h"
 #include "Sales.h"
 #include "Slaughter.h"
 
@@ -12,6 +13,7 @@ std::vector<std::unique_ptr<report::MapSection>> standardSections()
     out.push_back(std::make_unique<SqlMapSection>(slaughterMap()));
     out.push_back(std::make_unique<SqlMapSection>(vendasInterestadualMap()));
     out.push_back(std::make_unique<SqlMapSection>(vendasInternacionalMap()));
+    out.push_back(std::make_unique<SqlMapSection>(productionMap()));
     return out;
 }
 

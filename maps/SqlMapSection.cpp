@@ -58,6 +58,8 @@ void SqlMapSection::open(const report::SectionContext &ctx)
     if (m_def.headerLabels)
         for (const auto &[label, text] : m_def.headerLabels(ctx))
             r.label(label).setText(text);
+    if (m_def.prepareReport)
+        m_def.prepareReport(r, ctx);
 
     m_query.open();
 }
