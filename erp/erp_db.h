@@ -53,6 +53,8 @@ struct DemoSize {
     // invoiced order items a day (300 customers, 20 states, 10 countries).
     int salesDays = 0;
     int salesItemsPerDay = 0;
+    int productionLotsPerDay = 0;   // production map: lots a day
+    int weighingsPerDay = 0;        // production map: product weighings a day
 };
 inline constexpr int kCatalogProducts = 20000;
 inline constexpr int kCatalogEntities = 5000;
