@@ -284,6 +284,13 @@ TEST_P(ProductionQuery, RowsForTheFilterCases)
          [](auto &p) { p.numLinha = 10; p.cbTipoProd = 1; }, {kPicanha, kFigado}},
         {"production lines to list, blank lines skipped; ledger entries of orders on other lines drop",
          [](auto &p) { p.memoLinhaProd = {"", "  11 ", ""}; }, {lomboPesagem, kFigado, tripaSemOrdem}},
+        {"a long list: every line is read",
+         [](auto &p) {
+             for (int i = 1000; i < 1300; ++i)
+                 p.memoLinhaProd << QString::number(i);
+             p.memoLinhaProd << "11";
+         },
+         {lomboPesagem, kFigado, tripaSemOrdem}},
         {"production lines not to list",
          [](auto &p) { p.memoLinhaProdNao = {"10"}; }, {lomboPesagem, kFigado, tripaSemOrdem}},
         {"SIF groups not to list, by-products too",
@@ -388,6 +395,31 @@ TEST_P(ProductionQuery, SectionThroughTheDriver)
     EXPECT_FALSE(r->component("ppGrupoN1").isVisible());
     EXPECT_TRUE(r->component("ppDBSobra").isVisible());
     EXPECT_TRUE(r->checkBox("ckVisualisarSobrasProducao").isChecked());
+}
+
+// While the stock map is ticked the section only opens its query for the
+// stock step: no report, no warning, also when it has no rows.
+TEST_P(ProductionQuery, StockModeOpensWithoutOutputOrWarning)
+{
+    report::MapRegistry registry;
+    registry.add(std::make_unique<maps::SqlMapSection>(maps::productionMap()));
+    report::RecordingPorts rec;
+    auto ports = rec.ports();
+    report::MapParams p = november();
+    p.ckMapaEstoque = true;
+    p.ckMapaRecebimento = p.ckInterMapRec = p.ckImpMapRec = true;
+    p.ckMapaVendas = p.ckEstadualMapaVendas = p.ckInternacionalMapaVendas = true;
+    p.memoLinhaProdNao = {"1x"};
+    for (const QDate &last : {QDate(2026, 11, 30), QDate(2026, 11, 1)}) {
+        rec.events.clear();
+        p.dataFinal = last;
+        EXPECT_TRUE(report::runDriver(p, registry, ports, report::OutputMode::Preview).produced.isEmpty());
+        // the list's own warning is the only message
+        EXPECT_EQ(rec.events, QStringList{"warning:Campo Inválido: 1x"});
+    }
+    auto *section = static_cast<maps::SqlMapSection *>(registry.find("producao"));
+    EXPECT_TRUE(section->query().isOpen());
+    EXPECT_TRUE(section->isEmpty());
 }
 
 // The stock map copies this section's rows first, dated by the production
