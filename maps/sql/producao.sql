@@ -18,9 +18,11 @@
 -- as the ERP's own database reports it). The SIF-group and category filters
 -- compare the column with itself when their code is 0, so a product whose
 -- category has no row never passes, whatever the filter.
--- Weighings are added up per product, line, lot, yield family and day
--- before the joins: the conditions below read only those columns, and a
--- plant weighs thousands of boxes a day of a few dozen products.
+-- Lots (with their lot parameter, order item and production order) and
+-- weighings are added up per the columns the conditions and figures read
+-- before the remaining joins: a plant weighs thousands of boxes a day of a
+-- few dozen products, and reading the period first keeps every engine on
+-- the movement's day ("+ 0" keeps SQLite from walking lots by order).
 -- Figures: production rows are first summed per day (latest site, earliest
 -- label day of that day), then per category, SIF group and edibility
 -- (latest production day, latest of those label days).
@@ -28,35 +30,41 @@
 with lotes_pesagens as (
   select le.id_local_producao as id_local_producao,
          le.data_producao as dia,
-         {day(le.data_etiqueta)} as dia_etiqueta,
+         le.dia_etiqueta as dia_etiqueta,
          le.sequencial_produto as sequencial_produto,
          le.peso as peso,
-         case when pl.sobra_producao = 1 then le.peso else 0 end as peso_sobra
-    from kelmo_pcp.lote_entrada le
+         case when le.sobra_producao = 1 then le.peso else 0 end as peso_sobra
+    from (select le.sequencial_produto, le.id_tabela_pcp, le.id_local_producao, le.data_producao,
+                 {day(le.data_etiqueta)} as dia_etiqueta, pl.numero_lote, pl.sobra_producao,
+                 op.id_linha_producao, op.codigo_familia, sum(le.peso) as peso
+            from kelmo_pcp.lote_entrada le
+            join kelmo_pcp.parametro_lote pl
+              on pl.codigo_empresa = le.codigo_empresa and pl.numero_lote = le.numero_lote
+            join kelmo_pcp.item_tabela_pcp it on it.id_item_tabela_pcp = le.id_item_tabela_pcp
+            join kelmo_pcp.tabela_pcp op on op.id_tabela_pcp = le.id_tabela_pcp + 0
+           where le.data_producao >= :data_inicial and le.data_producao < :data_final_excl
+             and le.producao = 1
+             and op.operacao = :operacao
+             and le.especie_movimento = :especie_movimento
+             and le.item_pedido_lote_armazenagem is null
+             and (le.data_cancelamento is null
+                  or {day(le.data_cancelamento)} > {day(le.data_producao)}
+                  or exists (select 1 from kelmo_pec.pesagem_desossa pd
+                              where pd.id_lote_entrada = le.id_lote_entrada))
+           group by le.sequencial_produto, le.id_tabela_pcp, le.id_local_producao, le.data_producao,
+                    {day(le.data_etiqueta)}, pl.numero_lote, pl.sobra_producao,
+                    op.id_linha_producao, op.codigo_familia) le
     join kelmo_ven.produto pr on pr.sequencial_produto = le.sequencial_produto
     join kelmo_mat.material m on m.codigo_material = pr.codigo_material
     join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
-    join kelmo_pcp.parametro_lote pl
-      on pl.codigo_empresa = le.codigo_empresa and pl.numero_lote = le.numero_lote
-    join kelmo_pcp.item_tabela_pcp it on it.id_item_tabela_pcp = le.id_item_tabela_pcp
-    join kelmo_pcp.tabela_pcp op on op.id_tabela_pcp = le.id_tabela_pcp
-    left join kelmo_pcp.familia fr on fr.codigo_familia = op.codigo_familia
-    join kelmo_pcp.linha_producao lp on lp.id_linha_producao = op.id_linha_producao
+    left join kelmo_pcp.familia fr on fr.codigo_familia = le.codigo_familia
+    join kelmo_pcp.linha_producao lp on lp.id_linha_producao = le.id_linha_producao
     join kelmo_pcp.usuario_linha_producao u
       on u.id_linha_producao = lp.id_linha_producao and u.usuario = upper(trim({user}))
     join kelmo_fis.empresa e on e.codigo_empresa = lp.codigo_empresa
-   where le.data_producao >= :data_inicial and le.data_producao < :data_final_excl
-     and le.producao = 1
-     and op.operacao = :operacao
-     and le.especie_movimento = :especie_movimento
-     and le.item_pedido_lote_armazenagem is null
-     and (le.data_cancelamento is null
-          or {day(le.data_cancelamento)} > {day(le.data_producao)}
-          or exists (select 1 from kelmo_pec.pesagem_desossa pd
-                      where pd.id_lote_entrada = le.id_lote_entrada))
-     and lp.codigo_empresa = :codigo_empresa
+   where lp.codigo_empresa = cast(:codigo_empresa as integer)
      and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1
-     /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
+     /*NRO_LOTE(I)*/ and le.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
      /*TABELA(I)*/ and le.id_tabela_pcp = :ID_TABELA_PCP /*TABELA(F)*/
      /*GRUPO(I)*/ and m.codigo_grupo = :CODIGO_GRUPO /*GRUPO(F)*/
      /*FAMILIA(I)*/ and m.codigo_familia = :CODIGO_FAMILIA /*FAMILIA(F)*/
@@ -88,7 +96,7 @@ with lotes_pesagens as (
     join kelmo_pcp.usuario_linha_producao u
       on u.id_linha_producao = lp.id_linha_producao and u.usuario = upper(trim({user}))
     join kelmo_fis.empresa e on e.codigo_empresa = lp.codigo_empresa
-   where lp.codigo_empresa = :codigo_empresa
+   where lp.codigo_empresa = cast(:codigo_empresa as integer)
      and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1
      /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
      /*GRUPO(I)*/ and m.codigo_grupo = :CODIGO_GRUPO /*GRUPO(F)*/
@@ -140,13 +148,13 @@ subprodutos_mov as (
             left join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
            where :tipo_producao = 0
              and cc.operacao = 'E'
-             and cc.codigo_empresa = :codigo_empresa
+             and cc.codigo_empresa = cast(:codigo_empresa as integer)
              and cc.data_saldo >= :data_inicial and cc.data_saldo < :data_final_excl
              and ccp.data_saldo >= :data_inicial and ccp.data_saldo < :data_final_excl
              and g.apuracao_rendimento = 'M'
              /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
-             /*LINHA_PRODUCAO(I)*/ and coalesce(op.id_linha_producao, 0) in (select ul.id_linha_producao from kelmo_pcp.usuario_linha_producao ul join kelmo_pcp.linha_producao lx on lx.id_linha_producao = ul.id_linha_producao where ul.usuario = upper(trim({user})) and lx.codigo_empresa = :codigo_empresa and ul.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1)) /*LINHA_PRODUCAO(F)*/
-             /*LINHA_PRODUCAO_NAO(I)*/ and coalesce(op.id_linha_producao, 0) not in (select ul.id_linha_producao from kelmo_pcp.usuario_linha_producao ul join kelmo_pcp.linha_producao lx on lx.id_linha_producao = ul.id_linha_producao where ul.usuario = upper(trim({user})) and lx.codigo_empresa = :codigo_empresa and ul.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3)) /*LINHA_PRODUCAO_NAO(F)*/
+             /*LINHA_PRODUCAO(I)*/ and coalesce(op.id_linha_producao, 0) in (select ul.id_linha_producao from kelmo_pcp.usuario_linha_producao ul join kelmo_pcp.linha_producao lx on lx.id_linha_producao = ul.id_linha_producao where ul.usuario = upper(trim({user})) and lx.codigo_empresa = cast(:codigo_empresa as integer) and ul.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1)) /*LINHA_PRODUCAO(F)*/
+             /*LINHA_PRODUCAO_NAO(I)*/ and coalesce(op.id_linha_producao, 0) not in (select ul.id_linha_producao from kelmo_pcp.usuario_linha_producao ul join kelmo_pcp.linha_producao lx on lx.id_linha_producao = ul.id_linha_producao where ul.usuario = upper(trim({user})) and lx.codigo_empresa = cast(:codigo_empresa as integer) and ul.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3)) /*LINHA_PRODUCAO_NAO(F)*/
           union all
           select {day(cc.data_saldo)} as dia,
                  pr.sequencial_produto as sequencial_produto,
@@ -159,7 +167,7 @@ subprodutos_mov as (
             left join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
            where :tipo_producao = 0
              and cc.operacao = 'E'
-             and cc.codigo_empresa = :codigo_empresa
+             and cc.codigo_empresa = cast(:codigo_empresa as integer)
              and cc.data_saldo >= :data_inicial and cc.data_saldo < :data_final_excl
              and pr.tipo_classificacao in ('MIU', 'SUB')
              and g.apuracao_rendimento = 'M'
@@ -181,7 +189,7 @@ subprodutos_mov as (
      and (pr.movimentacao_producao = 'M' or t.origem = 'B')
      and t.data_programacao >= :data_inicial and t.data_programacao < :data_final_excl
      and coalesce(i.quantidade_produzida, 0) <> 0
-     and i.codigo_empresa = :codigo_empresa
+     and i.codigo_empresa = cast(:codigo_empresa as integer)
      /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
 ),
 subprodutos as (
