@@ -156,6 +156,7 @@ MapDefinition productionMap()
     d.noDataWarning = QStringLiteral("Mapa de Produção - Nenhuma informação encontrada!");
     d.statement = QStringLiteral("producao.sql");
     d.ticked = [](const report::MapParams &p) { return p.ckMapaProducao; };
+    d.tick = [](report::MapParams &p) { p.ckMapaProducao = true; };
     d.beforeOpen = [](const report::SectionContext &ctx) { fillProductionLists(ctx.params, ctx.messages); };
     d.adjust = productionStatement;
     d.bind = bindProduction;

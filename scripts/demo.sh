@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the embedded demo database and runs
-# the main job: the slaughter map of the demo month as a PDF.
+# the main job: the slaughter, sales and production maps of the demo month as PDFs.
 #   scripts/demo.sh             -> out/mapa-abate.pdf, out/mapa-vendas-interestadual.pdf,
-#                                  out/mapa-vendas-internacional.pdf
+#                                  out/mapa-vendas-internacional.pdf, out/mapa-producao.pdf
 #   scripts/demo.sh --window    -> the report window through the demo host
 #                                  (under xvfb-run when there is no display)
 set -euo pipefail
@@ -29,7 +29,10 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/ded063-xdg.XXXXXX)}
 "$build/cli/ded063-map" --db "$demo" --map abate --empresa 1 \
     --inicio 01/11/2026 --fim 30/11/2026 --out "$here/out/mapa-abate.pdf" "$@"
-for map in vendas-interestadual vendas-internacional; do
+# The receipt and sales maps of the demo month (window defaults).
+for map in recebimento-interestadual recebimento-importacao vendas-interestadual vendas-internacional; do
     "$build/cli/ded063-map" --db "$demo" --map "$map" --empresa 1 \
         --inicio 01/11/2026 --fim 30/11/2026 --out "$here/out/mapa-$map.pdf"
 done
+"$build/cli/ded063-map" --db "$demo" --map producao --empresa 1 \
+    --inicio 01/11/2026 --fim 30/11/2026 --sobras --out "$here/out/mapa-producao.pdf"
