@@ -7,6 +7,7 @@
 #include "core/SilentAbort.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Kelmo.h"
 #include "db/Query.h"
 #include "db/Session.h"
 #include "engine/EngineError.h"
@@ -53,7 +54,7 @@ const char *kHelp =
     "  1  no rows for the chosen period (\"... - Nenhuma informação encontrada!\")\n"
     "  2  invalid options: unknown option, map or format, missing value; unknown company or line;\n"
     "     unknown SIF group, SIF category or destination (state or country); unknown --situacao or\n"
-    "     --tipos value;\n"
+    "     --tipos value; unknown lot, family, group, yield family, sales line or production order;\n"
     "     invalid or reversed dates; --out naming a file of the database\n"
     "  3  database or output error (an earlier file at --out is left as it was)\n"
     "  4  the parameters were refused by the map driver (message printed)";
@@ -232,6 +233,28 @@ struct CommandLine {
     QCommandLineOption out{"out", "File to write; replaced only when the new one is complete.", "FILE"};
     QCommandLineOption format{"format", "pdf, csv or xlsx; default: the extension of --out.", "FORMAT"};
     QCommandLineOption user{"user", "Database user (SQLite session user; PostgreSQL login).", "NAME"};
+    // Production map
+    QCommandLineOption tipoProducao{"tipo-producao",
+                                    "Production map: by-products from the stock ledger (automatica) or from "
+                                    "production-order items (manual); default automatica.",
+                                    "automatica|manual", QStringLiteral("automatica")};
+    QCommandLineOption linhasProducao{"linhas-producao",
+                                      "Production map: production lines to list, comma-separated (default: all).",
+                                      "N,N"};
+    QCommandLineOption naoLinhasProducao{"nao-linhas-producao",
+                                         "Production map: production lines not to list, comma-separated.", "N,N"};
+    QCommandLineOption naoGruposSif{"nao-grupos-sif", "Production map: SIF groups not to list, comma-separated.",
+                                    "N,N"};
+    QCommandLineOption lote{"lote", "Production map: lot parameter (0 = all).", "N", QStringLiteral("0")};
+    QCommandLineOption familia{"familia", "Production map: material family (0 = all).", "N", QStringLiteral("0")};
+    QCommandLineOption grupo{"grupo", "Production map: material group of --familia (0 = all).", "N",
+                             QStringLiteral("0")};
+    QCommandLineOption familiaRend{"familia-rendimento", "Production map: yield family (0 = all).", "N",
+                                   QStringLiteral("0")};
+    QCommandLineOption linhaVenda{"linha-venda", "Production map: sales line code (0 = all).", "N",
+                                  QStringLiteral("0")};
+    QCommandLineOption ordem{"ordem", "Production map: production order (0 = all).", "N", QStringLiteral("0")};
+    QCommandLineOption sobras{"sobras", "Production map: show the leftover column (Visualizar Sobras)."};
 
     CommandLine()
     {
@@ -239,8 +262,48 @@ struct CommandLine {
         parser.addHelpOption();
         parser.addOptions({db, pg, map, listMaps, empresa, inicio, fim, linha, ordMun, grupoSif, categoria, destino,
                            situacao, tipos, out, format, user});
+        parser.addOptions({tipoProducao, linhasProducao, naoLinhasProducao, naoGruposSif, lote, familia, grupo,
+                           familiaRend, linhaVenda, ordem, sobras});
     }
 };
+
+// A comma-separated list of codes as the lines of a list field.
+QStringList parseCodeList(const QString &text, const char *option)
+{
+    QStringList lines;
+    for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString code = item.trimmed();
+        if (!code.isEmpty())
+            lines << QString::number(parseCode(code, option), 'f', 0);
+    }
+    return lines;
+}
+
+// The production map's own parameters.
+void readProductionOptions(const CommandLine &cl, MapParams &p)
+{
+    const QCommandLineParser &c = cl.parser;
+    const QString tipo = c.value(cl.tipoProducao).toLower();
+    if (tipo == QLatin1String("automatica") || tipo == QStringLiteral("automática"))
+        p.cbTipoProd = 0;
+    else if (tipo == QLatin1String("manual"))
+        p.cbTipoProd = 1;
+    else
+        fail(kBadOptions, QStringLiteral("valor inválido em --tipo-producao: \"%1\" (use automatica ou manual)")
+                              .arg(c.value(cl.tipoProducao)));
+    p.memoLinhaProd = parseCodeList(c.value(cl.linhasProducao), "linhas-producao");
+    p.memoLinhaProdNao = parseCodeList(c.value(cl.naoLinhasProducao), "nao-linhas-producao");
+    p.memoGrupoSIFNao = parseCodeList(c.value(cl.naoGruposSif), "nao-grupos-sif");
+    p.numLote = parseCode(c.value(cl.lote), "lote");
+    p.numFamilia = parseCode(c.value(cl.familia), "familia");
+    p.numGrupo = parseCode(c.value(cl.grupo), "grupo");
+    p.numFamiliaRend = parseCode(c.value(cl.familiaRend), "familia-rendimento");
+    p.numLinha = parseCode(c.value(cl.linhaVenda), "linha-venda");
+    p.numOrdem = parseCode(c.value(cl.ordem), "ordem");
+    p.ckVisualizaSobras = c.isSet(cl.sobras);
+    if (p.numGrupo != 0 && p.numFamilia == 0)
+        fail(kBadOptions, QStringLiteral("--grupo pede --familia (o grupo é da família)"));
+}
 
 // Reads the command line. Empty when it was answered already (--list-maps).
 std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &maps)
@@ -286,6 +349,7 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     p.dataFinalTexto = p.dataFinal.toString(QStringLiteral("dd/MM/yyyy"));
     if (p.dataInicial > p.dataFinal)
         fail(kBadOptions, QStringLiteral("Data Final menor que a Data Inicial! "));
+    readProductionOptions(cl, p);
     return o;
 }
 
@@ -437,6 +501,38 @@ void checkFilters(MapParams &p)
     }
 }
 
+// Every code filter of the production map given must exist; its description becomes the filter
+// text of the report header, as the window's code checks leave it.
+void checkCodes(MapParams &p)
+{
+    const QString empresa = QStringLiteral("CODIGO_EMPRESA = %1").arg(qlonglong(p.codigoEmpresa));
+    const QString grupoDaFamilia = QStringLiteral("CODIGO_FAMILIA = %1").arg(qlonglong(p.numFamilia));
+    struct Check {
+        double code;
+        QString *label;
+        const char *what, *table, *column, *key;
+        QString condition;
+    };
+    const Check checks[] = {
+        {p.numLote, &p.lbLote, "lote", "KELMO_PCP.PARAMETRO_LOTE", "DESCRICAO", "NUMERO_LOTE", empresa},
+        {p.numFamilia, &p.lbFamilia, "família", "KELMO_MAT.FAMILIA", "NOME", "CODIGO_FAMILIA", {}},
+        {p.numGrupo, &p.lbGrupo, "grupo", "KELMO_MAT.GRUPO", "NOME", "CODIGO_GRUPO", grupoDaFamilia},
+        {p.numFamiliaRend, &p.lbFamiliaRend, "família de rendimento", "KELMO_PCP.FAMILIA", "DESCRICAO",
+         "CODIGO_FAMILIA", {}},
+        {p.numLinha, &p.lbLinha, "linha", "KELMO_VEN.LINHA", "DESCRICAO", "CODIGO_LINHA", {}},
+        {p.numOrdem, &p.lbOrdem, "ordem de produção", "KELMO_PCP.TABELA_PCP", "DESCRICAO", "ID_TABELA_PCP", empresa},
+    };
+    for (const Check &c : checks) {
+        if (c.code == 0)
+            continue;
+        const QVariant v = ded::db::BuscaValor(QString::fromLatin1(c.table), QString::fromLatin1(c.column),
+                                               QString::fromLatin1(c.key), c.code, c.condition);
+        if (v.isNull())
+            fail(kBadOptions, QStringLiteral("%1 %2 não encontrado(a)").arg(QString::fromUtf8(c.what)).arg(c.code));
+        *c.label = v.toString();
+    }
+}
+
 QString summary(const ded::cli::Written &w, OutputFormat format, const QString &out)
 {
     QString line = QStringLiteral("%1: %2 %3").arg(w.map).arg(w.rows).arg(w.rows == 1 ? "linha" : "linhas");
@@ -463,6 +559,7 @@ int produce(Options &o, MapRegistry &maps)
     checkCompany(o.params);
     checkLine(o.params);
     checkFilters(o.params);
+    checkCodes(o.params);
     // The logo follows the session's company.
     ded::db::setEmpresa(o.params.codigoEmpresa);
 

@@ -1,5 +1,7 @@
 #include "SqlMarkers.h"
 
+#include "Query.h"
+
 namespace ded::db {
 
 QStringList replaceOrderBy(const QStringList &sql, const QString &orderLine,
@@ -52,6 +54,69 @@ QStringList replaceWhere(const QStringList &sql, const QStringList &whereLines)
     for (int i = 0; i < insert.size(); ++i)
         out.insert(at + i, insert.at(i));
     return out;
+}
+
+QString replaceAll(const QString &text, const QString &find, const QString &replacement)
+{
+    if (find.isEmpty())
+        return text;
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(find, from); at >= 0; at = text.indexOf(find, from)) {
+        out += QStringView(text).mid(from, at - from);
+        out += replacement;
+        from = at + find.size();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+void switchSections(QString &sql, const QStringList &names, SectionState state)
+{
+    const bool on = state == SectionState::On;
+    for (const QString &n : names) {
+        const QString openOn = QStringLiteral("/*") + n + QStringLiteral("(I)*/");
+        const QString closeOn = QStringLiteral("/*") + n + QStringLiteral("(F)*/");
+        const QString openOff = QStringLiteral("/*") + n + QStringLiteral("(R)");
+        const QString closeOff = n + QStringLiteral("(R)*/");
+        const QString &openFrom = on ? openOff : openOn;
+        const QString &closeFrom = on ? closeOff : closeOn;
+        const QString &openTo = on ? openOn : openOff;
+        const QString &closeTo = on ? closeOn : closeOff;
+
+        // One section per round, from the first opening marker to the first
+        // closing marker after it; every marker rewritten leaves the text,
+        // so the loop ends.
+        for (;;) {
+            const qsizetype open = sql.indexOf(openFrom);
+            if (open < 0)
+                break;
+            const qsizetype close = sql.indexOf(closeFrom, open + openFrom.size());
+            if (close < 0)
+                break;
+            const qsizetype end = close + closeFrom.size();
+            QString span = sql.mid(open, end - open);
+            span = replaceAll(span, openFrom, openTo);
+            span = replaceAll(span, closeFrom, closeTo);
+            span = on ? replaceAll(span, QStringLiteral("::"), QStringLiteral(":"))
+                      : replaceAll(span, QStringLiteral(":"), QStringLiteral("::"));
+            sql = sql.left(open) + span + sql.mid(end);
+        }
+    }
+}
+
+QStringList switchSections(const QStringList &sql, const QStringList &names, SectionState state)
+{
+    QString text = sql.join(QLatin1Char('\n'));
+    switchSections(text, names, state);
+    return text.split(QLatin1Char('\n'));
+}
+
+void switchSections(Query &q, const QStringList &names, SectionState state)
+{
+    QString text = q.sqlText();
+    switchSections(text, names, state);
+    q.setSql(text);
 }
 
 } // namespace ded::db

@@ -3,11 +3,14 @@
 // marker is a comment line such as "/* Clausula ORDER BY */"; the text after
 // the last marker line is the section that the rewrite replaces. The order
 // switch of the maps and the column-title sort of the consult windows and
-// search dialogs all go through here.
+// search dialogs all go through here; so does the switch of named optional
+// sections (switchSections below).
 #include <QString>
 #include <QStringList>
 
 namespace ded::db {
+
+class Query;
 
 inline const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 inline const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
@@ -32,5 +35,32 @@ QStringList replaceWhere(const QStringList &sql, const QStringList &whereLines);
 // double quote inside the name is doubled. Empty values sort last on every
 // engine, as on the ERP's own database.
 QString orderByColumn(const QString &fieldName);
+
+// Every non-overlapping occurrence of `find` in `text`, left to right, becomes
+// `replacement`; a replacement is never searched again. An empty `find`
+// leaves the text as it is.
+QString replaceAll(const QString &text, const QString &find, const QString &replacement);
+
+// Named optional sections of a statement. A section N stands between two
+// markers and is either on or off:
+//
+//   on:   /*N(I)*/ live SQL, :param starts a parameter /*N(F)*/
+//   off:  /*N(R) the same text, every ':' doubled N(R)*/
+//
+// Off, the whole section with its markers is one comment, so its conditions
+// and parameters are gone from the statement; doubling the colons keeps them
+// from being parameters even to a reader that looked inside. Switching on
+// undoes exactly that. A name may mark several sections: they switch
+// together. A name that marks nothing changes nothing. Markers are matched by
+// name and suffix ("LINHA" does not touch "LINHA_PRODUCAO"; a name ending in
+// another name in use would, so names must not end in one another). Sections
+// must not contain block comments or other sections: an off section is one
+// block comment, and SQLite ends a block comment at the first "*/".
+enum class SectionState { Off, On };
+void switchSections(QString &sql, const QStringList &names, SectionState state);
+QStringList switchSections(const QStringList &sql, const QStringList &names, SectionState state);
+// On a query: its text is read once and written back once, even when nothing
+// changed (which closes it); values bound under names still in the text stay.
+void switchSections(Query &q, const QStringList &names, SectionState state);
 
 } // namespace ded::db

@@ -1,5 +1,6 @@
 // Deterministic demo data of the substitute ERP. Reference data first, then
 // one function per map; a map's data uses the reference rows by their ids.
+#include "demo_producao.h"
 #include "demo_parts.h"
 #include "demo_sales.h"
 #include "demo_receipts.h"
@@ -422,6 +423,7 @@ void writeDemo(Sink &s, const DemoSize &size) {
     writeCatalog(s, size);
     writeSales(s, size);
     writeReceipts(s, size);
+    writeProduction(s, size);
 }
 
 void loadDemoData(sqlite3 *db, const DemoSize &size) {

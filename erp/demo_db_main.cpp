@@ -13,7 +13,8 @@ int usage() {
                  "usage: ded063-demo-db (--sqlite PATH | --pg CONNINFO)"
                  " [--days N --head-per-day N] [--large-catalog]"
                  " [--sales-days N --sales-items-per-day N]"
-                 " [--receipt-days N --receipt-items-per-day N]\n"
+                 " [--receipt-days N --receipt-items-per-day N]"
+                 " [--lots-per-day N --weighings-per-day N]\n"
                  "  Drops a previous demo and creates the ERP schema with demo data.\n"
                  "  --days/--head-per-day add a large plant's slaughter data\n"
                  "  (N days ending on 2026-11-30, N head a day).\n"
@@ -21,7 +22,9 @@ int usage() {
                  "  --sales-days/--sales-items-per-day add a large plant's sales\n"
                  "  (N days ending on 2026-11-30, N invoiced order items a day).\n"
                  "  --receipt-days/--receipt-items-per-day add a large plant's receipts\n"
-                 "  (N days ending on 2026-11-30, N received items a day).\n");
+                 "  (N days ending on 2026-11-30, N received items a day).\n"
+                 "  --lots-per-day/--weighings-per-day add a large plant's production\n"
+                 "  lots and product weighings over the --days days.\n");
     return 2;
 }
 
@@ -69,6 +72,12 @@ int main(int argc, char **argv) {
                 return usage();
         } else if (a == "--receipt-items-per-day") {
             if (!toInt(v, size.receiptItemsPerDay))
+                return usage();
+        } else if (a == "--lots-per-day") {
+            if (!toInt(v, size.productionLotsPerDay))
+                return usage();
+        } else if (a == "--weighings-per-day") {
+            if (!toInt(v, size.weighingsPerDay))
                 return usage();
         } else
             return usage();

@@ -563,9 +563,18 @@ CREATE TABLE kelmo_pcp.pesagem_produto (
   numero_lote INTEGER,
   data_movimento DATE NOT NULL,
   data_estorno DATE,
-  peso NUMBER(15,3)
+  peso NUMBER(15,3),
+  codigo_familia INTEGER
   , FOREIGN KEY (id_linha_producao) REFERENCES kelmo_pcp.linha_producao (id_linha_producao)
   , FOREIGN KEY (sequencial_produto) REFERENCES kelmo_ven.produto (sequencial_produto)
 );
 CREATE INDEX ix_pesagem_produto_data ON kelmo_pcp.pesagem_produto (codigo_empresa, data_movimento);
 CREATE INDEX ix_pesagem_produto_produto ON kelmo_pcp.pesagem_produto (sequencial_produto);
+
+-- ---------------------------------------------------------------- production map
+-- The yield family of a weighing is pesagem_produto.codigo_familia (above).
+-- The map reads lots and weighings by day whatever their own company (the
+-- company is the production line's); the weighings' index holds every
+-- column the map reads, so a year of weighings is read from the index alone.
+CREATE INDEX ix_lote_entrada_data ON kelmo_pcp.lote_entrada (data_producao);
+CREATE INDEX ix_pesagem_produto_mov ON kelmo_pcp.pesagem_produto (codigo_empresa, data_movimento, sequencial_produto, id_linha_producao, numero_lote, codigo_familia, data_estorno, peso);

@@ -11,6 +11,7 @@
 #include <optional>
 
 namespace ded::db { class Query; }
+namespace ded::engine { class Report; }
 
 namespace ded::maps {
 
@@ -34,6 +35,9 @@ struct MapDefinition {
     std::function<QList<std::pair<QString, QString>>(const report::SectionContext &)> headerLabels;
     // (printable check box component, ticked) pairs of the report header for this press.
     std::function<QList<std::pair<QString, bool>>(const report::SectionContext &)> headerChecks;
+    // Other run-time changes of the report for this press (components shown
+    // or hidden, check boxes), after the header labels.
+    std::function<void(engine::Report &, const report::SectionContext &)> prepareReport;
     report::HeaderComponents headerComponents;
 
     std::optional<report::StockFeed> stockFeed;   // sections that feed the stock map

@@ -2,6 +2,7 @@
 
 #include "SqlMapSection.h"
 #include "Receipts.h"
+#include "Production.h"
 #include "Sales.h"
 #include "Slaughter.h"
 
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<report::MapSection>> standardSections()
     out.push_back(std::make_unique<SqlMapSection>(importReceiptMap()));
     out.push_back(std::make_unique<SqlMapSection>(vendasInterestadualMap()));
     out.push_back(std::make_unique<SqlMapSection>(vendasInternacionalMap()));
+    out.push_back(std::make_unique<SqlMapSection>(productionMap()));
     return out;
 }
 

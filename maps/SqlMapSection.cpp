@@ -61,6 +61,8 @@ void SqlMapSection::open(const report::SectionContext &ctx)
     if (m_def.headerChecks)
         for (const auto &[box, ticked] : m_def.headerChecks(ctx))
             r.checkBox(box).setChecked(ticked);
+    if (m_def.prepareReport)
+        m_def.prepareReport(r, ctx);
 
     m_query.open();
 }

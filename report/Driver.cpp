@@ -81,7 +81,7 @@ DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &
     validateParams(p, ports);
 
     const HeaderTexts texts = headerTexts(p);
-    SectionContext ctx{p, texts, {}};
+    SectionContext ctx{p, texts, {}, &ports.messages};
     DriverOutcome outcome;
 
     for (const auto &sp : registry.sections()) {

@@ -47,12 +47,17 @@ struct StockInput {
     StockFeed feed;
 };
 
+class MessagePort;
+
 struct SectionContext {
     const MapParams &params;
     const HeaderTexts &texts;
     // Filled by the driver while the stock map is ticked: the sections that
     // feed it, opened earlier in the same press, in the order they opened.
     std::vector<StockInput> stockInputs;
+    // Where a section shows its own warnings while it prepares (the
+    // production map's invalid list codes); null: nowhere.
+    MessagePort *messages = nullptr;
 };
 
 class MapSection {

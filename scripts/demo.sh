@@ -4,7 +4,7 @@
 # maps of the month.
 #   scripts/demo.sh             -> out/mapa-abate.pdf, out/mapa-recebimento-interestadual.pdf,
 #                                  out/mapa-recebimento-importacao.pdf, out/mapa-vendas-interestadual.pdf,
-#                                  out/mapa-vendas-internacional.pdf
+#                                  out/mapa-vendas-internacional.pdf, out/mapa-producao.pdf
 #   scripts/demo.sh --window    -> the report window through the demo host
 #                                  (under xvfb-run when there is no display)
 set -euo pipefail
@@ -36,3 +36,5 @@ for map in recebimento-interestadual recebimento-importacao vendas-interestadual
     "$build/cli/ded063-map" --db "$demo" --map "$map" --empresa 1 \
         --inicio 01/11/2026 --fim 30/11/2026 --out "$here/out/mapa-$map.pdf"
 done
+"$build/cli/ded063-map" --db "$demo" --map producao --empresa 1 \
+    --inicio 01/11/2026 --fim 30/11/2026 --sobras --out "$here/out/mapa-producao.pdf"

@@ -218,6 +218,53 @@ TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
     EXPECT_TRUE(entries(path(QStringLiteral("refused"))).isEmpty()) << entries(path("refused")).join(' ').toStdString();
 }
 
+// The production map's options: codes checked against the database, the
+// lists and the by-product source reach the report header and the rows.
+TEST_F(CliTool, ProductionOptionsAreCheckedAndReachTheMap)
+{
+    const QStringList prod = kNovember + QStringList{"--map", "producao"};
+    const std::vector<CliCase> refused = {
+        {"unknown lot", prod + QStringList{"--lote", "999"}, 2, "lote 999 não encontrado(a)"},
+        {"group without its family", prod + QStringList{"--grupo", "1"}, 2, "--grupo pede --familia"},
+        {"unknown by-product source", prod + QStringList{"--tipo-producao", "semi"}, 2,
+         "valor inválido em --tipo-producao: \"semi\""},
+        {"list item that is no code", prod + QStringList{"--linhas-producao", "601,x"}, 2,
+         "código inválido em --linhas-producao: \"x\""},
+        {"SIF group that does not exist", prod + QStringList{"--grupo-sif", "4"}, 2, "O Grupo SIF não foi encontrado!"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        const QString out = folder(QStringLiteral("prod-refused")) + QStringLiteral("/p.pdf");
+        const ToolRun r = run(QStringList{"--out", out} + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+
+    const QString csv = folder(QStringLiteral("prod")) + QStringLiteral("/p.csv");
+    const ToolRun manual = run(QStringList{"--out", csv} + prod
+                               + QStringList{"--tipo-producao", "manual", "--linhas-producao", "603",
+                                             "--nao-grupos-sif", "6166,6167", "--lote", "601"});
+    ASSERT_EQ(manual.exitCode, 0) << manual.err.toStdString();
+    const QString rows = QString::fromUtf8(readAll(csv));
+    EXPECT_TRUE(rows.contains(QStringLiteral("Fígado bovino"))) << rows.toStdString();
+    EXPECT_FALSE(rows.contains(QStringLiteral("Picanha")));        // line 601
+    EXPECT_FALSE(rows.contains(QStringLiteral("Tripa bovina")));   // SIF group 6166 not listed
+    EXPECT_TRUE(rows.contains(QStringLiteral("Bexiga bovina")));   // by-product of an order item
+
+    if (!havePoppler())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString pdf = folder(QStringLiteral("prod")) + QStringLiteral("/p.pdf");
+    const ToolRun r = run(QStringList{"--out", pdf} + prod
+                          + QStringList{"--tipo-producao", "manual", "--nao-linhas-producao", "602",
+                                        "--familia", "601", "--sobras"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString text = pdfText(pdf);
+    for (const char *t : {"Mapa de Produção", "Manual", "Não Listar:", "Carnes Bovinas", "Sobra (Kg)"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("(suíno resfriado)")));
+}
+
 TEST_F(CliTool, ListMapsPrintsTheRegisteredMapsWithTheirCaptions)
 {
     const ToolRun r = run({"--list-maps"}, Launch{.withDb = false});

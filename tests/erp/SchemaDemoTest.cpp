@@ -110,7 +110,10 @@ TEST_P(ErpDemo, ObjectsTheModuleReadsAndWritesAnswerItsStatements) {
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_VEN.V_CATEGORIA_SIF"),
               c->scalar("SELECT COUNT(*) FROM KELMO_VEN.CATEGORIA_SIF"));
     EXPECT_NE(c->scalar("SELECT COUNT(*) FROM KELMO_VEN.V_CATEGORIA_SIF"), "0");
-    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_MAT.V_MATERIAL"), "0");
+    // the view shows every material (the demo's maps add their own)
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_MAT.V_MATERIAL"),
+              c->scalar("SELECT COUNT(*) FROM KELMO_MAT.MATERIAL"));
+    EXPECT_NE(c->scalar("SELECT COUNT(*) FROM KELMO_MAT.V_MATERIAL"), "0");
 }
 
 // Every table, view and column that the module's statements name: a missing

@@ -1,0 +1,237 @@
+-- Production map (Q_RelMapaProd): kilograms produced per SIF category and SIF
+-- group in the period, with the leftover part beside it, from production
+-- lots and product weighings; plus by-products from the source that
+-- :tipo_producao picks (0 "Automática": stock-ledger entries, 1 "Manual":
+-- produced quantities of production-order items), counted only for category
+-- and SIF-group pairs without lot or weighing production in the period.
+--
+-- Optional filters stand in named sections, /*NAME(I)*/ ... /*NAME(F)*/,
+-- switched off and on by the section rewrite of the database layer before
+-- each run (an off section is a comment; its parameters are gone). Sections
+-- hold no comments and no other sections. Names in use: NRO_LOTE, TABELA,
+-- GRUPO, FAMILIA, FAMILIA_REND, LINHA, LINHA_PRODUCAO, LINHA_PRODUCAO_NAO,
+-- INSP_CODIGO_NAO, and CODIGO_INSPECAO, CATEGORIA_SIF (always on).
+-- Lists of codes come from KELMO.CLAUSULA_IN: key 1 production lines to
+-- list, key 2 SIF groups not to list, key 3 production lines not to list.
+--
+-- The user's line grant compares the login in the ERP's stored case (upper,
+-- as the ERP's own database reports it). The SIF-group and category filters
+-- compare the column with itself when their code is 0, so a product whose
+-- category has no row never passes, whatever the filter.
+-- Lots (with their lot parameter, order item and production order) and
+-- weighings are added up per the columns the conditions and figures read
+-- before the remaining joins: a plant weighs thousands of boxes a day of a
+-- few dozen products, and reading the period first keeps every engine on
+-- the movement's day ("+ 0" keeps SQLite from walking lots by order).
+-- Figures: production rows are first summed per day (latest site, earliest
+-- label day of that day), then per category, SIF group and edibility
+-- (latest production day, latest of those label days).
+-- The period: from :data_inicial up to, not including, :data_final_excl.
+with lotes_pesagens as (
+  select le.id_local_producao as id_local_producao,
+         le.data_producao as dia,
+         le.dia_etiqueta as dia_etiqueta,
+         le.sequencial_produto as sequencial_produto,
+         le.peso as peso,
+         case when le.sobra_producao = 1 then le.peso else 0 end as peso_sobra
+    from (select le.sequencial_produto, le.id_tabela_pcp, le.id_local_producao, le.data_producao,
+                 {day(le.data_etiqueta)} as dia_etiqueta, pl.numero_lote, pl.sobra_producao,
+                 op.id_linha_producao, op.codigo_familia, sum(le.peso) as peso
+            from kelmo_pcp.lote_entrada le
+            join kelmo_pcp.parametro_lote pl
+              on pl.codigo_empresa = le.codigo_empresa and pl.numero_lote = le.numero_lote
+            join kelmo_pcp.item_tabela_pcp it on it.id_item_tabela_pcp = le.id_item_tabela_pcp
+            join kelmo_pcp.tabela_pcp op on op.id_tabela_pcp = le.id_tabela_pcp + 0
+           where le.data_producao >= :data_inicial and le.data_producao < :data_final_excl
+             and le.producao = 1
+             and op.operacao = :operacao
+             and le.especie_movimento = :especie_movimento
+             and le.item_pedido_lote_armazenagem is null
+             and (le.data_cancelamento is null
+                  or {day(le.data_cancelamento)} > {day(le.data_producao)}
+                  or exists (select 1 from kelmo_pec.pesagem_desossa pd
+                              where pd.id_lote_entrada = le.id_lote_entrada))
+           group by le.sequencial_produto, le.id_tabela_pcp, le.id_local_producao, le.data_producao,
+                    {day(le.data_etiqueta)}, pl.numero_lote, pl.sobra_producao,
+                    op.id_linha_producao, op.codigo_familia) le
+    join kelmo_ven.produto pr on pr.sequencial_produto = le.sequencial_produto
+    join kelmo_mat.material m on m.codigo_material = pr.codigo_material
+    join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
+    left join kelmo_pcp.familia fr on fr.codigo_familia = le.codigo_familia
+    join kelmo_pcp.linha_producao lp on lp.id_linha_producao = le.id_linha_producao
+    join kelmo_pcp.usuario_linha_producao u
+      on u.id_linha_producao = lp.id_linha_producao and u.usuario = upper(trim({user}))
+    join kelmo_fis.empresa e on e.codigo_empresa = lp.codigo_empresa
+   where lp.codigo_empresa = cast(:codigo_empresa as integer)
+     and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1
+     /*NRO_LOTE(I)*/ and le.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
+     /*TABELA(I)*/ and le.id_tabela_pcp = :ID_TABELA_PCP /*TABELA(F)*/
+     /*GRUPO(I)*/ and m.codigo_grupo = :CODIGO_GRUPO /*GRUPO(F)*/
+     /*FAMILIA(I)*/ and m.codigo_familia = :CODIGO_FAMILIA /*FAMILIA(F)*/
+     /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
+     /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
+     /*LINHA_PRODUCAO(I)*/ and lp.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1) /*LINHA_PRODUCAO(F)*/
+     /*LINHA_PRODUCAO_NAO(I)*/ and lp.id_linha_producao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3 and ci.numero is not null) /*LINHA_PRODUCAO_NAO(F)*/
+  union all
+  select cast(null as integer) as id_local_producao,
+         pp.dia as dia,
+         pp.dia as dia_etiqueta,
+         pp.sequencial_produto as sequencial_produto,
+         pp.peso as peso,
+         case when coalesce(pl.sobra_producao, 0) = 1 then pp.peso else 0 end as peso_sobra
+    from (select p.codigo_empresa, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
+                 p.codigo_familia, {day(p.data_movimento)} as dia, sum(p.peso) as peso
+            from kelmo_pcp.pesagem_produto p
+           where p.data_movimento >= :data_inicial and p.data_movimento < :data_final_excl
+             and (p.data_estorno is null or {day(p.data_estorno)} > p.data_movimento)
+           group by p.codigo_empresa, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
+                    p.codigo_familia, {day(p.data_movimento)}) pp
+    join kelmo_ven.produto pr on pr.sequencial_produto = pp.sequencial_produto
+    join kelmo_mat.material m on m.codigo_material = pr.codigo_material
+    join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
+    left join kelmo_pcp.parametro_lote pl
+      on pl.codigo_empresa = pp.codigo_empresa and pl.numero_lote = pp.numero_lote
+    left join kelmo_pcp.familia fr on fr.codigo_familia = pp.codigo_familia
+    join kelmo_pcp.linha_producao lp on lp.id_linha_producao = pp.id_linha_producao
+    join kelmo_pcp.usuario_linha_producao u
+      on u.id_linha_producao = lp.id_linha_producao and u.usuario = upper(trim({user}))
+    join kelmo_fis.empresa e on e.codigo_empresa = lp.codigo_empresa
+   where lp.codigo_empresa = cast(:codigo_empresa as integer)
+     and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1
+     /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
+     /*GRUPO(I)*/ and m.codigo_grupo = :CODIGO_GRUPO /*GRUPO(F)*/
+     /*FAMILIA(I)*/ and m.codigo_familia = :CODIGO_FAMILIA /*FAMILIA(F)*/
+     /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
+     /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
+     /*LINHA_PRODUCAO(I)*/ and lp.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1) /*LINHA_PRODUCAO(F)*/
+     /*LINHA_PRODUCAO_NAO(I)*/ and lp.id_linha_producao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3 and ci.numero is not null) /*LINHA_PRODUCAO_NAO(F)*/
+),
+producao as (
+  select x.id_local_producao, x.dia, x.dia_etiqueta, x.peso, x.peso_sobra,
+         tmp.id_categoria_sif as id_categoria_sif,
+         tmp.descricao as descricao,
+         insp.codigo_inspecao as codigo_inspecao,
+         insp.descricao as desc_sif,
+         case when pr.comestivel = 1 then 'SIM' else 'NÃO' end as comestivel
+    from lotes_pesagens x
+    join kelmo_ven.produto pr on pr.sequencial_produto = x.sequencial_produto
+    join kelmo_pec.inspecao_federal insp on insp.id_inspecao_federal = pr.id_inspecao_federal
+    left join kelmo_ven.v_categoria_sif tmp on tmp.id_categoria_sif = pr.id_categoria_sif
+   where 1 = 1
+     /*INSP_CODIGO_NAO(I)*/ and insp.codigo_inspecao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 2 and ci.numero is not null) /*INSP_CODIGO_NAO(F)*/
+     /*CODIGO_INSPECAO(I)*/ and insp.codigo_inspecao = case when :CODIGO_INSP = 0 then insp.codigo_inspecao else :CODIGO_INSP end /*CODIGO_INSPECAO(F)*/
+     /*CATEGORIA_SIF(I)*/ and tmp.id_categoria_sif = case when :CODIGO_CATEGORIA = 0 then tmp.id_categoria_sif else :CODIGO_CATEGORIA end /*CATEGORIA_SIF(F)*/
+),
+-- By-products, one row per movement. "Automática": entries ("E") of the
+-- stock ledger, (a) linked to a product account entry of the same product
+-- made for a production order, dated by that entry, or (b) linked to none,
+-- for offal and by-products (MIU, SUB), dated by the ledger; the product's
+-- group calculates its yield by hand ("M"). A ledger entry counts once
+-- (its first product entry by day and id; its first product by id).
+-- "Manual": produced quantities of production-order items of hand-moved
+-- products or of orders from by-products ("B"), dated by the order's day.
+subprodutos_mov as (
+  select a.dia, a.sequencial_produto, a.peso
+    from (select {day(ccp.data_saldo)} as dia,
+                 pr.sequencial_produto as sequencial_produto,
+                 coalesce(cc.quantidade, 0) as peso,
+                 row_number() over (partition by cc.sequencial_material
+                                    order by ccp.data_saldo, ccp.id_conta_corrente_produto) as n
+            from kelmo_mat.v_conta_corrente_estoque cc
+            join kelmo_ven.conta_corrente_produto ccp
+              on ccp.conta_corrente_estoque = cc.sequencial_material
+            join kelmo_ven.produto pr
+              on pr.sequencial_produto = ccp.sequencial_produto and pr.codigo_material = cc.codigo_material
+            join kelmo_pcp.grupo g on g.codigo_grupo = pr.codigo_grupo_pcp
+            join kelmo_pcp.tabela_pcp op on op.id_tabela_pcp = ccp.id_tabela_pcp
+            left join kelmo_pcp.familia fr on fr.codigo_familia = op.codigo_familia
+            left join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
+           where :tipo_producao = 0
+             and cc.operacao = 'E'
+             and cc.codigo_empresa = cast(:codigo_empresa as integer)
+             and cc.data_saldo >= :data_inicial and cc.data_saldo < :data_final_excl
+             and ccp.data_saldo >= :data_inicial and ccp.data_saldo < :data_final_excl
+             and g.apuracao_rendimento = 'M'
+             /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
+             /*LINHA_PRODUCAO(I)*/ and coalesce(op.id_linha_producao, 0) in (select ul.id_linha_producao from kelmo_pcp.usuario_linha_producao ul join kelmo_pcp.linha_producao lx on lx.id_linha_producao = ul.id_linha_producao where ul.usuario = upper(trim({user})) and lx.codigo_empresa = cast(:codigo_empresa as integer) and ul.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1)) /*LINHA_PRODUCAO(F)*/
+             /*LINHA_PRODUCAO_NAO(I)*/ and coalesce(op.id_linha_producao, 0) not in (select ul.id_linha_producao from kelmo_pcp.usuario_linha_producao ul join kelmo_pcp.linha_producao lx on lx.id_linha_producao = ul.id_linha_producao where ul.usuario = upper(trim({user})) and lx.codigo_empresa = cast(:codigo_empresa as integer) and ul.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3)) /*LINHA_PRODUCAO_NAO(F)*/
+          union all
+          select {day(cc.data_saldo)} as dia,
+                 pr.sequencial_produto as sequencial_produto,
+                 coalesce(cc.quantidade, 0) as peso,
+                 row_number() over (partition by cc.sequencial_material
+                                    order by pr.sequencial_produto) as n
+            from kelmo_mat.v_conta_corrente_estoque cc
+            join kelmo_ven.produto pr on pr.codigo_material = cc.codigo_material
+            join kelmo_pcp.grupo g on g.codigo_grupo = pr.codigo_grupo_pcp
+            left join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
+           where :tipo_producao = 0
+             and cc.operacao = 'E'
+             and cc.codigo_empresa = cast(:codigo_empresa as integer)
+             and cc.data_saldo >= :data_inicial and cc.data_saldo < :data_final_excl
+             and pr.tipo_classificacao in ('MIU', 'SUB')
+             and g.apuracao_rendimento = 'M'
+             and not exists (select 1 from kelmo_ven.conta_corrente_produto x
+                              where x.conta_corrente_estoque = cc.sequencial_material)
+             /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
+         ) a
+   where a.n <= 1
+  union all
+  select {day(t.data_programacao)} as dia,
+         pr.sequencial_produto as sequencial_produto,
+         i.quantidade_produzida as peso
+    from kelmo_pcp.item_tabela_pcp i
+    join kelmo_pcp.tabela_pcp t on t.id_tabela_pcp = i.id_tabela_pcp
+    left join kelmo_pcp.processo pc on pc.id_processo = t.id_processo
+    join kelmo_ven.produto pr on pr.sequencial_produto = i.sequencial_produto
+    left join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
+   where :tipo_producao = 1
+     and (pr.movimentacao_producao = 'M' or t.origem = 'B')
+     and t.data_programacao >= :data_inicial and t.data_programacao < :data_final_excl
+     and coalesce(i.quantidade_produzida, 0) <> 0
+     and i.codigo_empresa = cast(:codigo_empresa as integer)
+     /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
+),
+subprodutos as (
+  select s.dia, s.peso,
+         tmp.id_categoria_sif as id_categoria_sif,
+         tmp.descricao as descricao,
+         insp.codigo_inspecao as codigo_inspecao,
+         insp.descricao as desc_sif,
+         case when pr.comestivel = 1 then 'SIM' else 'NÃO' end as comestivel
+    from subprodutos_mov s
+    join kelmo_ven.produto pr on pr.sequencial_produto = s.sequencial_produto
+    join kelmo_pec.inspecao_federal insp on insp.id_inspecao_federal = pr.id_inspecao_federal
+    left join kelmo_ven.v_categoria_sif tmp on tmp.id_categoria_sif = pr.id_categoria_sif
+   where 1 = 1
+     /*INSP_CODIGO_NAO(I)*/ and insp.codigo_inspecao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 2 and ci.numero is not null) /*INSP_CODIGO_NAO(F)*/
+     /*CODIGO_INSPECAO(I)*/ and insp.codigo_inspecao = case when :CODIGO_INSP = 0 then insp.codigo_inspecao else :CODIGO_INSP end /*CODIGO_INSPECAO(F)*/
+     /*CATEGORIA_SIF(I)*/ and tmp.id_categoria_sif = case when :CODIGO_CATEGORIA = 0 then tmp.id_categoria_sif else :CODIGO_CATEGORIA end /*CATEGORIA_SIF(F)*/
+)
+select max(t.id_local_producao) as id_local_producao,
+       max(t.dia) as data_producao,
+       max(t.dia_etiqueta) as data_etiqueta,
+       t.id_categoria_sif as id_categoria_sif,
+       t.descricao as descricao,
+       t.codigo_inspecao as codigo_inspecao,
+       t.desc_sif as desc_sif,
+       t.comestivel as comestivel,
+       sum(t.peso) as quantidade,
+       sum(t.peso_sobra) as peso_sobra
+  from (select max(p.id_local_producao) as id_local_producao, p.dia as dia,
+               min(p.dia_etiqueta) as dia_etiqueta,
+               p.id_categoria_sif, p.descricao, p.codigo_inspecao, p.desc_sif, p.comestivel,
+               sum(p.peso) as peso, sum(p.peso_sobra) as peso_sobra
+          from producao p
+         group by p.dia, p.id_categoria_sif, p.descricao, p.codigo_inspecao, p.desc_sif, p.comestivel
+        union all
+        select cast(null as integer), s.dia, s.dia,
+               s.id_categoria_sif, s.descricao, s.codigo_inspecao, s.desc_sif, s.comestivel,
+               sum(s.peso), 0
+          from subprodutos s
+         where not exists (select 1 from producao p
+                            where p.id_categoria_sif = s.id_categoria_sif
+                              and p.codigo_inspecao = s.codigo_inspecao)
+         group by s.dia, s.id_categoria_sif, s.descricao, s.codigo_inspecao, s.desc_sif, s.comestivel) t
+ group by t.id_categoria_sif, t.descricao, t.codigo_inspecao, t.desc_sif, t.comestivel
+ order by id_categoria_sif nulls last, codigo_inspecao nulls last, comestivel nulls last
