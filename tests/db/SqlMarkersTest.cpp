@@ -173,7 +173,7 @@ TEST_P(SwitchOnOpenQuery, RunsOnEveryEngineAndClosesTheQuery) {
     EXPECT_EQ(q.asInteger("n"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SwitchOnOpenQuery, testing::Values(Engine::Sqlite, Engine::Pg),
+INSTANTIATE_TEST_SUITE_P(Engines, SwitchOnOpenQuery, ded::test::bothEngines(),
                          ded::test::engineName);
 
 } // namespace
