@@ -48,8 +48,6 @@ const QStringList kFixture = {
     "insert into kelmo_pcp.usuario_linha_producao values ('KELMO', 20)",
     "insert into kelmo_pcp.usuario_linha_producao values ('POSTGRES', 10)",
     "insert into kelmo_pcp.usuario_linha_producao values ('POSTGRES', 20)",
-    "insert into kelmo_pcp.usuario_linha_producao values ('postgres', 10)",
-    "insert into kelmo_pcp.usuario_linha_producao values ('postgres', 20)",
     "insert into kelmo_pec.propriedade_rural (id_propriedade_rural, nome, cep) values (1, 'Sítio A', '89800-000')",
     "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor, data_compra) values (1, 1, 10, 1, '2026-11-01 00:00:00')",
     "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor, data_compra) values (2, 2, 20, 1, '2026-11-01 00:00:00')",
