@@ -4,7 +4,10 @@
 // and F3, the list fields, and the SIF group reaching the map header.
 #include "LookupDb.h"
 
+#include "engine/Model.h"
+#include "engine/Template.h"
 #include "lookup/SharedDialogs.h"
+#include "maps/Sales.h"
 #include "report/CodeChecks.h"
 #include "report/PageHeader.h"
 #include "report/ReportWindow.h"
@@ -262,9 +265,17 @@ TEST_P(CodeChecks, SifGroupPickedByLookupReachesTheMapHeader)
             QTest::keyClick(dialog->DBGrid1, Qt::Key_Return);       // pick
         },
         [&] { w->b_GrupoSif->click(); });
-    const ded::report::HeaderTexts texts = ded::report::headerTexts(w->snapshot());
+    const ded::report::MapParams params = w->snapshot();
+    const ded::report::HeaderTexts texts = ded::report::headerTexts(params);
     EXPECT_EQ(texts.grupoSif, QStringLiteral("101 - Carcaças bovinas"));
     EXPECT_EQ(texts.categoriaSif, QStringLiteral("< Todas >"));
+
+    // The interstate sales map's header line "Grupo SIF:" gets that text.
+    const ded::maps::MapDefinition sales = ded::maps::vendasInterestadualMap();
+    std::unique_ptr<ded::engine::Report> report = ded::engine::loadTemplate(sales.reportName);
+    for (const auto &[label, text] : sales.headerLabels(ded::report::SectionContext{params, texts, {}}))
+        report->label(label).setText(text);
+    EXPECT_EQ(report->label(QStringLiteral("ppGrupoSIFVendEst")).text(), QStringLiteral("101 - Carcaças bovinas"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CodeChecks, testing::Values(MapsEngine::Sqlite, MapsEngine::Pg),
