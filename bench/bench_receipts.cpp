@@ -13,15 +13,12 @@
 //
 // The periods are the whole data (a year by default) and its last month.
 // Without --pg the server of DED063_PG_CONNINFO is used; without either, only
-// SQLite runs. The PostgreSQL run creates its own database (ded_bench_<pid>)
+// SQLite runs. The PostgreSQL run creates its own database (ded_bench_<pid>_<n>)
 // and drops it at the end.
-#include "db/Database.h"
+#include "BenchSupport.h"
 #include "db/Query.h"
 #include "db/Session.h"
-#include "engine/Model.h"
 #include "erp_db.h"
-#include "erp_sqlite.h"
-#include "forms/Guard.h"
 #include "maps/Period.h"
 #include "maps/Receipts.h"
 #include "maps/SqlMapSection.h"
@@ -29,36 +26,26 @@
 #include "report/PageHeader.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QGuiApplication>
-#include <QTemporaryDir>
-#include <libpq-fe.h>
 
-#include <QTime>
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace ded;
+using bench::best;
+using bench::BenchPorts;
+using bench::pdfPageCount;
+using bench::seconds;
 
 struct Options {
     int days = 365;
     int itemsPerDay = 400;
     std::string pg;            // server conninfo; empty: SQLite only
-    bool pgFromEnv = false;
     int repeat = 3;
     QString keepPdf;           // folder to keep the PDF files in
 };
@@ -75,11 +62,10 @@ struct Options {
 
 int positive(const char *text, const char *option)
 {
-    char *end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || *end || v <= 0 || v > 100000000)
+    int v = 0;
+    if (!bench::parsePositive(text, v))
         usage((std::string("--") + option + " needs a positive number").c_str());
-    return int(v);
+    return v;
 }
 
 Options parse(int argc, char **argv)
@@ -105,166 +91,9 @@ Options parse(int argc, char **argv)
         else
             usage(("unknown option " + a).c_str());
     }
-    if (o.pg.empty()) {
-        if (const char *env = std::getenv("DED063_PG_CONNINFO"); env && *env) {
-            o.pg = env;
-            o.pgFromEnv = true;
-        }
-    }
+    if (o.pg.empty())
+        o.pg = bench::pgServerFromEnvironment();
     return o;
-}
-
-// The server's conninfo with another database name (keyword or URI form).
-std::string withDatabase(const std::string &conninfo, const std::string &dbname)
-{
-    char *err = nullptr;
-    PQconninfoOption *opts = PQconninfoParse(conninfo.c_str(), &err);
-    if (!opts) {
-        const std::string msg = err ? err : "invalid conninfo";
-        PQfreemem(err);
-        throw std::runtime_error("PostgreSQL: " + msg);
-    }
-    auto quoted = [](const char *v) {
-        std::string q = "'";
-        for (const char *c = v; *c; ++c) {
-            if (*c == '\'' || *c == '\\')
-                q += '\\';
-            q += *c;
-        }
-        return q + "'";
-    };
-    std::string out;
-    for (PQconninfoOption *o = opts; o->keyword; ++o) {
-        if (std::strcmp(o->keyword, "dbname") == 0 || !o->val)
-            continue;
-        out += std::string(o->keyword) + "=" + quoted(o->val) + " ";
-    }
-    PQconninfoFree(opts);
-    return out + "dbname=" + quoted(dbname.c_str());
-}
-
-void pgExec(PGconn *conn, const std::string &sql)
-{
-    PGresult *r = PQexec(conn, sql.c_str());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-    PQclear(r);
-    if (!ok)
-        throw std::runtime_error("PostgreSQL: " + std::string(PQerrorMessage(conn)));
-}
-
-PGconn *pgConnect(const std::string &conninfo)
-{
-    PGconn *c = PQconnectdb(conninfo.c_str());
-    if (PQstatus(c) != CONNECTION_OK) {
-        const std::string msg = PQerrorMessage(c);
-        PQfinish(c);
-        throw std::runtime_error("PostgreSQL: " + msg);
-    }
-    return c;
-}
-
-// A database of its own on the server for this run, dropped on the way out.
-class PgScratchDatabase {
-public:
-    explicit PgScratchDatabase(std::string server)
-        : m_server(std::move(server)), m_name("ded_bench_" + std::to_string(getpid()))
-    {
-        PGconn *admin = pgConnect(m_server);
-        try {
-            pgExec(admin, "DROP DATABASE IF EXISTS " + m_name);
-            pgExec(admin, "CREATE DATABASE " + m_name);
-        } catch (...) {
-            PQfinish(admin);
-            throw;
-        }
-        PQfinish(admin);
-        m_created = true;
-    }
-    ~PgScratchDatabase()
-    {
-        if (!m_created)
-            return;
-        PGconn *admin = PQconnectdb(m_server.c_str());
-        if (PQstatus(admin) == CONNECTION_OK)
-            PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)").c_str()));
-        PQfinish(admin);
-    }
-    std::string conninfo() const { return withDatabase(m_server, m_name); }
-
-private:
-    std::string m_server;
-    std::string m_name;
-    bool m_created = false;
-};
-
-// The driver's ports for a run without a window: warnings are kept, errors
-// printed, and any output (print or preview) becomes one PDF file.
-class BenchPorts : public report::MessagePort, public report::FocusPort, public report::OutputPort {
-public:
-    explicit BenchPorts(QString pdfFile) : m_pdfFile(std::move(pdfFile)) {}
-    report::DriverPorts ports() { return report::DriverPorts{*this, *this, *this}; }
-
-    void showMessage(report::MessageKind kind, const QString &text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", kind == report::MessageKind::Error ? "error" : "warning",
-                     text.toLocal8Bit().constData());
-    }
-    void requestFocus(const QString &) override {}
-
-    class Preview : public report::PreviewWindow {
-    public:
-        explicit Preview(BenchPorts &owner) : m_owner(owner) {}
-        void execute(engine::Report *report, const QString &name) override { m_owner.print(report, name); }
-    private:
-        BenchPorts &m_owner;
-    };
-    std::unique_ptr<report::PreviewWindow> createPreview() override { return std::make_unique<Preview>(*this); }
-
-    void print(engine::Report *report, const QString &reportName) override
-    {
-        if (!report)
-            throw std::runtime_error("report " + reportName.toStdString() + " has no layout");
-        report->deviceType = engine::DeviceType::PDFFile;
-        report->pdfFileName = m_pdfFile;
-        report->print();
-    }
-
-private:
-    QString m_pdfFile;
-};
-
-// Page objects of a PDF file ("/Type /Page", not "/Type /Pages").
-int pdfPageCount(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray bytes = f.readAll();
-    const QByteArray key = "/Type /Page";
-    int n = 0;
-    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at + key.size())) {
-        const qsizetype after = at + key.size();
-        if (after >= bytes.size() || !std::isalnum(static_cast<unsigned char>(bytes[after])))
-            ++n;
-    }
-    return n;
-}
-
-double seconds(const std::function<void()> &fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-// Best of `repeat` runs.
-double best(int repeat, const std::function<void()> &fn)
-{
-    double b = 1e300;
-    for (int i = 0; i < repeat; ++i)
-        b = std::min(b, seconds(fn));
-    return b;
 }
 
 struct Period {
@@ -398,40 +227,20 @@ void runSqlite(const Options &o, const QString &dir, const QString &pdfDir, std:
     const double load = seconds([&] { erp::createSqliteDemo(path, demoSize(o)); });
     std::fprintf(stderr, "sqlite: built in %.1f s\n", load);
 
-    sqlite3 *lite = nullptr;
-    char *err = nullptr;
-    if (erp_sqlite_open(path.c_str(), nullptr, 0, &lite, &err) != SQLITE_OK) {
-        const std::string msg = err ? err : "cannot open";
-        sqlite3_free(err);
-        sqlite3_close(lite);
-        throw std::runtime_error("SQLite: " + msg);
-    }
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> guard(lite, sqlite3_close);
-    db::Database database(QString::fromLatin1(db::kDataBase));
-    database.attachHandle({DED063_ENGINE_SQLITE, lite});
+    const auto erpDb = bench::AttachedErp::sqlite(path);
     measure(QStringLiteral("sqlite"), periodsFor(o), o, pdfDir, out);
 }
 
 void runPg(const Options &o, const QString &pdfDir, std::vector<Row> &out)
 {
-    PgScratchDatabase scratch(o.pg);
-    const std::string conninfo = scratch.conninfo();
+    const auto scratch = bench::pgScratch(o.pg);
+    const std::string conninfo = scratch->conninfo();
     std::fprintf(stderr, "postgresql: building %d days x %d items...\n", o.days, o.itemsPerDay);
     const double load = seconds([&] { erp::createPgDemo(conninfo, demoSize(o)); });
     std::fprintf(stderr, "postgresql: built in %.1f s\n", load);
 
-    std::unique_ptr<PGconn, void (*)(PGconn *)> conn(pgConnect(conninfo), PQfinish);
-    db::Database database(QString::fromLatin1(db::kDataBase));
-    database.attachHandle({DED063_ENGINE_POSTGRESQL, conn.get()});
+    const auto erpDb = bench::AttachedErp::postgres(conninfo);
     measure(QStringLiteral("postgresql"), periodsFor(o), o, pdfDir, out);
-}
-
-// Peak resident memory of the process so far, in MiB.
-double peakRssMiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
 }
 
 void printTable(const std::vector<Row> &rows, const Options &o)
@@ -445,45 +254,28 @@ void printTable(const std::vector<Row> &rows, const Options &o)
                     r.engine.toUtf8().constData(), r.map.toUtf8().constData(), r.period.toUtf8().constData(),
                     static_cast<long long>(r.items), r.floorS, r.rows, r.queryS, r.queryS / r.floorS, r.pages,
                     r.mapS, r.mapS / r.floorS);
-    std::printf("peak RSS %.1f MiB\n", peakRssMiB());
+    std::printf("peak RSS %.1f MiB\n", bench::peakRssMiB());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     const Options o = parse(argc, argv);
-    QGuiApplication app(argc, argv);
+    bench::BenchApp app(argc, argv);
 
-    QTemporaryDir tmp;
-    if (!tmp.isValid()) {
+    bench::WorkFolders folders(o.keepPdf);
+    if (!folders.valid()) {
         std::fprintf(stderr, "bench_receipts: cannot create a temporary folder\n");
         return 1;
     }
-    QString pdfDir = tmp.path();
-    if (!o.keepPdf.isEmpty()) {
-        QDir().mkpath(o.keepPdf);
-        pdfDir = o.keepPdf;
-    }
 
     std::vector<Row> rows;
-    try {
-        runSqlite(o, tmp.path(), pdfDir, rows);
-        if (o.pg.empty())
-            std::fprintf(stderr, "postgresql: skipped (no --pg and DED063_PG_CONNINFO is unset)\n");
-        else
-            runPg(o, pdfDir, rows);
-    } catch (const ded::SilentAbort &) {
-        std::fprintf(stderr, "bench_receipts: the driver refused the parameters\n");
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_receipts: %s\n", e.what());
-        printTable(rows, o);
-        return 1;
-    }
-    printTable(rows, o);
+    const int status = bench::runEngines(
+        "bench_receipts", o.pg, [&] { runSqlite(o, folders.tmp(), folders.pdf(), rows); },
+        [&] { runPg(o, folders.pdf(), rows); }, [&] { printTable(rows, o); });
+    if (status != 0)
+        return status;
     if (o.pg.empty())
         std::printf("(SQLite only: pass --pg CONNINFO or set DED063_PG_CONNINFO for PostgreSQL)\n");
     return 0;
