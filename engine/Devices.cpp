@@ -5,14 +5,9 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <limits>
 
 namespace ded::engine {
 
-namespace {
 QPageLayout pageLayoutOf(double pageWidth, double pageHeight, Orientation orientation)
 {
     const bool landscape = orientation == Orientation::Landscape;
@@ -21,7 +16,6 @@ QPageLayout pageLayoutOf(double pageWidth, double pageHeight, Orientation orient
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
 }
-} // namespace
 
 void drawPage(QPainter &painter, const Document &doc, const Page &page, double dotsPerMm, QPointF origin)
 {
@@ -138,72 +132,6 @@ void writePdf(const Document &doc, QIODevice &device)
     writer.begin(doc);
     for (const Page &p : doc.pages) writer.page(doc, Page(p));
     writer.end(doc);
-}
-
-namespace {
-class PageCounter : public PageSink {
-public:
-    void page(const Document &, Page &&) override { ++count; }
-    int count = 0;
-};
-
-// Draws the pages of a range on the printer as they arrive.
-class PrinterSink : public PageSink {
-public:
-    PrinterSink(QPrinter &printer, int from, int to) : m_printer(printer), m_from(from), m_to(to) {}
-    void begin(const Document &doc) override
-    {
-        m_printer.setDocName(doc.reportName);
-        m_printer.setPageLayout(pageLayoutOf(doc.pageWidth, doc.pageHeight, doc.orientation));
-        if (!m_painter.begin(&m_printer))
-            throw EngineError(QStringLiteral("report %1: the printer cannot be opened").arg(doc.reportName));
-    }
-    void page(const Document &doc, Page &&page) override
-    {
-        if (page.number < m_from || page.number > m_to) return;
-        if (m_drawn++ > 0) m_printer.newPage();
-        drawPage(m_painter, doc, page, m_printer.resolution() / 25.4);
-    }
-    void end(const Document &) override { m_painter.end(); }
-
-private:
-    QPrinter &m_printer;
-    QPainter m_painter;
-    int m_from, m_to;
-    int m_drawn = 0;
-};
-} // namespace
-
-bool printReport(Report &report, QWidget *parent, bool withDialog, int knownPageCount)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setDocName(report.name());
-    int from = 1, to = std::numeric_limits<int>::max();
-    if (withDialog) {
-        int count = knownPageCount;
-        if (count <= 0) {
-            PageCounter counter;
-            generate(report, counter);
-            count = counter.count;
-        }
-        if (count <= 0) return false;
-        printer.setPageLayout(pageLayoutOf(report.page.pageWidth(), report.page.pageHeight(), report.page.orientation));
-        printer.setFromTo(1, count);
-        QPrintDialog dialog(&printer, parent);
-        dialog.setMinMax(1, count);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        to = count;
-        if (printer.printRange() == QPrinter::PageRange) {
-            from = std::max(1, printer.fromPage());
-            to = std::min(count, printer.toPage());
-        }
-    }
-    PrinterSink sink(printer, from, to);
-    generate(report, sink);
-    return true;
 }
 
 } // namespace ded::engine

@@ -6,9 +6,12 @@
 #include <QString>
 
 class QIODevice;
-class QWidget;
+class QPageLayout;
 
 namespace ded::engine {
+
+// The page layout (paper size and orientation, no margins) of a report page.
+QPageLayout pageLayoutOf(double pageWidth, double pageHeight, Orientation orientation);
 
 // Draws one page with the painter in device pixels, dotsPerMm pixels per
 // millimetre, the page's top-left corner at origin (device pixels).
@@ -25,13 +28,5 @@ void writePdf(const Document &doc, const QString &fileName);
 // caller finishes the device.
 void writePdf(Report &report, QIODevice &device);
 void writePdf(const Document &doc, QIODevice &device);
-
-// "Printer": asks with the print dialog (page range and print to file allowed)
-// unless withDialog is false, then lays the report out and prints the chosen
-// pages as they come; no page is kept. The dialog offers the page count:
-// pass it when known (the preview knows it), otherwise the layout runs once
-// more, without drawing, to count the pages. Returns false when the user
-// cancels or there is nothing to print.
-bool printReport(Report &report, QWidget *parent = nullptr, bool withDialog = true, int knownPageCount = 0);
 
 } // namespace ded::engine

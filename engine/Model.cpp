@@ -12,6 +12,12 @@ Report::ScreenHandler &screenHandler()
     return h;
 }
 
+Report::PrinterHandler &printerHandler()
+{
+    static Report::PrinterHandler h;
+    return h;
+}
+
 const char *kindName(ComponentKind k)
 {
     switch (k) {
@@ -152,6 +158,7 @@ void Report::checkFields() const
 }
 
 void Report::setScreenHandler(ScreenHandler h) { screenHandler() = std::move(h); }
+void Report::setPrinterHandler(PrinterHandler h) { printerHandler() = std::move(h); }
 
 void Report::print()
 {
@@ -161,10 +168,11 @@ void Report::print()
             throw EngineError(QStringLiteral("report %1: no screen device installed").arg(m_name));
         screenHandler()(*this);
         return;
-    case DeviceType::Printer: {
-        printReport(*this, nullptr, showPrintDialog);
+    case DeviceType::Printer:
+        if (!printerHandler())
+            throw EngineError(QStringLiteral("report %1: no printer device installed").arg(m_name));
+        printerHandler()(*this);
         return;
-    }
     case DeviceType::PDFFile: {
         if (pdfFileName.isEmpty())
             throw EngineError(QStringLiteral("report %1: no PDF file name").arg(m_name));

@@ -274,11 +274,15 @@ public:
 
     // Generates the pages (calls the before-print handler first) and sends them
     // to the output device. Screen goes to the installed screen handler (the
-    // preview window); throws EngineError when none is installed.
+    // preview window), Printer to the installed printer handler
+    // (installPrinterDevice in Printer.h); throws EngineError when none is
+    // installed. PDFFile needs nothing installed.
     void print();
 
     using ScreenHandler = std::function<void(Report &)>;
     static void setScreenHandler(ScreenHandler h);
+    using PrinterHandler = std::function<void(Report &)>;
+    static void setPrinterHandler(PrinterHandler h);
 
     // Number of times the pages were generated (before-print calls).
     int generationCount() const { return m_generations; }

@@ -5,7 +5,7 @@
 #include "engine/Devices.h"
 #include "engine/Template.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDate>
 #include <QLinearGradient>
 #include <QPainter>
@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     try {
         if (argc == 3) {
             auto report = loadTemplate(QString::fromLocal8Bit(argv[2]));

@@ -1,6 +1,7 @@
 #include "Viewer.h"
 
 #include "Devices.h"
+#include "Printer.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,7 @@
 #include "DriverPortsWidgets.h"
 
 #include "engine/Model.h"
+#include "engine/Printer.h"
 #include "forms/Preview.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ void WidgetOutput::print(engine::Report *report, const QString &)
         return;
     report->deviceType = engine::DeviceType::Printer;
     report->showPrintDialog = true;   // the dialog allows printing to a file
-    report->print();
+    engine::printReport(*report, m_window, report->showPrintDialog);
 }
 
 } // namespace ded::report

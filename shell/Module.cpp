@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "db/DbError.h"
 #include "db/Kelmo.h"
+#include "engine/Printer.h"
 #include "erp/erp_connect.h"
 #include "forms/Guard.h"
 #include "forms/Language.h"
@@ -106,6 +107,8 @@ void startUp()
     ensureApplication();
     // What the ERP database needs on every connection the module works on.
     erp::installConnectionSetup();
+    // Reports printed to the "Printer" device go to the print dialog.
+    engine::installPrinterDevice();
     // Module-wide objects, in order: the search dialogs, then the data module.
     lookup::createSharedDialogs();
     g_dataModule = new TDataModule_Library(hostExecutableDir());

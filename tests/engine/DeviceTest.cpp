@@ -44,7 +44,28 @@ TEST(PdfDevice, ErrorsAreReported)
     report->deviceType = DeviceType::Screen;
     Report::setScreenHandler({});
     EXPECT_THROW(report->print(), EngineError);                      // no screen device installed
+    report->deviceType = DeviceType::Printer;
+    Report::setPrinterHandler({});
+    EXPECT_THROW(report->print(), EngineError);                      // no printer device installed
     EXPECT_THROW(deviceTypeFromName("Fax"), EngineError);
+}
+
+TEST(PrinterDevice, PrintGoesToTheInstalledPrinterOnly)
+{
+    // The engine itself has no printer: print() hands the report to the
+    // device installed by the widget side, and only for the Printer device.
+    auto report = parseTemplate("report r\ndetail height=4\n", "r");
+    QTemporaryDir dir;
+    Report *printed = nullptr;
+    Report::setPrinterHandler([&](Report &r) { printed = &r; });
+    report->deviceType = DeviceType::PDFFile;
+    report->pdfFileName = dir.filePath("out.pdf");
+    report->print();
+    EXPECT_EQ(printed, nullptr);
+    report->deviceType = DeviceType::Printer;
+    report->print();
+    EXPECT_EQ(printed, report.get());
+    Report::setPrinterHandler({});
 }
 
 TEST(ScreenDevice, DrawsThePageItWasGiven)
