@@ -57,6 +57,8 @@ void CliPorts::print(engine::Report *report, const QString &reportName)
     m_written = Written{m_mapName, 0, 0};
     switch (m_format) {
     case OutputFormat::Pdf: {
+        if (m_beforeLayout)
+            m_beforeLayout();
         m_written.rows = countRows(report->pipeline());
         exporter::AtomicFile file(m_file);
         file.open();

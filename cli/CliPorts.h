@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace ded::cli {
 
 enum class OutputFormat { Pdf, Csv, Xlsx };
@@ -20,9 +22,11 @@ struct Written {
 
 class CliPorts : public report::MessagePort, public report::FocusPort, public report::OutputPort {
 public:
-    // `mapName` names the sheet of an XLSX file.
-    CliPorts(QString file, OutputFormat format, QString mapName)
-        : m_file(std::move(file)), m_format(format), m_mapName(std::move(mapName)) {}
+    // `mapName` names the sheet of an XLSX file. `beforeLayout` runs before
+    // pages are laid out (the tool creates its GUI application there).
+    CliPorts(QString file, OutputFormat format, QString mapName, std::function<void()> beforeLayout = {})
+        : m_file(std::move(file)), m_format(format), m_mapName(std::move(mapName)),
+          m_beforeLayout(std::move(beforeLayout)) {}
     report::DriverPorts ports() { return report::DriverPorts{*this, *this, *this}; }
 
     void showMessage(report::MessageKind kind, const QString &text) override;
@@ -39,6 +43,7 @@ private:
     QString m_file;
     OutputFormat m_format;
     QString m_mapName;
+    std::function<void()> m_beforeLayout;
     QStringList m_warnings;
     Written m_written;
 };

@@ -541,9 +541,31 @@ QString summary(const ded::cli::Written &w, OutputFormat format, const QString &
     return line + QStringLiteral(", gravado em ") + out;
 }
 
+// Qt's GUI application (the offscreen platform, fonts), created when the
+// first page is laid out: a run that ends before that (no rows, refused
+// options, CSV or XLSX output) loads neither the platform plugin nor the
+// font configuration (a third of the CPU time of a run without rows).
+class GuiOnDemand {
+public:
+    GuiOnDemand(int &argc, char **argv) : m_argc(argc), m_argv(argv) {}
+    void ensure()
+    {
+        if (m_app)
+            return;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+    }
+
+private:
+    int &m_argc;
+    char **m_argv;
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
 // Checks the parameters against the database and runs the driver over the
 // chosen map; returns the exit code.
-int produce(Options &o, MapRegistry &maps)
+int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
 {
     ded::erp::installConnectionSetup();
     std::unique_ptr<ded::erp::NativeConnection> conn;
@@ -563,7 +585,7 @@ int produce(Options &o, MapRegistry &maps)
     // The logo follows the session's company.
     ded::db::setEmpresa(o.params.codigoEmpresa);
 
-    ded::cli::CliPorts cliPorts(o.out, o.format, o.map->name());
+    ded::cli::CliPorts cliPorts(o.out, o.format, o.map->name(), [&gui] { gui.ensure(); });
     auto ports = cliPorts.ports();
     const ded::report::DriverOutcome outcome =
         ded::report::runDriver(o.params, maps, ports, ded::report::OutputMode::Print);
@@ -573,14 +595,18 @@ int produce(Options &o, MapRegistry &maps)
     return kOk;
 }
 
-int run(const QStringList &args)
+int run(const QStringList &args, GuiOnDemand &gui)
 {
     try {
         auto maps = ded::report::makeMapRegistry();
+        // The help text names the program through the application object.
+        if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")) ||
+            args.contains(QStringLiteral("-?")))
+            gui.ensure();
         std::optional<Options> options = parseOptions(args, *maps);
         if (!options)
             return kOk;
-        return produce(*options, *maps);
+        return produce(*options, *maps, gui);
     } catch (const Failure &f) {
         printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(f.text));
         return f.code;
@@ -606,11 +632,12 @@ int run(const QStringList &args)
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietQtMessages);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ded063-map"));
     // A run ended by a signal leaves no temporary file beside --out.
     ded::exporter::removeTempFileOnTermination();
-    return run(QCoreApplication::arguments());
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    GuiOnDemand gui(argc, argv);
+    return run(args, gui);
 }

@@ -218,6 +218,35 @@ TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
     EXPECT_TRUE(entries(path(QStringLiteral("refused"))).isEmpty()) << entries(path("refused")).join(' ').toStdString();
 }
 
+// Only laying out pages needs Qt's display platform and fonts: a run that
+// ends before (no rows, refused options, data output) never starts them, so
+// it runs even where no platform plugin can be loaded.
+TEST_F(CliTool, RunsThatLayOutNoPageNeedNoDisplayPlatform)
+{
+    Launch noPlatform;
+    noPlatform.shellSetup = QStringLiteral("export QT_QPA_PLATFORM=no-such-platform");
+    const QString dir = folder(QStringLiteral("no-platform"));
+    struct Case {
+        const char *what;
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"no rows", {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020", "--out", dir + "/vazio.pdf"}, 1},
+        {"refused option", kNovember + QStringList{"--bogus", "--out", dir + "/x.pdf"}, 2},
+        {"CSV", kNovember + QStringList{"--out", dir + "/abate.csv"}, 0},
+        {"XLSX", kNovember + QStringList{"--out", dir + "/abate.xlsx"}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun r = run(c.args, noPlatform);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        expectOneLine(r);
+    }
+    // The platform is really out of reach: a PDF with pages cannot be made.
+    EXPECT_NE(run(kNovember + QStringList{"--out", dir + "/abate.pdf"}, noPlatform).exitCode, 0);
+}
+
 // The production map's options: codes checked against the database, the
 // lists and the by-product source reach the report header and the rows.
 TEST_F(CliTool, ProductionOptionsAreCheckedAndReachTheMap)
