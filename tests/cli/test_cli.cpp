@@ -3,6 +3,7 @@
 // the file it writes (or leaves alone).
 #include "erp/erp_connect.h"
 #include "erp/erp_db.h"
+#include "support/ErpTestDb.h"
 #include "support/PgEnv.h"
 #include "support/XlsxReader.h"
 
@@ -20,11 +21,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <libpq-fe.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
 #include <memory>
 
 #include <arpa/inet.h>
@@ -629,21 +628,8 @@ TEST_F(CliTool, KilledWhileWritingLeavesTheOldFileOrACompleteNewOne)
 TEST_F(CliTool, DataOutputIsTheSameOnSqliteAndPostgres)
 {
     DED_REQUIRE_PG();
-    const std::string name = "ded_cli_" + std::to_string(::getpid());
-    const std::string admin = ded::test::pgConninfo();
-    auto exec = [&](const std::string &sql) {
-        PGconn *c = PQconnectdb(admin.c_str());
-        PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
-        PQclear(PQexec(c, sql.c_str()));
-        PQfinish(c);
-    };
-    exec("DROP DATABASE IF EXISTS " + name);
-    exec("CREATE DATABASE " + name);
-    struct Drop {
-        std::function<void()> fn;
-        ~Drop() { fn(); }
-    } drop{[&] { exec("DROP DATABASE IF EXISTS " + name); }};
-    const std::string conninfo = admin + " dbname=" + name;
+    const ded::test::ErpTestDb erp(ded::db::Engine::PostgreSql, /*withSchema=*/false);
+    const std::string conninfo = erp.where().toStdString();
     ded::erp::createPgDemo(conninfo);
 
     const QString dir = folder(QStringLiteral("engines"));
@@ -806,10 +792,10 @@ TEST_F(CliTool, PostgresLoginFindsItsLineAndSignsTheFooter)
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    ded::erp::PgScratchDatabase scratch(ded::test::pgConninfo(), "ded_cli");
-    ded::erp::createPgDemo(scratch.conninfo());
+    const ded::test::ErpTestDb erp(ded::db::Engine::PostgreSql, /*withSchema=*/false);
+    ded::erp::createPgDemo(erp.where().toStdString());
     const QString pdf = path(QStringLiteral("pg-linha.pdf"));
-    const ToolRun r = run({"--pg", QString::fromStdString(scratch.conninfo()), "--empresa", "1", "--linha", "1",
+    const ToolRun r = run({"--pg", erp.where(), "--empresa", "1", "--linha", "1",
                            "--inicio", "01/11/2026", "--fim", "30/11/2026", "--out", pdf});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QProcess text;

@@ -2,16 +2,11 @@
 // ERP database, and the exits of the company list and the final date.
 #include "WindowTestSupport.h"
 
+#include "ErpTestDb.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "erp/erp_sqlite.h"
-#include "PgEnv.h"
-
-#include <libpq-fe.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -64,76 +59,35 @@ GRANT USAGE ON SCHEMA kelmo, kelmo_fis, kelmo_pcp TO joao;
 GRANT SELECT ON ALL TABLES IN SCHEMA kelmo, kelmo_fis, kelmo_pcp, public TO joao;
 )";
 
-enum class Engine { Sqlite, Pg };
-
-QByteArray pgExec(PGconn *c, const QByteArray &sql)
-{
-    PGresult *r = PQexec(c, sql.constData());
-    const ExecStatusType st = PQresultStatus(r);
-    QByteArray err = (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) ? QByteArray() : QByteArray(PQerrorMessage(c));
-    PQclear(r);
-    return err;
-}
+using ded::db::Engine;
 
 class WindowLists : public testing::TestWithParam<Engine> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Engine::Pg) {
-            DED_REQUIRE_PG();
-            setUpPg();
+        DED_REQUIRE_ENGINE(GetParam());
+        erp = std::make_unique<ded::test::ErpTestDb>(GetParam(), /*withSchema=*/false);
+        const QString tables = QString::fromUtf8(kTables).replace(QStringLiteral("USER"), QStringLiteral("'JOAO'"));
+        if (GetParam() == Engine::Sqlite) {
+            // logged in as typed, in lower case: the grants are stored upper case
+            conn = erp->connect(QStringLiteral("joao"));
+            ded::test::exec(*conn, QString::fromUtf8(kSqliteExtra) + tables);
         } else {
-            setUpSqlite();
+            // The same grants as on SQLite, stored as the ERP stores them; the
+            // user JOAO logs in as the role joao.
+            const auto admin = erp->connect(QString(), /*beginSession=*/false);
+            ded::test::exec(*admin, QString::fromUtf8(kPgExtra) + tables + QString::fromUtf8(kPgFunction) +
+                                        QString::fromUtf8(ded::erp::pgSessionStartRoutine()));
+            conn = erp->connect(QStringLiteral("joao"));
         }
-        if (HasFatalFailure() || IsSkipped())
-            return;
         database = std::make_unique<ded::db::Database>(QString::fromLatin1(ded::db::kDataBase));
-        database->attachHandle(GetParam() == Engine::Pg ? Ded063DbHandle{DED063_ENGINE_POSTGRESQL, pg}
-                                                        : Ded063DbHandle{DED063_ENGINE_SQLITE, lite});
+        database->attachHandle(conn->handle());
         ded::test::handledErrors().clear();
-    }
-    void setUpSqlite()
-    {
-        ASSERT_TRUE(dir.isValid());
-        char *err = nullptr;
-        const QByteArray path = dir.filePath("erp.db").toUtf8();
-        // logged in as typed, in lower case: the grants are stored upper case
-        ASSERT_EQ(erp_sqlite_open(path.constData(), "joao", 1, &lite, &err), SQLITE_OK) << (err ? err : "");
-        const QByteArray sql = QByteArray(kSqliteExtra) + QByteArray(kTables).replace("USER", "'JOAO'");
-        ASSERT_EQ(sqlite3_exec(lite, sql.constData(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    }
-    void setUpPg()
-    {
-        const std::string conninfo = ded::test::pgConninfo();
-        PGconn *admin = PQconnectdb(conninfo.c_str());
-        ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
-        pgDatabase = "ded063_window_" + std::to_string(getpid());
-        const QByteArray err = pgExec(admin, "CREATE DATABASE " + QByteArray::fromStdString(pgDatabase));
-        PQfinish(admin);
-        ASSERT_TRUE(err.isEmpty()) << err.constData();
-        pg = PQconnectdb((conninfo + " dbname=" + pgDatabase).c_str());
-        ASSERT_EQ(PQstatus(pg), CONNECTION_OK) << PQerrorMessage(pg);
-        // The same grants as on SQLite, stored as the ERP stores them.
-        const QByteArray sql = QByteArray(kPgExtra) + QByteArray(kTables).replace("USER", "'JOAO'")
-                               + QByteArray(kPgFunction);
-        const QByteArray e2 = pgExec(pg, sql);
-        ASSERT_TRUE(e2.isEmpty()) << e2.constData();
-        PQfinish(pg);
-        pg = PQconnectdb((conninfo + " dbname=" + pgDatabase + " user=joao").c_str());
-        ASSERT_EQ(PQstatus(pg), CONNECTION_OK) << PQerrorMessage(pg);
     }
     void TearDown() override
     {
         window.reset();
         database.reset();
-        if (lite)
-            sqlite3_close(lite);
-        if (pg) {
-            PQfinish(pg);
-            PGconn *admin = PQconnectdb(ded::test::pgConninfo().c_str());
-            pgExec(admin, "DROP DATABASE IF EXISTS " + QByteArray::fromStdString(pgDatabase) + " WITH (FORCE)");
-            PQfinish(admin);
-        }
     }
 
     RecordingWindow &shown()
@@ -152,10 +106,8 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
-    sqlite3 *lite = nullptr;
-    PGconn *pg = nullptr;
-    std::string pgDatabase;
+    std::unique_ptr<ded::test::ErpTestDb> erp;
+    std::unique_ptr<ded::erp::NativeConnection> conn;
     std::unique_ptr<ded::db::Database> database;
     std::unique_ptr<RecordingWindow> window;
 };
@@ -260,9 +212,6 @@ TEST_P(WindowLists, FinalDateBeforeInitialWarnsOnLeaving)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WindowLists, testing::Values(Engine::Sqlite, Engine::Pg),
-                         [](const testing::TestParamInfo<Engine> &i) {
-                             return i.param == Engine::Sqlite ? "Sqlite" : "Pg";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, WindowLists, ded::test::bothEngines(), ded::test::engineName);
 
 } // namespace
