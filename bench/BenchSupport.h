@@ -56,7 +56,7 @@ class AttachedErp {
 public:
     static std::unique_ptr<AttachedErp> sqlite(const std::string &path);
     static std::unique_ptr<AttachedErp> postgres(const std::string &conninfo);
-    AttachedErp(std::unique_ptr<erp::NativeConnection> conn);
+    explicit AttachedErp(std::unique_ptr<erp::NativeConnection> conn);
 
 private:
     std::unique_ptr<erp::NativeConnection> m_conn;   // outlives the Database below

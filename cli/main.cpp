@@ -544,7 +544,8 @@ QString summary(const ded::cli::Written &w, OutputFormat format, const QString &
 // Qt's GUI application (the offscreen platform, fonts), created when the
 // first page is laid out: a run that ends before that (no rows, refused
 // options, CSV or XLSX output) loads neither the platform plugin nor the
-// font configuration (a third of the CPU time of a run without rows).
+// font configuration (roughly a quarter of the CPU time of a run without
+// rows).
 class GuiOnDemand {
 public:
     GuiOnDemand(int &argc, char **argv) : m_argc(argc), m_argv(argv) {}
