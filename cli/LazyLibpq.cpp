@@ -163,4 +163,66 @@ unsigned char *PQunescapeBytea(const unsigned char *text, size_t *length)
     return real(text, length);
 }
 
+// Row-by-row reading and cancelling, for the streaming statements.
+PGresult *PQexec(PGconn *conn, const char *query)
+{
+    DED_LIBPQ(PQexec);
+    return real(conn, query);
+}
+PGresult *PQexecPrepared(PGconn *conn, const char *stmtName, int nParams, const char *const *paramValues,
+                         const int *paramLengths, const int *paramFormats, int resultFormat)
+{
+    DED_LIBPQ(PQexecPrepared);
+    return real(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
+}
+int PQsendQueryParams(PGconn *conn, const char *command, int nParams, const Oid *paramTypes,
+                      const char *const *paramValues, const int *paramLengths, const int *paramFormats,
+                      int resultFormat)
+{
+    DED_LIBPQ(PQsendQueryParams);
+    return real(conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat);
+}
+int PQsendPrepare(PGconn *conn, const char *stmtName, const char *query, int nParams, const Oid *paramTypes)
+{
+    DED_LIBPQ(PQsendPrepare);
+    return real(conn, stmtName, query, nParams, paramTypes);
+}
+int PQsendQueryPrepared(PGconn *conn, const char *stmtName, int nParams, const char *const *paramValues,
+                        const int *paramLengths, const int *paramFormats, int resultFormat)
+{
+    DED_LIBPQ(PQsendQueryPrepared);
+    return real(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
+}
+int PQsetSingleRowMode(PGconn *conn)
+{
+    DED_LIBPQ(PQsetSingleRowMode);
+    return real(conn);
+}
+PGresult *PQgetResult(PGconn *conn)
+{
+    DED_LIBPQ(PQgetResult);
+    return real(conn);
+}
+PGTransactionStatusType PQtransactionStatus(const PGconn *conn)
+{
+    DED_LIBPQ(PQtransactionStatus);
+    return real(conn);
+}
+PGcancel *PQgetCancel(PGconn *conn)
+{
+    DED_LIBPQ(PQgetCancel);
+    return real(conn);
+}
+int PQcancel(PGcancel *cancel, char *errbuf, int errbufsize)
+{
+    DED_LIBPQ(PQcancel);
+    return real(cancel, errbuf, errbufsize);
+}
+void PQfreeCancel(PGcancel *cancel)
+{
+    if (!cancel) return;
+    DED_LIBPQ(PQfreeCancel);
+    real(cancel);
+}
+
 } // extern "C"
