@@ -578,3 +578,9 @@ CREATE INDEX ix_pesagem_produto_produto ON kelmo_pcp.pesagem_produto (sequencial
 -- column the map reads, so a year of weighings is read from the index alone.
 CREATE INDEX ix_lote_entrada_data ON kelmo_pcp.lote_entrada (data_producao);
 CREATE INDEX ix_pesagem_produto_mov ON kelmo_pcp.pesagem_produto (codigo_empresa, data_movimento, sequencial_produto, id_linha_producao, numero_lote, codigo_familia, data_estorno, peso);
+
+-- ---------------------------------------------------------------- receipt maps
+-- Every received item looks up the latest "REC" entry lot of its box. This
+-- index holds the lot id and its SIF code beside the box, so finding the
+-- box's REC lots and checking that no later one follows read the index alone.
+CREATE INDEX ix_lote_entrada_rec ON kelmo_pcp.lote_entrada (numero_caixa, especie_movimento, id_lote_entrada, codigo_sif);

@@ -9,9 +9,12 @@
 -- gives the same weights and latest dates as summing every item per printed
 -- line, while the per-item work stays on integer keys.
 --
--- SIF of origin: the code of the box's "REC" entry lot with the highest id
--- (le: the box's REC lot that no REC lot of the same box follows); empty
--- when the box has none.
+-- SIF of origin: the code of the box's "REC" entry lot with the highest id;
+-- empty when the box has none. Each item meets every REC lot of its box (le)
+-- and then keeps the one that no REC lot of the same box follows; an item
+-- without a REC lot stays once, with an empty le. Checking "latest" after
+-- the join, not inside it, lets PostgreSQL match the lots to the period's
+-- items instead of first working out the latest lot of every box it holds.
 -- Products without an inspection record or a category are never listed:
 -- the SIF group filter compares the inspection code even when every group
 -- is asked for, so the record is joined as required.
@@ -45,12 +48,12 @@ select max(a.data_recepcao) as data_recepcao,
           left join kelmo_pcp.lote_entrada le
             on le.numero_caixa = irp.numero_caixa
            and le.especie_movimento = 'REC'
-           and not exists (select 1
+         where not exists (select 1
                              from kelmo_pcp.lote_entrada lr
                             where lr.numero_caixa = le.numero_caixa
                               and lr.especie_movimento = 'REC'
                               and lr.id_lote_entrada > le.id_lote_entrada)
-         where (:codigo_empresa = 0 or rp.codigo_empresa = cast(:codigo_empresa as integer))
+           and (:codigo_empresa = 0 or rp.codigo_empresa = cast(:codigo_empresa as integer))
            and rp.data_recepcao >= :data_inicial and rp.data_recepcao < :data_final_excl
            and rp.codigo_empresa in (select e.codigo_empresa
                                        from kelmo_fis.empresa e
