@@ -15,11 +15,12 @@
 --     kind (ramo), so that each kind's edibility text is decided from its own
 --     products before the kinds meet;
 --   * returns of customers registered as 'EX' for orders invoiced in the
---     period (the orders are picked first, by date) subtract the returned
---     weight, under the country of the customer's entity (empty when that
---     country is not in the country table).
--- The order sets are grouped subqueries so that every engine starts from the
--- orders of the period (the date index), not from the small tables.
+--     period subtract the returned weight, under the country of the
+--     customer's entity (empty when that country is not in the country
+--     table). Plain joins: the planner starts from the returns or from the
+--     orders of the period, whichever its statistics find smaller.
+-- The shipped order set is a grouped subquery so that every engine starts
+-- from the orders of the period (the date index), not from the small tables.
 -- An order without origin code counts as an ordinary one (coalesce to ' ').
 -- The country filter compares the joined country: every country when :pais
 -- is '0', else the country whose code :pais holds (a whole number, checked
@@ -106,16 +107,10 @@ select max(d.data_faturamento) as data_faturamento,
                        pais.descricao as pais_desc,
                        case when max(prod.comestivel) = 1 then 'SIM' else 'NÃO' end as comestivel,
                        -sum(ild.peso) as peso
-                  from (select p.sequencial_pedido, p.data_faturamento
-                          from kelmo_ven.pedido p
-                          join kelmo_fis.empresa emp
-                            on emp.codigo_empresa = p.codigo_empresa
-                           and {fn KELMO.PERMISSAO_EMPRESA(emp.codigo_empresa)} = :emp_permissao
-                         where p.situacao = :sit_ped
-                           and coalesce(p.origem, ' ') <> 'R'
-                           and (:codigo_empresa = 0 or p.codigo_empresa = cast(:codigo_empresa as integer))
-                           and p.data_faturamento >= :data_inicial and p.data_faturamento < :data_final_excl
-                         group by p.sequencial_pedido, p.data_faturamento) p
+                  from kelmo_ven.pedido p
+                  join kelmo_fis.empresa emp
+                    on emp.codigo_empresa = p.codigo_empresa
+                   and {fn KELMO.PERMISSAO_EMPRESA(emp.codigo_empresa)} = :emp_permissao
                   join kelmo_ven.boletim_ocorrencia_dev bo on bo.sequencial_pedido = p.sequencial_pedido
                   join kelmo_ven.lote_devolucao ld on ld.id_boletim_ocorrencia_dev = bo.id_boletim_ocorrencia_dev
                   join kelmo_ven.item_lote_devolucao ild on ild.id_lote_devolucao = ld.id_lote_devolucao
@@ -125,7 +120,11 @@ select max(d.data_faturamento) as data_faturamento,
                   join kelmo_fin.cliente cl on cl.codigo_cliente = bo.codigo_cliente
                   join kelmo_ven.entidade ent on ent.id_entidade = cl.id_entidade
                   left join kelmo_fis.pais pais on pais.id_pais = ent.id_pais
-                 where cl.uf = 'EX'
+                 where p.situacao = :sit_ped
+                   and coalesce(p.origem, ' ') <> 'R'
+                   and (:codigo_empresa = 0 or p.codigo_empresa = cast(:codigo_empresa as integer))
+                   and p.data_faturamento >= :data_inicial and p.data_faturamento < :data_final_excl
+                   and cl.uf = 'EX'
                    and (:pais = '0' and ent.id_pais is not null or ent.id_pais = cast(:pais as integer))
                    and (:codigo_insp = 0 or insp.codigo_inspecao = cast(:codigo_insp as integer))
                    and (:codigo_categoria = 0 or cat.id_categoria_sif = cast(:codigo_categoria as integer))
