@@ -6,8 +6,9 @@
 --   * invoiced orders of the period (situation :sit_ped) without a container
 --     (tipo 0), and container orders whose order category has operation
 --     :sit_op (tipo 1), add their items' weight; the same orders with origin
---     'R' (tipo 2 and 3) subtract it. These four kinds are read in one pass
---     over the orders of the period;
+--     'R' (tipo 2 and 3) subtract it. Orders without and with a container
+--     are read by two selects, so that the container is looked up once per
+--     order (in the filter) and never per item;
 --   * returns whose entry invoice lies in the period (tipo 4) subtract the
 --     returned weight, dated with the invoicing date of the order they
 --     return; returns of customers registered as 'EX' and of origin-'R'
@@ -63,8 +64,7 @@ select f.data_faturamento as data_faturamento,
                                prod.id_categoria_sif,
                                prod.id_inspecao_federal,
                                ent.uf,
-                               case when coalesce(p.origem, ' ') = 'R' then 2 else 0 end
-                                 + case when cx.sequencial_pedido is null then 0 else 1 end as tipo,
+                               case when coalesce(p.origem, ' ') = 'R' then 2 else 0 end as tipo,
                                prod.comestivel,
                                case when coalesce(p.origem, ' ') = 'R' then -ip.quantidade_peso
                                     else ip.quantidade_peso end as peso
@@ -72,9 +72,30 @@ select f.data_faturamento as data_faturamento,
                           join kelmo_fis.empresa emp
                             on emp.codigo_empresa = p.codigo_empresa
                            and {fn KELMO.PERMISSAO_EMPRESA(emp.codigo_empresa)} = :emp_permissao
-                          left join (select distinct sequencial_pedido from kelmo_ven.container) cx
-                            on cx.sequencial_pedido = p.sequencial_pedido
-                          left join kelmo_ven.categoria_pedido cp
+                          join kelmo_ven.item_pedido ip on ip.sequencial_pedido = p.sequencial_pedido
+                          join kelmo_ven.produto prod on prod.sequencial_produto = ip.sequencial_produto
+                          join kelmo_fin.cliente cl on cl.codigo_cliente = p.codigo_cliente
+                          join kelmo_ven.entidade ent on ent.id_entidade = cl.id_entidade
+                         where p.situacao = :sit_ped
+                           and (:codigo_empresa = 0 or p.codigo_empresa = cast(:codigo_empresa as integer))
+                           and p.data_faturamento >= :data_inicial and p.data_faturamento < :data_final_excl
+                           and not exists (select 1 from kelmo_ven.container c
+                                            where c.sequencial_pedido = p.sequencial_pedido)
+                           and (:uf = '0' and ent.uf is not null or ent.uf = :uf)
+                        union all
+                        select p.data_faturamento,
+                               prod.id_categoria_sif,
+                               prod.id_inspecao_federal,
+                               ent.uf,
+                               case when coalesce(p.origem, ' ') = 'R' then 3 else 1 end as tipo,
+                               prod.comestivel,
+                               case when coalesce(p.origem, ' ') = 'R' then -ip.quantidade_peso
+                                    else ip.quantidade_peso end as peso
+                          from kelmo_ven.pedido p
+                          join kelmo_fis.empresa emp
+                            on emp.codigo_empresa = p.codigo_empresa
+                           and {fn KELMO.PERMISSAO_EMPRESA(emp.codigo_empresa)} = :emp_permissao
+                          join kelmo_ven.categoria_pedido cp
                             on cp.sequencial_categoria_pedido = p.sequencial_categoria_pedido
                           join kelmo_ven.item_pedido ip on ip.sequencial_pedido = p.sequencial_pedido
                           join kelmo_ven.produto prod on prod.sequencial_produto = ip.sequencial_produto
@@ -83,7 +104,9 @@ select f.data_faturamento as data_faturamento,
                          where p.situacao = :sit_ped
                            and (:codigo_empresa = 0 or p.codigo_empresa = cast(:codigo_empresa as integer))
                            and p.data_faturamento >= :data_inicial and p.data_faturamento < :data_final_excl
-                           and (cx.sequencial_pedido is null or cp.operacao = :sit_op)
+                           and cp.operacao = :sit_op
+                           and exists (select 1 from kelmo_ven.container c
+                                        where c.sequencial_pedido = p.sequencial_pedido)
                            and (:uf = '0' and ent.uf is not null or ent.uf = :uf)
                         union all
                         select p.data_faturamento,
