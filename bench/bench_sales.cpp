@@ -1,7 +1,7 @@
 // bench_sales: the interstate and international sales maps on a large plant
 // (one year of invoiced order items over 300 customers in 20 states and 10
 // countries), on SQLite and (when a server is given) PostgreSQL, in one run.
-// For each engine and period it times, best of --repeat runs:
+// For each engine and period it times, best and median of --repeat runs:
 //   floor  a plain count/sum scan over the period's invoiced order items of
 //          the company, the least any statement over those rows can cost;
 //   query  each map's statement alone (prepare, bind, open = fetch every row);
@@ -37,7 +37,6 @@
 namespace {
 
 using namespace ded;
-using bench::best;
 using bench::BenchPorts;
 using bench::pdfPageCount;
 using bench::seconds;
@@ -109,11 +108,11 @@ struct Row {
     QString period;
     QString map;
     qint64 items = 0;
-    double floorS = 0;
+    bench::Stats floorS;
     int rows = 0;
-    double queryS = 0;
+    bench::Stats queryS;
     int pages = 0;
-    double mapS = 0;
+    bench::Stats mapS;
 };
 
 // The floor: every invoiced order item of the company in the period,
@@ -161,7 +160,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
         db::Query floorQ;
         floorQ.setSql(kFloorSql);
         const report::MapParams fp = paramsFor(period, false);
-        const double floorS = best(o.repeat, [&] {
+        const bench::Stats floorS = bench::timed(o.repeat, [&] {
             floorQ.close();
             maps::bindPeriod(floorQ, fp);
             floorQ.open();
@@ -179,7 +178,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
             db::Query mapQ;
             mapQ.setSql(maps::loadStatement(m.statement));
-            row.queryS = best(o.repeat, [&] {
+            row.queryS = bench::timed(o.repeat, [&] {
                 mapQ.close();
                 mapQ.prepare();
                 if (m.international)
@@ -196,7 +195,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             auto registry = report::makeMapRegistry();
             BenchPorts bench(pdf);
             auto ports = bench.ports();
-            row.mapS = best(o.repeat, [&] {
+            row.mapS = bench::timed(o.repeat, [&] {
                 const report::DriverOutcome outcome =
                     report::runDriver(p, *registry, ports, report::OutputMode::Print);
                 if (outcome.produced != QStringList{m.name})
@@ -206,7 +205,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
             std::fprintf(stderr, "  %s %s %s: floor %.3f s, query %.3f s, map %.3f s\n",
                          engineName.toUtf8().constData(), period.label.toUtf8().constData(),
-                         m.name.toUtf8().constData(), row.floorS, row.queryS, row.mapS);
+                         m.name.toUtf8().constData(), row.floorS.min, row.queryS.min, row.mapS.min);
             out.push_back(row);
         }
     }
@@ -255,17 +254,21 @@ void runPg(const Options &o, const QString &pdfDir, std::vector<Row> &out)
     measure(QStringLiteral("postgresql"), periodsFor(o), o, pdfDir, out);
 }
 
-void printTable(const std::vector<Row> &rows, const Options &o)
+void printTable(const std::vector<Row> &rows, const Options &o, const QString &loadBefore)
 {
-    std::printf("\nsales maps, %d days x %d invoiced items/day, company 1; best of %d runs\n", o.days,
-                o.itemsPerDay, o.repeat);
-    std::printf("%-10s %-9s %-20s %8s %8s %5s %8s %7s %5s %8s %7s\n", "engine", "period", "map", "items",
-                "floor s", "rows", "query s", "q/floor", "pages", "map s", "m/floor");
+    std::printf("\nsales maps, %d days x %d invoiced items/day, company 1; best and median of %d runs;"
+                " load average %s before, %s after\n",
+                o.days, o.itemsPerDay, o.repeat, loadBefore.toUtf8().constData(),
+                bench::loadAverage().toUtf8().constData());
+    std::printf("%-10s %-9s %-20s %8s %5s %5s %15s %15s %13s %15s %13s\n", "engine", "period", "map", "items",
+                "rows", "pages", "floor s", "query s", "q/floor", "map s", "m/floor");
     for (const Row &r : rows)
-        std::printf("%-10s %-9s %-20s %8lld %8.3f %5d %8.3f %6.1fx %5d %8.3f %6.1fx\n",
+        std::printf("%-10s %-9s %-20s %8lld %5d %5d %7.3f %7.3f %7.3f %7.3f %5.1fx %5.1fx %7.3f %7.3f %5.1fx %5.1fx\n",
                     r.engine.toUtf8().constData(), r.period.toUtf8().constData(), r.map.toUtf8().constData(),
-                    static_cast<long long>(r.items), r.floorS, r.rows, r.queryS, r.queryS / r.floorS, r.pages,
-                    r.mapS, r.mapS / r.floorS);
+                    static_cast<long long>(r.items), r.rows, r.pages, r.floorS.min, r.floorS.median,
+                    r.queryS.min, r.queryS.median, r.queryS.min / r.floorS.min,
+                    r.queryS.median / r.floorS.median, r.mapS.min, r.mapS.median, r.mapS.min / r.floorS.min,
+                    r.mapS.median / r.floorS.median);
     std::printf("peak memory (RSS): %.1f MB\n", bench::peakRssMiB());
 }
 
@@ -282,10 +285,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const QString loadBefore = bench::loadAverage();
     std::vector<Row> rows;
     const int status = bench::runEngines(
         "bench_sales", o.pg, [&] { runSqlite(o, folders.tmp(), folders.pdf(), rows); },
-        [&] { runPg(o, folders.pdf(), rows); }, [&] { printTable(rows, o); });
+        [&] { runPg(o, folders.pdf(), rows); }, [&] { printTable(rows, o, loadBefore); });
     if (status != 0)
         return status;
     if (o.pg.empty())
