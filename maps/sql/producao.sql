@@ -27,8 +27,7 @@
 --    SQLite from walking lots by order).
 --  * Weighings are first added up per day, product, line, lot, yield family
 --    and company, in the order of the index on the weighing's day, and only
---    those sums meet the line, lot and family tables (the line's company is
---    compared "+ 0" so that SQLite reads the sums once and looks lines up).
+--    those sums meet the line, lot and family tables.
 --    The period is tested on the day as well as on the movement itself: the
 --    bounds are whole days, so both tests keep the same weighings, and the
 --    first one lets the day index bound the walk.
@@ -95,7 +94,7 @@ with lotes_pesagens as (
     join kelmo_pcp.usuario_linha_producao u
       on u.id_linha_producao = lp.id_linha_producao and u.usuario = upper(trim({user}))
     join kelmo_fis.empresa e on e.codigo_empresa = lp.codigo_empresa
-   where lp.codigo_empresa + 0 = cast(:codigo_empresa as integer)
+   where lp.codigo_empresa = cast(:codigo_empresa as integer)
      and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1
      /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
      /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
