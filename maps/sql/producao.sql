@@ -23,14 +23,15 @@
 -- the order of an index, and join the reference tables to far fewer rows.
 --  * Lots are joined to their lot parameter, order item, production order
 --    and line as they are read (by production day and product, the order of
---    their index) and added up per production day and product ("+ 0" keeps
---    SQLite from walking lots by order).
+--    their index) and added up per production day and product, with the
+--    day of their earliest label ("+ 0" keeps SQLite from walking lots by
+--    order).
 --  * Weighings are first added up per day, product, line, lot, yield family
 --    and company, in the order of the index on the weighing's day, and only
 --    those sums meet the line, lot and family tables.
---    The period is tested on the day as well as on the movement itself: the
---    bounds are whole days, so both tests keep the same weighings, and the
---    first one lets the day index bound the walk.
+--    The period is tested on the weighing's day, which bounds the walk on
+--    that index: the bounds are whole days (midnight to midnight), so the
+--    day is in the period exactly when the movement is.
 --  * Both are then added up per day and product (latest site, earliest label
 --    day), and only these rows meet the product, its material and sales line
 --    (the GRUPO, FAMILIA and LINHA filters), its SIF group and category.
@@ -41,7 +42,7 @@
 with lotes_pesagens as (
   select max(le.id_local_producao) as id_local_producao,
          le.data_producao as dia,
-         min({day(le.data_etiqueta)}) as dia_etiqueta,
+         {day(min(le.data_etiqueta))} as dia_etiqueta,
          le.sequencial_produto as sequencial_produto,
          sum(le.peso) as peso,
          sum(case when pl.sobra_producao = 1 then le.peso else 0 end) as peso_sobra
@@ -83,7 +84,6 @@ with lotes_pesagens as (
                  p.codigo_familia, {day(p.data_movimento)} as dia, sum(p.peso) as peso
             from kelmo_pcp.pesagem_produto p
            where {day(p.data_movimento)} >= :data_inicial and {day(p.data_movimento)} < :data_final_excl
-             and p.data_movimento >= :data_inicial and p.data_movimento < :data_final_excl
              and (p.data_estorno is null or {day(p.data_estorno)} > p.data_movimento)
            group by {day(p.data_movimento)}, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
                     p.codigo_familia, p.codigo_empresa) pp
