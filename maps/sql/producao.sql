@@ -18,6 +18,10 @@
 -- as the ERP's own database reports it). The SIF-group and category filters
 -- compare the column with itself when their code is 0, so a product whose
 -- category has no row never passes, whatever the filter.
+-- The user's line grant and the company's permission are tested in
+-- subqueries that do not depend on the row (the line's company is the
+-- chosen one), so the session's user and the permission routine are asked
+-- once per run, not once per movement.
 -- How the rows are read: a plant weighs thousands of boxes a day of a few
 -- dozen products, so every engine must walk the period's movements once, in
 -- the order of an index, and join the reference tables to far fewer rows.
@@ -53,9 +57,6 @@ with lotes_pesagens as (
     join kelmo_pcp.tabela_pcp op on op.id_tabela_pcp = le.id_tabela_pcp + 0
     left join kelmo_pcp.familia fr on fr.codigo_familia = op.codigo_familia
     join kelmo_pcp.linha_producao lp on lp.id_linha_producao = op.id_linha_producao
-    join kelmo_pcp.usuario_linha_producao u
-      on u.id_linha_producao = lp.id_linha_producao and u.usuario = upper(trim({user}))
-    join kelmo_fis.empresa e on e.codigo_empresa = lp.codigo_empresa
    where le.data_producao >= :data_inicial and le.data_producao < :data_final_excl
      and le.producao = 1
      and op.operacao = :operacao
@@ -66,7 +67,11 @@ with lotes_pesagens as (
           or exists (select 1 from kelmo_pec.pesagem_desossa pd
                       where pd.id_lote_entrada = le.id_lote_entrada))
      and lp.codigo_empresa = cast(:codigo_empresa as integer)
-     and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1
+     and lp.id_linha_producao in (select u.id_linha_producao from kelmo_pcp.usuario_linha_producao u
+                                   where u.usuario = upper(trim({user})))
+     and exists (select 1 from kelmo_fis.empresa e
+                  where e.codigo_empresa = cast(:codigo_empresa as integer)
+                    and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1)
      /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
      /*TABELA(I)*/ and le.id_tabela_pcp = :ID_TABELA_PCP /*TABELA(F)*/
      /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
@@ -91,11 +96,12 @@ with lotes_pesagens as (
       on pl.codigo_empresa = pp.codigo_empresa and pl.numero_lote = pp.numero_lote
     left join kelmo_pcp.familia fr on fr.codigo_familia = pp.codigo_familia
     join kelmo_pcp.linha_producao lp on lp.id_linha_producao = pp.id_linha_producao
-    join kelmo_pcp.usuario_linha_producao u
-      on u.id_linha_producao = lp.id_linha_producao and u.usuario = upper(trim({user}))
-    join kelmo_fis.empresa e on e.codigo_empresa = lp.codigo_empresa
    where lp.codigo_empresa = cast(:codigo_empresa as integer)
-     and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1
+     and lp.id_linha_producao in (select u.id_linha_producao from kelmo_pcp.usuario_linha_producao u
+                                   where u.usuario = upper(trim({user})))
+     and exists (select 1 from kelmo_fis.empresa e
+                  where e.codigo_empresa = cast(:codigo_empresa as integer)
+                    and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1)
      /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
      /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
      /*LINHA_PRODUCAO(I)*/ and lp.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1) /*LINHA_PRODUCAO(F)*/
