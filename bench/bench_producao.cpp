@@ -1,6 +1,6 @@
 // bench_producao: the production map on a large plant, on SQLite and (when a
 // server is given) PostgreSQL, in one run. For each engine and period it
-// times, best of --repeat runs:
+// times, min and median of --repeat runs:
 //   floor  a plain count/sum scan over the period's production lots and
 //          product weighings, the least any statement over those rows can
 //          cost;
@@ -28,6 +28,7 @@
 #include "report/PageHeader.h"
 
 #include <QDir>
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +40,8 @@
 namespace {
 
 using namespace ded;
-using bench::best;
+using bench::Stats;
+using bench::timed;
 using bench::BenchPorts;
 using bench::pdfPageCount;
 using bench::seconds;
@@ -113,11 +115,11 @@ struct Row {
     QString engine;
     QString period;
     qint64 movements = 0;
-    double floorS = 0;
+    Stats floor;
     int rows = 0;
-    double queryS = 0;
+    Stats query;
     int pages = 0;
-    double mapS = 0;
+    Stats map;
 };
 
 // The floor: every lot and weighing of the period, counted and weighed.
@@ -157,7 +159,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
         db::Query floorQ;
         floorQ.setSql(kFloorSql);
-        row.floorS = best(o.repeat, [&] {
+        row.floor = timed(o.repeat, [&] {
             floorQ.close();
             maps::bindPeriod(floorQ, p);
             floorQ.open();
@@ -167,7 +169,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
         db::Query mapQ;
         maps::fillProductionLists(p, nullptr);
         mapQ.setSql(maps::productionStatement(maps::loadStatement(QStringLiteral("producao.sql")), p));
-        row.queryS = best(o.repeat, [&] {
+        row.query = timed(o.repeat, [&] {
             mapQ.close();
             mapQ.prepare();
             maps::bindProduction(mapQ, p);
@@ -181,7 +183,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
         auto registry = report::makeMapRegistry();
         BenchPorts bench(pdf);
         auto ports = bench.ports();
-        row.mapS = best(o.repeat, [&] {
+        row.map = timed(o.repeat, [&] {
             const report::DriverOutcome outcome = report::runDriver(p, *registry, ports, report::OutputMode::Print);
             if (outcome.produced != QStringList{QStringLiteral("producao")})
                 throw std::runtime_error("the driver produced no production map");
@@ -189,8 +191,8 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
         row.pages = pdfPageCount(pdf);
 
         std::fprintf(stderr, "  %s %s: floor %.3f s, query %.3f s, map %.3f s\n",
-                     engineName.toUtf8().constData(), period.label.toUtf8().constData(), row.floorS,
-                     row.queryS, row.mapS);
+                     engineName.toUtf8().constData(), period.label.toUtf8().constData(), row.floor.min,
+                     row.query.min, row.map.min);
         out.push_back(row);
     }
 }
@@ -237,21 +239,40 @@ void runPg(const Options &o, const QString &pdfDir, std::vector<Row> &out)
     const double load = seconds([&] { erp::createPgDemo(conninfo, demoSize(o)); });
     std::fprintf(stderr, "postgresql: built in %.1f s\n", load);
 
+    // A server's year of movements has long been vacuumed: its visibility
+    // map lets an index holding every column the map reads answer alone, as
+    // the weighings' day index does. A table loaded a moment ago has none.
+    const double vacuum = seconds([&] {
+        erp::ConnectOptions options;
+        options.engine = db::Engine::PostgreSql;
+        options.where = QString::fromStdString(conninfo);
+        options.beginSession = false;
+        const auto conn = erp::openNative(options);
+        PGresult *r = PQexec(conn->pg(), "VACUUM (ANALYZE) kelmo_pcp.pesagem_produto");
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error("PostgreSQL: VACUUM of the weighings failed");
+    });
+    std::fprintf(stderr, "postgresql: weighings vacuumed in %.1f s\n", vacuum);
+
     const auto erpDb = bench::AttachedErp::postgres(conninfo);
     measure(QStringLiteral("postgresql"), periodsFor(o), o, pdfDir, out);
 }
 
 void printTable(const std::vector<Row> &rows, const Options &o)
 {
-    std::printf("\nproduction map, %d days x (%d lots + %d weighings)/day, company 1, no filter; best of %d runs\n",
-                o.days, o.lotsPerDay, o.weighingsPerDay, o.repeat);
-    std::printf("%-10s %-9s %9s %8s %6s %8s %7s %6s %8s %7s\n", "engine", "period", "movements",
+    std::printf("\nproduction map, %d days x (%d lots + %d weighings)/day, company 1, no filter;"
+                " min / median of %d runs; load average %s\n",
+                o.days, o.lotsPerDay, o.weighingsPerDay, o.repeat, bench::loadAverage().toUtf8().constData());
+    std::printf("%-10s %-9s %9s %15s %6s %15s %7s %6s %15s %7s\n", "engine", "period", "movements",
                 "floor s", "rows", "query s", "q/floor", "pages", "map s", "m/floor");
     for (const Row &r : rows)
-        std::printf("%-10s %-9s %9lld %8.3f %6d %8.3f %6.1fx %6d %8.3f %6.1fx\n",
+        std::printf("%-10s %-9s %9lld %7.3f/%7.3f %6d %7.3f/%7.3f %6.1fx %6d %7.3f/%7.3f %6.1fx\n",
                     r.engine.toUtf8().constData(), r.period.toUtf8().constData(),
-                    static_cast<long long>(r.movements), r.floorS, r.rows, r.queryS,
-                    r.queryS / r.floorS, r.pages, r.mapS, r.mapS / r.floorS);
+                    static_cast<long long>(r.movements), r.floor.min, r.floor.median, r.rows, r.query.min,
+                    r.query.median, r.query.min / r.floor.min, r.pages, r.map.min, r.map.median,
+                    r.map.min / r.floor.min);
 }
 
 } // namespace

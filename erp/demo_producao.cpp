@@ -7,7 +7,9 @@
 #include "demo_producao.h"
 
 #include "demo_parts.h"
+#include "demo_sink.h"
 #include "erp_db.h"
+#include "db/Dialects.h"
 
 #include <string>
 #include <vector>
@@ -331,12 +333,33 @@ void writeBulk(Sink &s, const DemoSize &size) {
     s.end();
 }
 
+// The production map sums a period's weighings per day: an index that keeps
+// them by their day (and then by the other columns the map groups on and
+// reads) lets an engine add a day up as it walks the index, instead of
+// sorting a year of weighings. The day is an expression of the engine's own
+// (the {day()} escape of the map's statement), so the index cannot stand in
+// the schema text written once for both engines; it is built here, after the
+// rows, and before the statistics are gathered.
+void createWeighingDayIndex(Sink &s) {
+    const bool pg = dynamic_cast<PgSink *>(&s) != nullptr;
+    const db::SqliteDialect sqlite;
+    const db::PgDialect postgres;
+    const db::Dialect &dialect = pg ? static_cast<const db::Dialect &>(postgres) : sqlite;
+    const std::string columns =
+        dialect.truncDay(QStringLiteral("data_movimento")).toStdString() +
+        ", sequencial_produto, id_linha_producao, numero_lote, codigo_familia, codigo_empresa,"
+        " data_movimento, data_estorno, peso";
+    s.exec(pg ? "CREATE INDEX ix_pesagem_produto_dia ON kelmo_pcp.pesagem_produto (" + columns + ")"
+              : "CREATE INDEX kelmo_pcp.ix_pesagem_produto_dia ON pesagem_produto (" + columns + ")");
+}
+
 } // namespace
 
 void writeProduction(Sink &s, const DemoSize &size) {
     writeReferenceProducao(s);
     writeMonth(s);
     writeBulk(s, size);
+    createWeighingDayIndex(s);
 }
 
 } // namespace ded::erp

@@ -574,9 +574,17 @@ CREATE INDEX ix_pesagem_produto_produto ON kelmo_pcp.pesagem_produto (sequencial
 -- ---------------------------------------------------------------- production map
 -- The yield family of a weighing is pesagem_produto.codigo_familia (above).
 -- The map reads lots and weighings by day whatever their own company (the
--- company is the production line's); the weighings' index holds every
--- column the map reads, so a year of weighings is read from the index alone.
-CREATE INDEX ix_lote_entrada_data ON kelmo_pcp.lote_entrada (data_producao);
+-- company is the production line's). Lots are added up per production day
+-- and product in the order of their index. Weighings are added up per day
+-- (the day of data_movimento) through an index on that day followed by every
+-- column the map reads:
+--   ix_pesagem_produto_dia ON kelmo_pcp.pesagem_produto ({day(data_movimento)},
+--     sequencial_produto, id_linha_producao, numero_lote, codigo_familia,
+--     codigo_empresa, data_movimento, data_estorno, peso)
+-- The day is an expression of each engine's own (TRUNC on the ERP's server),
+-- so the demo writer (demo_producao.cpp) creates that index per engine. The
+-- index below serves plain date-range reads of weighings.
+CREATE INDEX ix_lote_entrada_data ON kelmo_pcp.lote_entrada (data_producao, sequencial_produto);
 CREATE INDEX ix_pesagem_produto_mov ON kelmo_pcp.pesagem_produto (codigo_empresa, data_movimento, sequencial_produto, id_linha_producao, numero_lote, codigo_familia, data_estorno, peso);
 
 -- ---------------------------------------------------------------- receipt maps

@@ -18,60 +18,66 @@
 -- as the ERP's own database reports it). The SIF-group and category filters
 -- compare the column with itself when their code is 0, so a product whose
 -- category has no row never passes, whatever the filter.
--- Lots (with their lot parameter, order item and production order) and
--- weighings are added up per the columns the conditions and figures read
--- before the remaining joins: a plant weighs thousands of boxes a day of a
--- few dozen products, and reading the period first keeps every engine on
--- the movement's day ("+ 0" keeps SQLite from walking lots by order).
--- Figures: production rows are first summed per day (latest site, earliest
--- label day of that day), then per category, SIF group and edibility
--- (latest production day, latest of those label days).
+-- The user's line grant and the company's permission are tested in
+-- subqueries that do not depend on the row (the line's company is the
+-- chosen one), so the session's user and the permission routine are asked
+-- once per run, not once per movement.
+-- How the rows are read: a plant weighs thousands of boxes a day of a few
+-- dozen products, so every engine must walk the period's movements once, in
+-- the order of an index, and join the reference tables to far fewer rows.
+--  * Lots are joined to their lot parameter, order item, production order
+--    and line as they are read (by production day and product, the order of
+--    their index) and added up per production day and product, with the
+--    day of their earliest label ("+ 0" keeps SQLite from walking lots by
+--    order).
+--  * Weighings are first added up per day, product, line, lot, yield family
+--    and company, in the order of the index on the weighing's day, and only
+--    those sums meet the line, lot and family tables.
+--    The period is tested on the weighing's day, which bounds the walk on
+--    that index: the bounds are whole days (midnight to midnight), so the
+--    day is in the period exactly when the movement is.
+--  * Both are then added up per day and product (latest site, earliest label
+--    day), and only these rows meet the product, its material and sales line
+--    (the GRUPO, FAMILIA and LINHA filters), its SIF group and category.
+-- Figures: production rows are summed per day (latest site, earliest label
+-- day of that day), then per category, SIF group and edibility (latest
+-- production day, latest of those label days).
 -- The period: from :data_inicial up to, not including, :data_final_excl.
 with lotes_pesagens as (
-  select le.id_local_producao as id_local_producao,
+  select max(le.id_local_producao) as id_local_producao,
          le.data_producao as dia,
-         le.dia_etiqueta as dia_etiqueta,
+         {day(min(le.data_etiqueta))} as dia_etiqueta,
          le.sequencial_produto as sequencial_produto,
-         le.peso as peso,
-         case when le.sobra_producao = 1 then le.peso else 0 end as peso_sobra
-    from (select le.sequencial_produto, le.id_tabela_pcp, le.id_local_producao, le.data_producao,
-                 {day(le.data_etiqueta)} as dia_etiqueta, pl.numero_lote, pl.sobra_producao,
-                 op.id_linha_producao, op.codigo_familia, sum(le.peso) as peso
-            from kelmo_pcp.lote_entrada le
-            join kelmo_pcp.parametro_lote pl
-              on pl.codigo_empresa = le.codigo_empresa and pl.numero_lote = le.numero_lote
-            join kelmo_pcp.item_tabela_pcp it on it.id_item_tabela_pcp = le.id_item_tabela_pcp
-            join kelmo_pcp.tabela_pcp op on op.id_tabela_pcp = le.id_tabela_pcp + 0
-           where le.data_producao >= :data_inicial and le.data_producao < :data_final_excl
-             and le.producao = 1
-             and op.operacao = :operacao
-             and le.especie_movimento = :especie_movimento
-             and le.item_pedido_lote_armazenagem is null
-             and (le.data_cancelamento is null
-                  or {day(le.data_cancelamento)} > {day(le.data_producao)}
-                  or exists (select 1 from kelmo_pec.pesagem_desossa pd
-                              where pd.id_lote_entrada = le.id_lote_entrada))
-           group by le.sequencial_produto, le.id_tabela_pcp, le.id_local_producao, le.data_producao,
-                    {day(le.data_etiqueta)}, pl.numero_lote, pl.sobra_producao,
-                    op.id_linha_producao, op.codigo_familia) le
-    join kelmo_ven.produto pr on pr.sequencial_produto = le.sequencial_produto
-    join kelmo_mat.material m on m.codigo_material = pr.codigo_material
-    join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
-    left join kelmo_pcp.familia fr on fr.codigo_familia = le.codigo_familia
-    join kelmo_pcp.linha_producao lp on lp.id_linha_producao = le.id_linha_producao
-    join kelmo_pcp.usuario_linha_producao u
-      on u.id_linha_producao = lp.id_linha_producao and u.usuario = upper(trim({user}))
-    join kelmo_fis.empresa e on e.codigo_empresa = lp.codigo_empresa
-   where lp.codigo_empresa = cast(:codigo_empresa as integer)
-     and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1
-     /*NRO_LOTE(I)*/ and le.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
+         sum(le.peso) as peso,
+         sum(case when pl.sobra_producao = 1 then le.peso else 0 end) as peso_sobra
+    from kelmo_pcp.lote_entrada le
+    join kelmo_pcp.parametro_lote pl
+      on pl.codigo_empresa = le.codigo_empresa and pl.numero_lote = le.numero_lote
+    join kelmo_pcp.item_tabela_pcp it on it.id_item_tabela_pcp = le.id_item_tabela_pcp
+    join kelmo_pcp.tabela_pcp op on op.id_tabela_pcp = le.id_tabela_pcp + 0
+    left join kelmo_pcp.familia fr on fr.codigo_familia = op.codigo_familia
+    join kelmo_pcp.linha_producao lp on lp.id_linha_producao = op.id_linha_producao
+   where le.data_producao >= :data_inicial and le.data_producao < :data_final_excl
+     and le.producao = 1
+     and op.operacao = :operacao
+     and le.especie_movimento = :especie_movimento
+     and le.item_pedido_lote_armazenagem is null
+     and (le.data_cancelamento is null
+          or {day(le.data_cancelamento)} > {day(le.data_producao)}
+          or exists (select 1 from kelmo_pec.pesagem_desossa pd
+                      where pd.id_lote_entrada = le.id_lote_entrada))
+     and lp.codigo_empresa = cast(:codigo_empresa as integer)
+     and lp.id_linha_producao in (select u.id_linha_producao from kelmo_pcp.usuario_linha_producao u
+                                   where u.usuario = upper(trim({user})))
+     and exists (select 1 from kelmo_fis.empresa e
+                  where e.codigo_empresa = cast(:codigo_empresa as integer)
+                    and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1)
+     /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
      /*TABELA(I)*/ and le.id_tabela_pcp = :ID_TABELA_PCP /*TABELA(F)*/
-     /*GRUPO(I)*/ and m.codigo_grupo = :CODIGO_GRUPO /*GRUPO(F)*/
-     /*FAMILIA(I)*/ and m.codigo_familia = :CODIGO_FAMILIA /*FAMILIA(F)*/
-     /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
      /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
      /*LINHA_PRODUCAO(I)*/ and lp.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1) /*LINHA_PRODUCAO(F)*/
      /*LINHA_PRODUCAO_NAO(I)*/ and lp.id_linha_producao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3 and ci.numero is not null) /*LINHA_PRODUCAO_NAO(F)*/
+   group by le.data_producao, le.sequencial_produto
   union all
   select cast(null as integer) as id_local_producao,
          pp.dia as dia,
@@ -82,29 +88,32 @@ with lotes_pesagens as (
     from (select p.codigo_empresa, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
                  p.codigo_familia, {day(p.data_movimento)} as dia, sum(p.peso) as peso
             from kelmo_pcp.pesagem_produto p
-           where p.data_movimento >= :data_inicial and p.data_movimento < :data_final_excl
+           where {day(p.data_movimento)} >= :data_inicial and {day(p.data_movimento)} < :data_final_excl
              and (p.data_estorno is null or {day(p.data_estorno)} > p.data_movimento)
-           group by p.codigo_empresa, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
-                    p.codigo_familia, {day(p.data_movimento)}) pp
-    join kelmo_ven.produto pr on pr.sequencial_produto = pp.sequencial_produto
-    join kelmo_mat.material m on m.codigo_material = pr.codigo_material
-    join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
+           group by {day(p.data_movimento)}, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
+                    p.codigo_familia, p.codigo_empresa) pp
     left join kelmo_pcp.parametro_lote pl
       on pl.codigo_empresa = pp.codigo_empresa and pl.numero_lote = pp.numero_lote
     left join kelmo_pcp.familia fr on fr.codigo_familia = pp.codigo_familia
     join kelmo_pcp.linha_producao lp on lp.id_linha_producao = pp.id_linha_producao
-    join kelmo_pcp.usuario_linha_producao u
-      on u.id_linha_producao = lp.id_linha_producao and u.usuario = upper(trim({user}))
-    join kelmo_fis.empresa e on e.codigo_empresa = lp.codigo_empresa
    where lp.codigo_empresa = cast(:codigo_empresa as integer)
-     and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1
+     and lp.id_linha_producao in (select u.id_linha_producao from kelmo_pcp.usuario_linha_producao u
+                                   where u.usuario = upper(trim({user})))
+     and exists (select 1 from kelmo_fis.empresa e
+                  where e.codigo_empresa = cast(:codigo_empresa as integer)
+                    and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1)
      /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
-     /*GRUPO(I)*/ and m.codigo_grupo = :CODIGO_GRUPO /*GRUPO(F)*/
-     /*FAMILIA(I)*/ and m.codigo_familia = :CODIGO_FAMILIA /*FAMILIA(F)*/
-     /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
      /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
      /*LINHA_PRODUCAO(I)*/ and lp.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1) /*LINHA_PRODUCAO(F)*/
      /*LINHA_PRODUCAO_NAO(I)*/ and lp.id_linha_producao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3 and ci.numero is not null) /*LINHA_PRODUCAO_NAO(F)*/
+),
+producao_dia as (
+  select x.dia, x.sequencial_produto,
+         max(x.id_local_producao) as id_local_producao,
+         min(x.dia_etiqueta) as dia_etiqueta,
+         sum(x.peso) as peso, sum(x.peso_sobra) as peso_sobra
+    from lotes_pesagens x
+   group by x.dia, x.sequencial_produto
 ),
 producao as (
   select x.id_local_producao, x.dia, x.dia_etiqueta, x.peso, x.peso_sobra,
@@ -113,11 +122,16 @@ producao as (
          insp.codigo_inspecao as codigo_inspecao,
          insp.descricao as desc_sif,
          case when pr.comestivel = 1 then 'SIM' else 'NÃO' end as comestivel
-    from lotes_pesagens x
+    from producao_dia x
     join kelmo_ven.produto pr on pr.sequencial_produto = x.sequencial_produto
+    join kelmo_mat.material m on m.codigo_material = pr.codigo_material
+    join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
     join kelmo_pec.inspecao_federal insp on insp.id_inspecao_federal = pr.id_inspecao_federal
     left join kelmo_ven.v_categoria_sif tmp on tmp.id_categoria_sif = pr.id_categoria_sif
    where 1 = 1
+     /*GRUPO(I)*/ and m.codigo_grupo = :CODIGO_GRUPO /*GRUPO(F)*/
+     /*FAMILIA(I)*/ and m.codigo_familia = :CODIGO_FAMILIA /*FAMILIA(F)*/
+     /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
      /*INSP_CODIGO_NAO(I)*/ and insp.codigo_inspecao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 2 and ci.numero is not null) /*INSP_CODIGO_NAO(F)*/
      /*CODIGO_INSPECAO(I)*/ and insp.codigo_inspecao = case when :CODIGO_INSP = 0 then insp.codigo_inspecao else :CODIGO_INSP end /*CODIGO_INSPECAO(F)*/
      /*CATEGORIA_SIF(I)*/ and tmp.id_categoria_sif = case when :CODIGO_CATEGORIA = 0 then tmp.id_categoria_sif else :CODIGO_CATEGORIA end /*CATEGORIA_SIF(F)*/

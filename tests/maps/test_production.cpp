@@ -330,6 +330,24 @@ TEST_P(ProductionQuery, FiltersOfAnEarlierPressDoNotLinger)
     EXPECT_EQ(run(november()), QStringList({kPicanha, kLombo, kFigado, kTripaAuto}));
 }
 
+// Weighings are read by their day: one a second before the period, one a
+// second before its end and one at the midnight that ends it.
+TEST_P(ProductionQuery, WeighingsAtThePeriodsEdges)
+{
+    const QString w = QString::fromLatin1(kWeighing);
+    dbx->exec({w + "(20, 1, 2, 11, null, '2026-10-31 23:59:59', null, 100, 2)",
+               w + "(21, 1, 2, 11, null, '2026-11-30 23:59:59', null, 1, 2)",
+               w + "(22, 1, 2, 11, null, '2026-12-01 00:00:00', null, 1000, 2)"});
+    EXPECT_EQ(run(november()),
+              QStringList({kPicanha, "2|30/11|30/11|2|Suínos|102|Cortes suínos|SIM|67.000|0.000", kFigado,
+                           kTripaAuto}));
+
+    report::MapParams lastDay = november();
+    lastDay.dataInicial = QDate(2026, 11, 30);
+    EXPECT_EQ(run(lastDay), QStringList({"1|30/11|03/11|1|Bovinos|101|Carcaças bovinas|SIM|2.000|0.000",
+                                         "|30/11|30/11|2|Suínos|102|Cortes suínos|SIM|1.000|0.000"}));
+}
+
 // The columns the stock map reads, by name, on every engine.
 TEST_P(ProductionQuery, ColumnsOfTheResult)
 {
