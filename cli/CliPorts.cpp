@@ -10,6 +10,7 @@
 #include "export/ExportError.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace ded::cli {
 
@@ -35,14 +36,20 @@ private:
     CliPorts &m_ports;
 };
 
-int countRows(engine::RowSource *rows)
-{
-    int n = 0;
-    if (rows)
-        for (rows->first(); !rows->eof(); rows->next())
-            ++n;
-    return n;
-}
+// Puts the report's pipeline back however the layout ends.
+class PipelineSwap {
+public:
+    PipelineSwap(engine::Report &report, engine::RowSource *source)
+        : m_report(report), m_saved(report.pipeline())
+    {
+        m_report.setPipeline(source);
+    }
+    ~PipelineSwap() { m_report.setPipeline(m_saved); }
+
+private:
+    engine::Report &m_report;
+    engine::RowSource *m_saved;
+};
 } // namespace
 
 std::unique_ptr<report::PreviewWindow> CliPorts::createPreview()
@@ -59,19 +66,24 @@ void CliPorts::print(engine::Report *report, const QString &reportName)
     case OutputFormat::Pdf: {
         if (m_beforeLayout)
             m_beforeLayout();
-        m_written.rows = countRows(report->pipeline());
         exporter::AtomicFile file(m_file);
         file.open();
         // Pages go to the file as they are laid out; an error of the report
-        // itself stays what it is, a failed write names the file.
+        // itself stays what it is, a failed write names the file. The rows
+        // are counted as the layout reads them: they are walked once.
         engine::PdfWriter writer(file.device());
+        std::optional<engine::CountingRowSource> counted;
+        if (engine::RowSource *rows = report->pipeline())
+            counted.emplace(*rows);
         try {
+            PipelineSwap swap(*report, counted ? &*counted : nullptr);
             engine::generate(*report, writer);
         } catch (const engine::EngineError &e) {
             if (!writer.writeFailed()) throw;
             throw exporter::ExportError(QStringLiteral("não foi possível gravar %1: %2").arg(m_file, e.message()));
         }
         file.commit();
+        m_written.rows = counted ? counted->count() : 0;
         m_written.pages = writer.pageCount();
         break;
     }

@@ -24,6 +24,18 @@ struct ResultSet {
     int rowsAffected = 0;
 };
 
+// The rows of a running statement, read forward one at a time. Closing it
+// (destroying it) ends the statement on the engine. It must not outlive its
+// backend.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual const QStringList &fields() const = 0;
+    // Reads the next row into `row`; false at the end (row left as it was).
+    // An error that arrives with the rows throws DbError.
+    virtual bool fetch(std::vector<QVariant> &row) = 0;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -37,6 +49,11 @@ public:
     // with the engine's text.
     virtual ResultSet execute(const QString &sql, const std::vector<BoundValue> &params,
                               bool fetchRows) = 0;
+    // Starts a row-returning statement whose rows are read through the
+    // cursor; other statements may run on the connection while it is open.
+    // Errors the engine reports before the first row throw DbError here.
+    virtual std::unique_ptr<Cursor> openCursor(const QString &sql,
+                                               const std::vector<BoundValue> &params) = 0;
     virtual void *nativeHandle() const = 0;
     virtual bool ownsHandle() const = 0;
 };

@@ -31,6 +31,8 @@ QString trimmedMessage(const char *m) {
     return QString::fromUtf8(m).trimmed();
 }
 
+class PgCursor;
+
 class PgBackend final : public Backend {
 public:
     PgBackend(PGconn *conn, bool own) : m_conn(conn), m_own(own) {}
@@ -90,10 +92,15 @@ public:
         return rs;
     }
 
+    std::unique_ptr<Cursor> openCursor(const QString &sql,
+                                       const std::vector<BoundValue> &params) override;
+
 private:
+    friend class PgCursor;
     PGconn *m_conn;
     bool m_own;
     PgDialect m_dialect;
+    unsigned m_cursors = 0;
 
     struct Encoded {
         std::vector<Oid> types;
@@ -214,6 +221,82 @@ private:
         }
     }
 };
+
+// A holdable server-side cursor read in batches. Declared outside a
+// transaction block it is complete when DECLARE returns (an error of the
+// statement surfaces there), and it stays usable while other statements run
+// on the connection, which the single-row mode of libpq would not allow: the
+// report's header queries and the stock step run between the rows.
+class PgCursor final : public Cursor {
+public:
+    static constexpr int kBatch = 2000;
+
+    PgCursor(PgBackend &backend, QByteArray name) : m_backend(backend), m_name(std::move(name)) {
+        nextBatch();
+        const int cols = PQnfields(m_batch.get());
+        for (int c = 0; c < cols; ++c)
+            m_fields << QString::fromUtf8(PQfname(m_batch.get(), c));
+    }
+
+    ~PgCursor() override {
+        // Nothing to report here: a lost connection has no cursor left.
+        PQclear(PQexec(m_backend.m_conn, ("CLOSE " + m_name).constData()));
+    }
+
+    const QStringList &fields() const override { return m_fields; }
+
+    bool fetch(std::vector<QVariant> &row) override {
+        if (m_next >= m_rows) {
+            if (m_rows < kBatch)
+                return false;
+            nextBatch();
+            if (m_rows == 0)
+                return false;
+        }
+        const int cols = int(m_fields.size());
+        row.resize(size_t(cols));
+        for (int c = 0; c < cols; ++c)
+            row[size_t(c)] = PgBackend::value(m_batch.get(), m_next, c);
+        ++m_next;
+        return true;
+    }
+
+private:
+    PgBackend &m_backend;
+    QByteArray m_name;
+    QStringList m_fields;
+    ResultPtr m_batch;
+    int m_rows = 0;
+    int m_next = 0;
+
+    void nextBatch() {
+        m_batch.reset();
+        m_rows = m_next = 0;
+        const QByteArray text = "FETCH FORWARD " + QByteArray::number(kBatch) + " FROM " + m_name;
+        m_batch.reset(PQexec(m_backend.m_conn, text.constData()));
+        if (!m_batch || PQresultStatus(m_batch.get()) != PGRES_TUPLES_OK)
+            m_backend.fail(m_batch.get());
+        m_rows = PQntuples(m_batch.get());
+    }
+};
+
+std::unique_ptr<Cursor> PgBackend::openCursor(const QString &sql,
+                                              const std::vector<BoundValue> &params) {
+    const QByteArray name = "ded063_cursor_" + QByteArray::number(++m_cursors);
+    const QByteArray text = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql.toUtf8();
+    ResultPtr r = run(text, params, false);
+    if (!ok(r.get()) && untypedTextFailure(r.get(), params))
+        r = run(text, params, true);
+    if (!ok(r.get()))
+        fail(r.get());
+    r.reset();
+    try {
+        return std::make_unique<PgCursor>(*this, name);
+    } catch (...) {
+        PQclear(PQexec(m_conn, ("CLOSE " + name).constData()));
+        throw;
+    }
+}
 
 } // namespace
 

@@ -8,6 +8,15 @@
 
 namespace ded::db {
 
+struct Query::Stream {
+    QString text;
+    std::vector<BoundValue> values;
+    std::unique_ptr<Cursor> cursor;
+    std::vector<QVariant> row;
+    bool atEnd = false;
+    bool empty = false;
+};
+
 Query::Query(const QString &databaseAlias) : m_alias(databaseAlias) {}
 
 Query::~Query() { close(); }
@@ -155,14 +164,40 @@ void Query::open() {
     db.ensureConnected();
     Backend &be = db.backend();
     const QString text = engineText(sqlText(), m_params, be);
-    ResultSet rs = be.execute(text, values(m_params, true), true);
-    m_fields = std::move(rs.fields);
-    m_rows = std::move(rs.rows);
-    m_rowsAffected = rs.rowsAffected;
-    m_cursor = 0;
+    if (m_mode == FetchMode::Forward) {
+        m_stream = std::make_unique<Stream>();
+        m_stream->text = text;
+        m_stream->values = values(m_params, true);
+        try {
+            startStream();
+        } catch (...) {
+            m_stream.reset();
+            m_fields.clear();
+            throw;
+        }
+        m_stream->empty = m_stream->atEnd;
+        m_rowsAffected = 0;
+    } else {
+        ResultSet rs = be.execute(text, values(m_params, true), true);
+        m_fields = std::move(rs.fields);
+        m_rows = std::move(rs.rows);
+        m_rowsAffected = rs.rowsAffected;
+        m_cursor = 0;
+    }
     m_open = true;
     db.registerQuery(this);
     m_registeredWith = &db;
+}
+
+// (Re)runs the statement of a Forward query and reads its first row.
+void Query::startStream() {
+    Stream &s = *m_stream;
+    s.cursor.reset();
+    s.atEnd = true;
+    m_cursor = 0;
+    s.cursor = database().backend().openCursor(s.text, s.values);
+    m_fields = s.cursor->fields();
+    s.atEnd = !s.cursor->fetch(s.row);
 }
 
 void Query::execSql() {
@@ -182,19 +217,64 @@ void Query::close() {
     m_open = false;
     m_fields.clear();
     m_rows.clear();
+    m_stream.reset();
     m_cursor = 0;
 }
 
-void Query::first() { m_cursor = 0; }
+void Query::first() {
+    if (m_stream && m_cursor > 0)
+        startStream();
+    m_cursor = 0;
+}
 
 void Query::next() {
+    if (m_stream) {
+        Stream &s = *m_stream;
+        if (s.atEnd)
+            return;
+        ++m_cursor;
+        try {
+            s.atEnd = !s.cursor->fetch(s.row);
+        } catch (...) {
+            // The rows stop here for good: a caller that goes on after the
+            // error sees the end, never a row of the failed statement.
+            s.atEnd = true;
+            s.cursor.reset();
+            throw;
+        }
+        return;
+    }
     if (m_cursor < int(m_rows.size()))
         ++m_cursor;
 }
 
-bool Query::eof() const { return !m_open || m_cursor >= int(m_rows.size()); }
+bool Query::eof() const {
+    if (m_stream)
+        return m_stream->atEnd;
+    return !m_open || m_cursor >= int(m_rows.size());
+}
+
+bool Query::isEmpty() const { return m_stream ? m_stream->empty : m_rows.empty(); }
+
+int Query::recordCount() const {
+    if (m_stream)
+        throw DbError(QStringLiteral("The record count of a forward-only query is not known"));
+    return int(m_rows.size());
+}
 
 void Query::moveTo(int row) {
+    if (m_stream) {
+        if (row < 0)
+            throw DbError(QStringLiteral("Row %1 out of range").arg(row));
+        if (row < m_cursor)
+            first();
+        while (m_cursor < row) {
+            if (m_stream->atEnd)
+                throw DbError(QStringLiteral("Row %1 out of range").arg(row));
+            next();
+        }
+        return;
+    }
     if (row < 0 || row > int(m_rows.size()))
         throw DbError(QStringLiteral("Row %1 out of range").arg(row));
     m_cursor = row;
@@ -218,9 +298,18 @@ QVariant Query::value(int i) const {
         throw DbError(QStringLiteral("Query is closed"));
     if (i < 0 || i >= m_fields.size())
         throw DbError(QStringLiteral("Field index %1 out of range").arg(i));
+    return currentRow()[size_t(i)];
+}
+
+const std::vector<QVariant> &Query::currentRow() const {
+    if (m_stream) {
+        if (m_stream->atEnd)
+            throw DbError(QStringLiteral("No current record"));
+        return m_stream->row;
+    }
     if (m_cursor >= int(m_rows.size()))
         throw DbError(QStringLiteral("No current record"));
-    return m_rows[size_t(m_cursor)][size_t(i)];
+    return m_rows[size_t(m_cursor)];
 }
 
 QVariant Query::value(const QString &field) const {

@@ -9,11 +9,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace ded::db {
 
+class Cursor;
 class Database;
+struct BoundValue;
 
 enum class ParamType { Null, Float, DateTime, Text, Integer };
 
@@ -23,6 +26,14 @@ struct Param {
     QVariant value;      // double, QDateTime, QString, qlonglong or null
     bool bound = false;
 };
+
+// How open() reads the rows. Buffered fetches every row at open and allows
+// any navigation. Forward reads one row at a time as next() asks for it, so
+// the rows are never all held: recordCount() and moving back are not
+// available, except that first() (or moveTo() to an earlier row) after rows
+// were passed runs the statement again with the values bound at open().
+// An error that arrives with the rows is thrown by next().
+enum class FetchMode { Buffered, Forward };
 
 class Query {
 public:
@@ -53,6 +64,10 @@ public:
     void setNull(const QString &name);
     const Param *param(const QString &name) const;
 
+    // Takes effect at the next open(); Buffered by default.
+    void setFetchMode(FetchMode mode) { m_mode = mode; }
+    FetchMode fetchMode() const { return m_mode; }
+
     void prepare();           // checks the text and parameters on the connection
     void open();              // runs a row-returning statement and fetches its rows
     void execSql();           // runs a statement that returns no rows
@@ -60,12 +75,13 @@ public:
     bool isOpen() const { return m_open; }
     int rowsAffected() const { return m_rowsAffected; }
 
-    // Navigation over the fetched rows.
+    // Navigation over the rows.
     void first();
     void next();
     bool eof() const;
-    bool isEmpty() const { return m_rows.empty(); }
-    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const;
+    // Throws DbError on a Forward query.
+    int recordCount() const;
     int recNo() const { return m_cursor; }   // 0-based current row
     void moveTo(int row);
 
@@ -90,13 +106,19 @@ private:
     QStringList m_sql;
     std::vector<Param> m_params;
     QStringList m_fields;
-    std::vector<std::vector<QVariant>> m_rows;
+    std::vector<std::vector<QVariant>> m_rows;      // Buffered: every row
     int m_cursor = 0;
     bool m_open = false;
+    FetchMode m_mode = FetchMode::Buffered;
+    // Forward: the statement as it was run, its cursor, the current row.
+    struct Stream;
+    std::unique_ptr<Stream> m_stream;
     int m_rowsAffected = 0;
     Database *m_registeredWith = nullptr;
 
     void reparse();
+    void startStream();
+    const std::vector<QVariant> &currentRow() const;
     Param &paramRef(const QString &name);
 };
 

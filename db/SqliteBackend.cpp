@@ -46,10 +46,7 @@ public:
 
     ResultSet execute(const QString &sql, const std::vector<BoundValue> &params,
                       bool fetchRows) override {
-        StmtPtr st = compile(sql);
-        const int count = sqlite3_bind_parameter_count(st.get());
-        for (int i = 0; i < int(params.size()) && i < count; ++i)
-            bind(st.get(), i + 1, params[size_t(i)]);
+        StmtPtr st = compileBound(sql, params);
 
         ResultSet rs;
         const int cols = sqlite3_column_count(st.get());
@@ -72,12 +69,25 @@ public:
         return rs;
     }
 
+    std::unique_ptr<Cursor> openCursor(const QString &sql,
+                                       const std::vector<BoundValue> &params) override;
+
+    [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+
+    static QVariant column(sqlite3_stmt *st, int c);
+
 private:
     sqlite3 *m_db;
     bool m_own;
     SqliteDialect m_dialect;
 
-    [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+    StmtPtr compileBound(const QString &sql, const std::vector<BoundValue> &params) {
+        StmtPtr st = compile(sql);
+        const int count = sqlite3_bind_parameter_count(st.get());
+        for (int i = 0; i < int(params.size()) && i < count; ++i)
+            bind(st.get(), i + 1, params[size_t(i)]);
+        return st;
+    }
 
     StmtPtr compile(const QString &sql) {
         const QByteArray text = sql.toUtf8();
@@ -135,36 +145,76 @@ private:
         if (rc != SQLITE_OK)
             fail();
     }
-
-    static QVariant column(sqlite3_stmt *st, int c) {
-        switch (sqlite3_column_type(st, c)) {
-        case SQLITE_NULL:
-            return QVariant();
-        case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_column_int64(st, c)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(st, c));
-        case SQLITE_BLOB: {
-            const void *p = sqlite3_column_blob(st, c);
-            const int n = sqlite3_column_bytes(st, c);
-            return QVariant(QByteArray(static_cast<const char *>(p), n));
-        }
-        default: {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            const QString text = QString::fromUtf8(p, sqlite3_column_bytes(st, c));
-            // Dates are text here: a date column, or an expression giving the
-            // full date-time form, comes back as QDateTime as on a server.
-            const char *decl = sqlite3_column_decltype(st, c);
-            if (isDateType(decl) || (!decl && looksLikeSqlDateTime(text))) {
-                const QDateTime dt = parseSqlDateTime(text);
-                if (dt.isValid())
-                    return QVariant(dt);
-            }
-            return QVariant(text);
-        }
-        }
-    }
 };
+
+QVariant SqliteBackend::column(sqlite3_stmt *st, int c) {
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, c));
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(st, c);
+        const int n = sqlite3_column_bytes(st, c);
+        return QVariant(QByteArray(static_cast<const char *>(p), n));
+    }
+    default: {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+        const QString text = QString::fromUtf8(p, sqlite3_column_bytes(st, c));
+        // Dates are text here: a date column, or an expression giving the
+        // full date-time form, comes back as QDateTime as on a server.
+        const char *decl = sqlite3_column_decltype(st, c);
+        if (isDateType(decl) || (!decl && looksLikeSqlDateTime(text))) {
+            const QDateTime dt = parseSqlDateTime(text);
+            if (dt.isValid())
+                return QVariant(dt);
+        }
+        return QVariant(text);
+    }
+    }
+}
+
+// Steps the statement as rows are asked for: nothing is read ahead.
+class SqliteCursor final : public Cursor {
+public:
+    SqliteCursor(SqliteBackend &backend, StmtPtr st) : m_backend(backend), m_st(std::move(st)) {
+        const int cols = sqlite3_column_count(m_st.get());
+        for (int c = 0; c < cols; ++c)
+            m_fields << QString::fromUtf8(sqlite3_column_name(m_st.get(), c));
+    }
+
+    const QStringList &fields() const override { return m_fields; }
+
+    bool fetch(std::vector<QVariant> &row) override {
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_st.get());
+        if (rc == SQLITE_ROW) {
+            const int cols = int(m_fields.size());
+            row.resize(size_t(cols));
+            for (int c = 0; c < cols; ++c)
+                row[size_t(c)] = SqliteBackend::column(m_st.get(), c);
+            return true;
+        }
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            m_backend.fail();
+        return false;
+    }
+
+private:
+    SqliteBackend &m_backend;
+    StmtPtr m_st;
+    QStringList m_fields;
+    bool m_done = false;
+};
+
+std::unique_ptr<Cursor> SqliteBackend::openCursor(const QString &sql,
+                                                  const std::vector<BoundValue> &params) {
+    return std::make_unique<SqliteCursor>(*this, compileBound(sql, params));
+}
 
 } // namespace
 

@@ -1,7 +1,9 @@
 #pragma once
 // Data pipelines: the rows a report prints. A row source is walked once from
 // the first row; the engine reads values of the current row only and never
-// copies the rows.
+// copies the rows. A source may read its rows as they are asked for (a
+// database query in forward mode): a second walk from first() may cost a
+// second run of the statement.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -45,6 +47,35 @@ private:
     QStringList m_fields;
     std::vector<QVariantList> m_rows;
     int m_cursor = 0;
+};
+
+// Another source, counting the rows passed while it is walked: the number of
+// rows a report printed, without a second walk over rows read as they come.
+class CountingRowSource : public RowSource {
+public:
+    explicit CountingRowSource(RowSource &source) : m_source(source) {}
+    // Rows seen by the last walk from first().
+    int count() const { return m_count; }
+
+    QStringList fieldNames() const override { return m_source.fieldNames(); }
+    int fieldIndex(const QString &name) const override { return m_source.fieldIndex(name); }
+    void first() override
+    {
+        m_source.first();
+        m_count = m_source.eof() ? 0 : 1;
+    }
+    void next() override
+    {
+        if (m_source.eof()) return;
+        m_source.next();
+        if (!m_source.eof()) ++m_count;
+    }
+    bool eof() const override { return m_source.eof(); }
+    QVariant value(int index) const override { return m_source.value(index); }
+
+private:
+    RowSource &m_source;
+    int m_count = 0;
 };
 
 // Rows of an open database query (not owned). Available when the engine is

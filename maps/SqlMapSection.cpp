@@ -30,6 +30,8 @@ SqlMapSection::SqlMapSection(MapDefinition def)
       m_rows(m_query)
 {
     m_query.setSql(m_stored);
+    // The report walks the rows once; they are read as it goes.
+    m_query.setFetchMode(db::FetchMode::Forward);
 }
 
 SqlMapSection::~SqlMapSection() = default;
