@@ -222,11 +222,12 @@ private:
     }
 };
 
-// A holdable server-side cursor read in batches. Declared outside a
-// transaction block it is complete when DECLARE returns (an error of the
-// statement surfaces there), and it stays usable while other statements run
-// on the connection, which the single-row mode of libpq would not allow: the
-// report's header queries and the stock step run between the rows.
+// A holdable server-side cursor read in batches. Its rows are complete when
+// its transaction commits (an error of the statement surfaces there, or in
+// a FETCH inside a transaction of the caller's), and it stays usable while
+// other statements run on the connection, which the single-row mode of
+// libpq would not allow: the report's header queries and the stock step run
+// between the rows.
 class PgCursor final : public Cursor {
 public:
     static constexpr int kBatch = 2000;
@@ -284,12 +285,41 @@ std::unique_ptr<Cursor> PgBackend::openCursor(const QString &sql,
                                               const std::vector<BoundValue> &params) {
     const QByteArray name = "ded063_cursor_" + QByteArray::number(++m_cursors);
     const QByteArray text = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql.toUtf8();
-    ResultPtr r = run(text, params, false);
-    if (!ok(r.get()) && untypedTextFailure(r.get(), params))
-        r = run(text, params, true);
-    if (!ok(r.get()))
-        fail(r.get());
-    r.reset();
+    // Outside a transaction of the caller's, the cursor gets one of its own
+    // whose settings end with it: planned for every row, as a plain
+    // statement would be (a cursor is otherwise planned for its first
+    // tenth), and not compiled just in time, which costs seconds on a large
+    // report statement that runs once. The rows are complete at COMMIT.
+    const bool own = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+    auto simple = [this](const char *command) {
+        ResultPtr r(PQexec(m_conn, command));
+        if (!ok(r.get()))
+            fail(r.get());
+    };
+    auto rollback = [this, own] {
+        if (own)
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+    };
+    try {
+        if (own)
+            simple("BEGIN; SET LOCAL cursor_tuple_fraction = 1; SET LOCAL jit = off");
+        ResultPtr r = run(text, params, false);
+        if (!ok(r.get()) && untypedTextFailure(r.get(), params)) {
+            // The failed attempt ended the transaction's usefulness: start over.
+            if (own) {
+                rollback();
+                simple("BEGIN; SET LOCAL cursor_tuple_fraction = 1; SET LOCAL jit = off");
+            }
+            r = run(text, params, true);
+        }
+        if (!ok(r.get()))
+            fail(r.get());
+        if (own)
+            simple("COMMIT");
+    } catch (...) {
+        rollback();
+        throw;
+    }
     try {
         return std::make_unique<PgCursor>(*this, name);
     } catch (...) {

@@ -116,27 +116,56 @@ TEST_P(ForwardQueryTest, FirstAfterAWalkRunsTheStatementAgain) {
 }
 
 // An error of the statement that arrives after some rows were read reaches
-// the reader as an error, never as the end of the rows.
+// the reader as an error, never as the end of the rows; also inside a
+// transaction of the host's, where PostgreSQL computes the rows as they are
+// fetched.
 TEST_P(ForwardQueryTest, AnErrorAmongTheRowsIsThrown) {
-    Query q;
-    // SQLite raises integer overflow at run time on abs() of the least
-    // integer; PostgreSQL raises division by zero.
-    q.setSql(native->engine() == ded::test::Engine::Sqlite
-                 ? "select id, case when id = 4 then abs(-9223372036854775807 - 1) else 0 end x "
-                   "from kelmo.evento order by id"
-                 : "select id, 1 / (id - 4) x from kelmo.evento order by id");
-    q.setFetchMode(FetchMode::Forward);
-    int read = 0;
-    EXPECT_THROW({
-        q.open();
-        for (; !q.eof(); q.next())
-            ++read;
-    }, DbError);
-    EXPECT_LT(read, 4);
-    if (q.isOpen()) {
-        EXPECT_TRUE(q.eof());
-        EXPECT_THROW(q.value(0), DbError);
+    for (const bool hostTransaction : {false, true}) {
+        SCOPED_TRACE(hostTransaction);
+        if (hostTransaction)
+            native->exec("BEGIN");
+        Query q;
+        // SQLite raises integer overflow at run time on abs() of the least
+        // integer; PostgreSQL raises division by zero.
+        q.setSql(native->engine() == ded::test::Engine::Sqlite
+                     ? "select id, case when id = 4 then abs(-9223372036854775807 - 1) else 0 end x "
+                       "from kelmo.evento order by id"
+                     : "select id, 1 / (id - 4) x from kelmo.evento order by id");
+        q.setFetchMode(FetchMode::Forward);
+        int read = 0;
+        EXPECT_THROW({
+            q.open();
+            for (; !q.eof(); q.next())
+                ++read;
+        }, DbError);
+        EXPECT_LT(read, 4);
+        if (q.isOpen()) {
+            EXPECT_TRUE(q.eof());
+            EXPECT_THROW(q.value(0), DbError);
+        }
+        q.close();
+        if (hostTransaction)
+            native->exec("ROLLBACK");
     }
+}
+
+// The rows are read inside a transaction the host has open without ending
+// it: what the host rolls back is gone.
+TEST_P(ForwardQueryTest, TheHostsTransactionStaysTheHosts) {
+    native->exec("BEGIN");
+    native->exec("INSERT INTO kelmo.evento (id, nome) VALUES (6, 'seis')");
+    Query q;
+    q.setSql("select id from kelmo.evento where id >= :desde order by id");
+    q.setFetchMode(FetchMode::Forward);
+    q.setInteger("desde", 5);
+    q.open();
+    std::vector<qint64> ids;
+    for (; !q.eof(); q.next())
+        ids.push_back(q.asInteger("id"));
+    EXPECT_EQ(ids, (std::vector<qint64>{5, 6}));
+    q.close();
+    native->exec("ROLLBACK");
+    EXPECT_EQ(native->scalar("select count(*) from kelmo.evento"), "5");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ForwardQueryTest, ded::test::bothEngines(),
