@@ -251,7 +251,10 @@ CREATE TABLE kelmo_pec.carcaca_pesagem (
   , FOREIGN KEY (id_lote_abate) REFERENCES kelmo_pec.lote_abate (id_lote_abate)
   , FOREIGN KEY (id_classificacao_pesagem) REFERENCES kelmo_pec.classificacao_pesagem (id_classificacao_pesagem)
 );
-CREATE INDEX ix_carcaca_lote ON kelmo_pec.carcaca_pesagem (id_lote_abate);
+-- Slaughter map: the carcasses of a lot come in order of weighing
+-- classification, so the map sums them per lot and classification straight
+-- from this index; lookups by lot alone use it as well.
+CREATE INDEX ix_carcaca_lote ON kelmo_pec.carcaca_pesagem (id_lote_abate, id_classificacao_pesagem);
 CREATE INDEX ix_carcaca_classif ON kelmo_pec.carcaca_pesagem (id_classificacao_pesagem);
 
 CREATE TABLE kelmo_pec.pesagem_desossa (

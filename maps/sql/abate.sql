@@ -4,15 +4,20 @@
 --
 -- Carcasses are reduced to one row per lot first (cl: weight sum and the
 -- greatest category), so the joins below work on lots, not on carcass
--- rows. The category is worked out once per weighing classification (k);
--- k is grouped so that SQLite keeps it as a small table instead of
--- folding it into the carcass scan and testing every carcass row.
+-- rows. Within it, cc sums the carcasses per lot and weighing
+-- classification, on numbers only, reading the carcass index of (lot,
+-- classification) lot by lot; the category is then worked out once per
+-- classification (k) and joined to those sums, not to every carcass row.
+-- k is grouped so that SQLite keeps it as a small table.
 -- Category test: REPLACE is case-sensitive on every engine (LIKE is not on
 -- SQLite), and replacing by one character keeps the text non-empty.
 -- Every lot row is repeated once per receipt key (property, order, owner)
 -- of its purchase order, so a lot received from several properties shows
 -- on each municipality's line with its full figures, and its weight counts
--- once per key when two keys share a municipality.
+-- once per key when two keys share a municipality. rc gives one row per
+-- key with its municipality (a property has one); grouped, it stays a
+-- table of its own, which keeps SQLite from trying every property for
+-- every lot.
 -- The company and line codes (bound as floating-point numbers) are cast to
 -- integers, so that PostgreSQL compares the integer columns directly and
 -- estimates the filters from their statistics; both codes are whole
@@ -27,18 +32,23 @@
 -- Order: empty values last on every engine.
 select l.data as data,
        max(l.sequencia) as sequencia,
-       cd.descricao || ' - ' || cd.uf as cidade,
+       rc.cidade as cidade,
        max(cl.sexo) as sexo,
        max(lac.quantidade) as quantidade,
        sum(cl.peso_total) as peso_total,
        max(lac.qt_morto) as qt_morto,
        gt.numero_gta as numero_gta,
        gs.serie as serie
-  from (select lp.id_lote_abate,
+  from (select cc.id_lote_abate,
                max(k.sexo) as sexo,
-               sum(c.peso1 + c.peso2) as peso_total
-          from kelmo_pec.lote_abate lp
-          join kelmo_pec.carcaca_pesagem c on c.id_lote_abate = lp.id_lote_abate
+               sum(cc.peso) as peso_total
+          from (select c.id_lote_abate, c.id_classificacao_pesagem,
+                       sum(c.peso1 + c.peso2) as peso
+                  from kelmo_pec.carcaca_pesagem c
+                 where c.id_lote_abate in (select lp.id_lote_abate
+                                             from kelmo_pec.lote_abate lp
+                                            where lp.data >= :data_inicial and lp.data < :data_final_excl)
+                 group by c.id_lote_abate, c.id_classificacao_pesagem) cc
           join (select p.id_classificacao_pesagem,
                        max(case
                              when replace(e.descricao, 'PORCO', '#') <> e.descricao
@@ -51,9 +61,8 @@ select l.data as data,
                   from kelmo_pec.classificacao_pesagem p
                   join kelmo_pec.especie_gado e on e.id_especie_gado = p.id_especie_gado
                  group by p.id_classificacao_pesagem) k
-            on k.id_classificacao_pesagem = c.id_classificacao_pesagem
-         where lp.data >= :data_inicial and lp.data < :data_final_excl
-         group by lp.id_lote_abate) cl
+            on k.id_classificacao_pesagem = cc.id_classificacao_pesagem
+         group by cc.id_lote_abate) cl
   join kelmo_pec.lote_abate l on l.id_lote_abate = cl.id_lote_abate
   join kelmo_pec.ordem_compra_gado ocg on ocg.id_ordem_compra_gado = l.id_ordem_compra_gado
   join kelmo_pcp.linha_producao lo
@@ -78,18 +87,21 @@ select l.data as data,
               where lg.data >= :data_inicial and lg.data < :data_final_excl
               group by g.id_lote_abate, g.numero_gta) gs
     on gs.id_lote_abate = gt.id_lote_abate and gs.numero_gta = gt.numero_gta
-  join (select distinct r.id_propriedade_rural, r.id_ordem_compra_gado, r.id_entidade_proprietario
+  join (select r.id_ordem_compra_gado,
+                        cd.descricao || ' - ' || cd.uf as cidade
           from kelmo_pec.recebimento_gado r
+          join kelmo_pec.propriedade_rural pr on pr.id_propriedade_rural = r.id_propriedade_rural
+          join kelmo_fin.cep cp on cp.cep = pr.cep
+          join kelmo_fin.cidade cd on cd.id_cidade = cp.codigo_cidade
          where r.id_ordem_compra_gado in (select lr.id_ordem_compra_gado
                                              from kelmo_pec.lote_abate lr
-                                            where lr.data >= :data_inicial and lr.data < :data_final_excl)) re
-    on re.id_ordem_compra_gado = ocg.id_ordem_compra_gado
-  join kelmo_pec.propriedade_rural pr on pr.id_propriedade_rural = re.id_propriedade_rural
-  join kelmo_fin.cep cp on cp.cep = pr.cep
-  join kelmo_fin.cidade cd on cd.id_cidade = cp.codigo_cidade
+                                            where lr.data >= :data_inicial and lr.data < :data_final_excl)
+         group by r.id_propriedade_rural, r.id_ordem_compra_gado, r.id_entidade_proprietario,
+                  cd.descricao, cd.uf) rc
+    on rc.id_ordem_compra_gado = ocg.id_ordem_compra_gado
  where l.data >= :data_inicial and l.data < :data_final_excl
    and (:codigo_empresa = 0 or ocg.codigo_empresa = cast(:codigo_empresa as integer))
    and (:id_linha_producao = 0 or lo.id_linha_producao = cast(:id_linha_producao as integer))
- group by l.id_lote_abate, l.data, cd.descricao || ' - ' || cd.uf, gt.numero_gta, gs.serie
+ group by l.id_lote_abate, l.data, rc.cidade, gt.numero_gta, gs.serie
 /* Clausula ORDER BY */
 order by DATA nulls last, sequencia nulls last, cidade nulls last, sexo nulls last
