@@ -3,7 +3,9 @@
 // measures, min and median of --repeat runs:
 //   floor  a plain count/sum scan over the period's carcass rows, the least
 //          any statement over those rows can cost;
-//   query  the map's statement alone (prepare, bind, open = fetch every row);
+//   query  the map's statement alone (prepare, bind, open, every row read),
+//          read forward as the map reads it (floor likewise, so that both
+//          run with the same engine settings);
 //   map    the whole command-line tool as its own process (start-up, query,
 //          layout, PDF), with its peak resident memory and the PDF's size;
 // and prints query and map as ratios to the floor, plus the start-up of a
@@ -166,6 +168,7 @@ void measure(const QString &engineName, const Plant &plant, const QStringList &c
 
         db::Query floorQ;
         floorQ.setSql(kFloorSql);
+        floorQ.setFetchMode(db::FetchMode::Forward);
         row.floor = timed(o.repeat, [&] {
             floorQ.close();
             maps::bindPeriod(floorQ, p);
@@ -174,13 +177,17 @@ void measure(const QString &engineName, const Plant &plant, const QStringList &c
 
         db::Query mapQ;
         mapQ.setSql(maps::slaughterStatement(maps::loadStatement(QStringLiteral("abate.sql")), p));
+        mapQ.setFetchMode(db::FetchMode::Forward);
         row.query = timed(o.repeat, [&] {
             mapQ.close();
             mapQ.prepare();
             maps::bindSlaughter(mapQ, p);
             mapQ.open();
+            int n = 0;
+            for (; !mapQ.eof(); mapQ.next())
+                ++n;
+            row.rows = n;
         });
-        row.rows = mapQ.recordCount();
         mapQ.close();
 
         const QString pdf = QDir(pdfDir).filePath(QStringLiteral("abate-%1-%2.pdf").arg(engineName, period.label));
