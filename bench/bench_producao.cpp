@@ -4,7 +4,8 @@
 //   floor  a plain count/sum scan over the period's production lots and
 //          product weighings, the least any statement over those rows can
 //          cost;
-//   query  the map's statement alone (prepare, bind, open = fetch every row);
+//   query  the map's statement alone, read forward row by row as the map
+//          reads it (prepare, bind, open, walk every row);
 //   map    a whole press of the print button through the map driver, the
 //          report written to a PDF file (as the command-line tool does);
 // and prints query and map as ratios to the floor.
@@ -169,13 +170,17 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
         db::Query mapQ;
         maps::fillProductionLists(p, nullptr);
         mapQ.setSql(maps::productionStatement(maps::loadStatement(QStringLiteral("producao.sql")), p));
+        mapQ.setFetchMode(db::FetchMode::Forward);
         row.query = timed(o.repeat, [&] {
             mapQ.close();
             mapQ.prepare();
             maps::bindProduction(mapQ, p);
             mapQ.open();
+            int n = 0;
+            for (; !mapQ.eof(); mapQ.next())
+                ++n;
+            row.rows = n;
         });
-        row.rows = mapQ.recordCount();
         mapQ.close();
 
         const QString pdf = QDir(pdfDir).filePath(

@@ -3,7 +3,8 @@
 // engine, map and period it times, best of --repeat runs:
 //   floor  a plain count/sum scan over the period's received items, the least
 //          any statement over those rows can cost;
-//   query  the map's statement alone (prepare, bind, open = fetch every row);
+//   query  the map's statement alone, read forward row by row as the map
+//          reads it (prepare, bind, open, walk every row);
 //   map    a whole press of the print button through the map driver, the
 //          report written to a PDF file (as the command-line tool does);
 // and prints query and map as ratios to the floor, and the peak memory.
@@ -172,13 +173,17 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
             db::Query mapQ;
             mapQ.setSql(maps::loadStatement(map.statement));
+            mapQ.setFetchMode(db::FetchMode::Forward);
             row.queryS = best(o.repeat, [&] {
                 mapQ.close();
                 mapQ.prepare();
                 maps::bindReceipts(mapQ, p);
                 mapQ.open();
+                int n = 0;
+                for (; !mapQ.eof(); mapQ.next())
+                    ++n;
+                row.rows = n;
             });
-            row.rows = mapQ.recordCount();
             mapQ.close();
 
             const QString pdf = QDir(pdfDir).filePath(QStringLiteral("%1-%2-%3.pdf")

@@ -4,7 +4,8 @@
 // For each engine and period it times, best and median of --repeat runs:
 //   floor  a plain count/sum scan over the period's invoiced order items of
 //          the company, the least any statement over those rows can cost;
-//   query  each map's statement alone (prepare, bind, open = fetch every row);
+//   query  each map's statement alone, read forward row by row as the map
+//          reads it (prepare, bind, open, walk every row);
 //   map    a whole press of the print button through the map driver, the
 //          report written to a PDF file (as the command-line tool does);
 // and prints query and map as ratios to the floor, and the peak memory.
@@ -178,6 +179,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
             db::Query mapQ;
             mapQ.setSql(maps::loadStatement(m.statement));
+            mapQ.setFetchMode(db::FetchMode::Forward);
             row.queryS = bench::timed(o.repeat, [&] {
                 mapQ.close();
                 mapQ.prepare();
@@ -186,8 +188,11 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
                 else
                     maps::bindVendasInterestadual(mapQ, p);
                 mapQ.open();
+                int n = 0;
+                for (; !mapQ.eof(); mapQ.next())
+                    ++n;
+                row.rows = n;
             });
-            row.rows = mapQ.recordCount();
             mapQ.close();
 
             const QString pdf = QDir(pdfDir).filePath(
