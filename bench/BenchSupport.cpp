@@ -45,6 +45,39 @@ bool parsePositive(const char *text, int &value)
     return true;
 }
 
+void parseOptions(int argc, char **argv, const char *program, const char *usageText,
+                  const std::vector<Option> &options, std::string &pgServer)
+{
+    auto usage = [&](const std::string &why) {
+        std::fprintf(stderr, "%s: %s\n%s", program, why.c_str(), usageText);
+        std::exit(2);
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto option = std::find_if(options.begin(), options.end(),
+                                         [&](const Option &o) { return a == o.name; });
+        if (option == options.end())
+            usage("unknown option " + a);
+        if (bool *const *flag = std::get_if<bool *>(&option->target)) {
+            **flag = option->flag;
+            continue;
+        }
+        if (i + 1 >= argc)
+            usage(a + " needs a value");
+        const char *value = argv[++i];
+        if (int *const *number = std::get_if<int *>(&option->target)) {
+            if (!parsePositive(value, **number))
+                usage(a + " needs a positive number");
+        } else if (std::string *const *text = std::get_if<std::string *>(&option->target)) {
+            **text = value;
+        } else {
+            *std::get<QString *>(option->target) = QString::fromLocal8Bit(value);
+        }
+    }
+    if (pgServer.empty())
+        pgServer = pgServerFromEnvironment();
+}
+
 WorkFolders::WorkFolders(const QString &keepPdf) : m_pdf(m_tmp.path())
 {
     if (!keepPdf.isEmpty()) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace ded::bench {
@@ -36,6 +37,20 @@ std::string pgServerFromEnvironment();
 
 // A whole positive decimal number up to 100,000,000; false for anything else.
 bool parsePositive(const char *text, int &value);
+
+// One command-line option of a benchmark and where its value goes: a whole
+// positive number, a flag (set to `flag`), or a text.
+struct Option {
+    const char *name;   // "--days"
+    std::variant<int *, bool *, std::string *, QString *> target;
+    bool flag = true;
+};
+
+// Reads argv into the options' targets. An unknown option, a missing value
+// or a number that is not positive prints "program: why" and the usage text
+// and exits with 2. A server left unset by "--pg" comes from the environment.
+void parseOptions(int argc, char **argv, const char *program, const char *usageText,
+                  const std::vector<Option> &options, std::string &pgServer);
 
 // The run's temporary folder, and the folder the PDF files go to: keepPdf
 // when given (created), else the temporary folder.

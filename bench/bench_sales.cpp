@@ -51,51 +51,21 @@ struct Options {
     QString keepPdf;           // folder to keep the PDF files in
 };
 
-[[noreturn]] void usage(const char *why)
-{
-    std::fprintf(stderr,
-                 "bench_sales: %s\n"
-                 "usage: bench_sales [--days N] [--items-per-day N] [--pg CONNINFO]\n"
-                 "                   [--month] [--repeat N] [--keep-pdf DIR]\n",
-                 why);
-    std::exit(2);
-}
-
-int positive(const char *text, const char *option)
-{
-    int v = 0;
-    if (!bench::parsePositive(text, v))
-        usage((std::string("--") + option + " needs a positive number").c_str());
-    return v;
-}
-
 Options parse(int argc, char **argv)
 {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> const char * {
-            if (i + 1 >= argc)
-                usage((a + " needs a value").c_str());
-            return argv[++i];
-        };
-        if (a == "--days")
-            o.days = positive(value(), "days");
-        else if (a == "--items-per-day")
-            o.itemsPerDay = positive(value(), "items-per-day");
-        else if (a == "--pg")
-            o.pg = value();
-        else if (a == "--month")
-            o.month = true;
-        else if (a == "--repeat")
-            o.repeat = positive(value(), "repeat");
-        else if (a == "--keep-pdf")
-            o.keepPdf = QString::fromLocal8Bit(value());
-        else
-            usage(("unknown option " + a).c_str());
-    }
-    if (o.pg.empty())
-        o.pg = bench::pgServerFromEnvironment();
+    bench::parseOptions(argc, argv, "bench_sales",
+                        "usage: bench_sales [--days N] [--items-per-day N] [--pg CONNINFO]\n"
+                        "                   [--month] [--repeat N] [--keep-pdf DIR]\n",
+                        {
+                            {"--days", &o.days},
+                            {"--items-per-day", &o.itemsPerDay},
+                            {"--pg", &o.pg},
+                            {"--month", &o.month},
+                            {"--repeat", &o.repeat},
+                            {"--keep-pdf", &o.keepPdf},
+                        },
+                        o.pg);
     return o;
 }
 

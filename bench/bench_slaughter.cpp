@@ -57,44 +57,20 @@ struct Options {
     QString cli;               // the command-line tool
 };
 
-[[noreturn]] void usage(const char *why)
-{
-    std::fprintf(stderr,
-                 "bench_slaughter: %s\n"
-                 "usage: bench_slaughter [--pg CONNINFO] [--repeat N] [--no-large] [--keep-pdf DIR]\n"
-                 "                       [--cli PATH]\n",
-                 why);
-    std::exit(2);
-}
-
 Options parse(int argc, char **argv)
 {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> const char * {
-            if (i + 1 >= argc)
-                usage((a + " needs a value").c_str());
-            return argv[++i];
-        };
-        if (a == "--pg") {
-            o.pg = value();
-        } else if (a == "--repeat") {
-            o.repeat = std::atoi(value());
-            if (o.repeat <= 0 || o.repeat > 1000)
-                usage("--repeat needs a positive number");
-        } else if (a == "--no-large") {
-            o.large = false;
-        } else if (a == "--keep-pdf") {
-            o.keepPdf = QString::fromLocal8Bit(value());
-        } else if (a == "--cli") {
-            o.cli = QString::fromLocal8Bit(value());
-        } else {
-            usage(("unknown option " + a).c_str());
-        }
-    }
-    if (o.pg.empty())
-        o.pg = bench::pgServerFromEnvironment();
+    bench::parseOptions(argc, argv, "bench_slaughter",
+                        "usage: bench_slaughter [--pg CONNINFO] [--repeat N] [--no-large] [--keep-pdf DIR]\n"
+                        "                       [--cli PATH]\n",
+                        {
+                            {"--pg", &o.pg},
+                            {"--repeat", &o.repeat},
+                            {"--no-large", &o.large, false},
+                            {"--keep-pdf", &o.keepPdf},
+                            {"--cli", &o.cli},
+                        },
+                        o.pg);
     return o;
 }
 

@@ -321,8 +321,7 @@ QVariant Query::value(const QString &field) const {
 
 bool Query::isNull(const QString &field) const { return value(field).isNull(); }
 
-QString Query::asString(const QString &field) const {
-    const QVariant v = value(field);
+QString displayText(const QVariant &v) {
     if (v.isNull())
         return QString();
     switch (v.typeId()) {
@@ -339,6 +338,8 @@ QString Query::asString(const QString &field) const {
         return v.toString();
     }
 }
+
+QString Query::asString(const QString &field) const { return displayText(value(field)); }
 
 double Query::asFloat(const QString &field) const {
     const QVariant v = value(field);

@@ -122,4 +122,8 @@ private:
     Param &paramRef(const QString &name);
 };
 
+// A value as the module shows it: empty for null, doubles without binary
+// residue, dates as dd/MM/yyyy (with the time only when it is not midnight).
+QString displayText(const QVariant &v);
+
 } // namespace ded::db
