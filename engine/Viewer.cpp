@@ -22,7 +22,8 @@ Viewer::Viewer(QWidget *parent) : QAbstractScrollArea(parent)
 void Viewer::setReport(Report *report)
 {
     m_report = report;
-    m_doc = Document();
+    m_pages.clear();
+    m_shown = Page();
     m_page = 0;
     updateGeometryOfPage();
     viewport()->update();
@@ -39,13 +40,24 @@ void Viewer::printToDevices()
 {
     if (!m_report) return;
     setStatus(QStringLiteral("Gerando páginas..."));
-    Document doc = generate(*m_report);
-    setDocument(std::move(doc));
+    PageStore store;
+    generate(*m_report, store);
+    showStore(std::move(store));
 }
 
-void Viewer::setDocument(Document doc)
+void Viewer::setDocument(const Document &doc)
 {
-    m_doc = std::move(doc);
+    PageStore store;
+    store.assign(doc);
+    showStore(std::move(store));
+}
+
+void Viewer::showStore(PageStore &&store)
+{
+    // Decoded first: a page that cannot be read leaves the viewer as it was.
+    Page first = store.pageCount() ? store.pageAt(0) : Page();
+    m_pages = std::move(store);
+    m_shown = std::move(first);
     m_page = 0;
     updateGeometryOfPage();
     verticalScrollBar()->setValue(0);
@@ -65,14 +77,15 @@ void Viewer::gotoPage(int pageNo)
 {
     if (pageCount() == 0) return;
     pageNo = std::clamp(pageNo, 1, pageCount());
-    const bool changed = pageNo - 1 != m_page;
-    m_page = pageNo - 1;
+    if (pageNo - 1 != m_page) {
+        m_shown = m_pages.pageAt(pageNo - 1);
+        m_page = pageNo - 1;
+    }
     viewport()->update();
     setStatus(QStringLiteral("Página %1 de %2").arg(pageNo).arg(pageCount()));
     // Listeners are told even when the page stays, so a page field always
     // shows the page actually shown.
     emit pageChanged(pageNo);
-    (void)changed;
 }
 
 void Viewer::setZoomSetting(ZoomSetting z)
@@ -92,8 +105,9 @@ void Viewer::setZoomPercentage(int percent)
 
 double Viewer::pixelsPerMm() const
 {
-    const double pw = m_doc.pageWidth > 0 ? m_doc.pageWidth : 210;
-    const double ph = m_doc.pageHeight > 0 ? m_doc.pageHeight : 297;
+    const Document &doc = m_pages.document();
+    const double pw = doc.pageWidth > 0 ? doc.pageWidth : 210;
+    const double ph = doc.pageHeight > 0 ? doc.pageHeight : 297;
     const QSize vs = viewport()->size();
     switch (m_zoomSetting) {
     case ZoomSetting::PageWidth:
@@ -109,8 +123,9 @@ double Viewer::pixelsPerMm() const
 QSize Viewer::pagePixels() const
 {
     const double s = pixelsPerMm();
-    const double pw = m_doc.pageWidth > 0 ? m_doc.pageWidth : 210;
-    const double ph = m_doc.pageHeight > 0 ? m_doc.pageHeight : 297;
+    const Document &doc = m_pages.document();
+    const double pw = doc.pageWidth > 0 ? doc.pageWidth : 210;
+    const double ph = doc.pageHeight > 0 ? doc.pageHeight : 297;
     return QSize(int(std::lround(pw * s)), int(std::lround(ph * s)));
 }
 
@@ -140,7 +155,7 @@ void Viewer::scrollContentsBy(int, int)
 void Viewer::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    if (m_doc.pages.empty()) return;
+    if (pageCount() == 0) return;
     const QSize page = pagePixels();
     const QSize vs = viewport()->size();
     int x = m_deadSpace - horizontalScrollBar()->value();
@@ -149,7 +164,7 @@ void Viewer::paintEvent(QPaintEvent *)
     const QRect pageRect(x, y, page.width(), page.height());
     painter.fillRect(pageRect.translated(3, 3), palette().color(QPalette::Shadow));
     painter.fillRect(pageRect, pageColor);
-    drawPage(painter, m_doc, m_doc.pages[size_t(m_page)], pixelsPerMm(), QPointF(x, y));
+    drawPage(painter, m_pages.document(), m_shown, pixelsPerMm(), QPointF(x, y));
 }
 
 } // namespace ded::engine

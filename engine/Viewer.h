@@ -1,7 +1,9 @@
 #pragma once
 // The "Screen" device: a scrolling viewer that shows one generated page at a
-// time, zoomed to the page width, the whole page or a percentage.
+// time, zoomed to the page width, the whole page or a percentage. The pages
+// are kept encoded (PageStore.h); only the page shown is decoded.
 #include "Layout.h"
+#include "PageStore.h"
 
 #include <QAbstractScrollArea>
 #include <functional>
@@ -19,15 +21,18 @@ public:
     void setReport(Report *report);
     Report *report() const { return m_report; }
     // Generates every page of the report into the viewer (the report's
-    // before-print handler runs) and shows the first page.
+    // before-print handler runs) and shows the first page. When the layout
+    // fails the pages shown before stay.
     void printToDevices();
     // Shows a document directly (tests).
-    void setDocument(Document doc);
-    const Document &document() const { return m_doc; }
+    void setDocument(const Document &doc);
+    const PageStore &pages() const { return m_pages; }
+    // The page shown, decoded; an empty page when there are none.
+    const Page &currentPage() const { return m_shown; }
     // Prints the report's pages with the print dialog.
     void print();
 
-    int pageCount() const { return m_doc.pageCount(); }
+    int pageCount() const { return m_pages.pageCount(); }
     int absolutePageNo() const { return m_page + 1; }     // 1-based; 0 when no pages
     void gotoPage(int pageNo);                            // clamped to 1..pageCount
     void firstPage() { gotoPage(1); }
@@ -59,14 +64,17 @@ protected:
 
 private:
     Report *m_report = nullptr;
-    Document m_doc;
+    PageStore m_pages;
     int m_page = 0;
+    Page m_shown;                    // the page shown, decoded
+
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercent = 100;
     int m_deadSpace = 30;
     QString m_status;
 
     void setStatus(const QString &s);
+    void showStore(PageStore &&store);
     void updateGeometryOfPage();
     QSize pagePixels() const;
 };

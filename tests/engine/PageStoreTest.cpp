@@ -1,0 +1,216 @@
+#include "Fixture.h"
+
+#include "engine/PageStore.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <gtest/gtest.h>
+
+using namespace ded::engine;
+using namespace enginetest;
+
+namespace {
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every field, doubles bit for bit.
+::testing::AssertionResult samePrimitive(const Primitive &a, const Primitive &b)
+{
+    const auto fail = [](const char *field) { return ::testing::AssertionFailure() << "differs in " << field; };
+    if (a.kind != b.kind) return fail("kind");
+    if (a.font != b.font) return fail("font");
+    if (a.checked != b.checked) return fail("checked");
+    if (a.outline != b.outline) return fail("outline");
+    if (!sameBits(a.x, b.x)) return fail("x");
+    if (!sameBits(a.y, b.y)) return fail("y");
+    if (!sameBits(a.w, b.w)) return fail("w");
+    if (!sameBits(a.h, b.h)) return fail("h");
+    if (!sameBits(a.pen, b.pen)) return fail("pen");
+    if (a.color != b.color) return fail("color");
+    if (a.fill != b.fill) return fail("fill");
+    if (a.picture != b.picture) return fail("picture");
+    if (a.text != b.text) return fail("text");
+    return ::testing::AssertionSuccess();
+}
+
+void expectSamePage(const Page &got, const Page &want)
+{
+    EXPECT_EQ(got.number, want.number);
+    ASSERT_EQ(got.items.size(), want.items.size());
+    for (size_t i = 0; i < want.items.size(); ++i) EXPECT_TRUE(samePrimitive(got.items[i], want.items[i])) << "item " << i;
+}
+
+Primitive text(double x, double y, const QString &s, unsigned char font = 0, QRgb color = 0xff000000)
+{
+    Primitive p;
+    p.kind = Primitive::Text;
+    p.x = x;
+    p.y = y;
+    p.text = s;
+    p.font = font;
+    p.color = color;
+    return p;
+}
+
+Primitive shape(Primitive::Kind kind, double x, double y, double w, double h)
+{
+    Primitive p;
+    p.kind = kind;
+    p.x = x;
+    p.y = y;
+    p.w = w;
+    p.h = h;
+    return p;
+}
+
+// One primitive of each kind and attribute that a layout produces, and a few
+// values that only a careless encoding would bend.
+std::vector<std::pair<const char *, Primitive>> primitiveCases()
+{
+    std::vector<std::pair<const char *, Primitive>> cases;
+    cases.push_back({"plain text", text(10.5, 20.25, QStringLiteral("Mapa de Abate"))});
+    cases.push_back({"accented text, bold font, navy",
+                     text(1.0 / 3, 37.306, QStringLiteral("Relatório Mapa SIGSIF – Frigorífico Ação ÇÃÕÉ"), 3, 0xff000080)});
+    cases.push_back({"text outside the basic plane", text(5, 5, QStringLiteral("peso \U0001F404 ok"), 1)});
+    cases.push_back({"empty text", text(0, 0, QString())});
+    cases.push_back({"text with font 255", text(2, 2, QStringLiteral("x"), 255)});
+    cases.push_back({"right-aligned number",
+                     text(162.476 - 11.123456789012345, 3.704 * 17, QStringLiteral("1.234.567,890"), 2)});
+    Primitive hline = shape(Primitive::Line, 0, 11.5, 197, 0);
+    hline.pen = 0.75;
+    cases.push_back({"horizontal line", hline});
+    Primitive vline = shape(Primitive::Line, 130, 0.5, 0, 64);
+    vline.pen = 2.25;
+    vline.color = 0xff808080;
+    cases.push_back({"vertical grey line", vline});
+    Primitive filled = shape(Primitive::Rect, 0, 0, 196.773, 5.014);
+    filled.fill = 0xffc0c0c0;
+    cases.push_back({"filled rectangle, no outline", filled});
+    Primitive framed = shape(Primitive::Rect, 1, 2, 3, 4);
+    framed.outline = true;
+    framed.pen = 0.5;
+    framed.fill = 0;
+    cases.push_back({"outlined rectangle, not filled", framed});
+    Primitive both = shape(Primitive::Rect, 1, 2, 3, 4);
+    both.outline = true;
+    both.pen = 1;
+    both.fill = 0x80ff0000;
+    both.color = 0xff0000ff;
+    cases.push_back({"half-transparent fill with a blue outline", both});
+    Primitive picture = shape(Primitive::Picture, 3.175, 0.794, 37.571, 23.548);
+    picture.picture = 0;
+    cases.push_back({"picture", picture});
+    Primitive secondPicture = picture;
+    secondPicture.picture = 300;
+    cases.push_back({"picture with a large index", secondPicture});
+    Primitive ticked = shape(Primitive::Check, 150, 40, 3, 3);
+    ticked.checked = true;
+    cases.push_back({"ticked check box", ticked});
+    cases.push_back({"empty check box", shape(Primitive::Check, 150, 45, 3, 3)});
+    cases.push_back({"negative zero and tiny values", text(-0.0, std::numeric_limits<double>::denorm_min(), "z")});
+    cases.push_back({"large and negative values", shape(Primitive::Rect, -1e300, 1e300, -7.5, 0.1 + 0.2)});
+    return cases;
+}
+
+TEST(PageEncoding, EachPrimitiveComesBackFieldForField)
+{
+    for (const auto &[name, prim] : primitiveCases()) {
+        Page page;
+        page.number = 7;
+        page.items = {prim};
+        expectSamePage(decodePage(encodePage(page)), page);
+        if (::testing::Test::HasFailure()) FAIL() << name;
+    }
+}
+
+TEST(PageEncoding, ASequenceComesBackWhateverFieldsRepeatOrReturnToTheirDefault)
+{
+    // Fields equal to the item before are written once: a field that changes
+    // and then returns to its default value must come back as written.
+    Page page;
+    page.number = 2161;
+    for (const auto &c : primitiveCases()) page.items.push_back(c.second);
+    for (const auto &c : primitiveCases()) page.items.push_back(c.second);   // each item after its own twin
+    expectSamePage(decodePage(encodePage(page)), page);
+
+    std::reverse(page.items.begin(), page.items.end());
+    expectSamePage(decodePage(encodePage(page)), page);
+
+    expectSamePage(decodePage(encodePage(Page{})), Page{});
+}
+
+TEST(PageEncoding, BytesItDidNotWriteAreRefused)
+{
+    Page page;
+    page.items = {text(1, 2, QStringLiteral("Peso")), shape(Primitive::Rect, 0, 0, 1, 1)};
+    const QByteArray raw = qUncompress(encodePage(page));
+    ASSERT_FALSE(raw.isEmpty());
+    QByteArray badKind = raw;
+    badKind[3] = char(0x07);                     // the first item's kind byte: no such kind
+    QByteArray trailing = raw + QByteArray(1, '\0');
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"not compressed", QByteArray("garbage")},
+        {"empty", QByteArray()},
+        {"truncated in the text", qCompress(raw.left(raw.size() / 2))},
+        {"truncated in the last double", qCompress(raw.left(raw.size() - 1))},
+        {"unknown kind", qCompress(badKind)},
+        {"bytes after the last item", qCompress(trailing)},
+        {"another version", qCompress(QByteArray(1, char(2)) + raw.mid(1))},
+    };
+    for (const auto &c : cases) EXPECT_THROW(decodePage(c.bytes), EngineError) << c.name;
+}
+
+TEST(PageStoreSink, KeepsWhatTheLayoutMadePageForPage)
+{
+    auto report = parseTemplate(QString::fromUtf8(kSmallReport) + "\n", "small");
+    auto rows = rowsOf(concat(concat(group("Ação", 3), group("B", 12, "linha um\n\nlinha três")), group("C", 2)));
+    report->setPipeline(&rows);
+    const QDateTime at(QDate(2025, 3, 31), QTime(10, 0));
+    const Document doc = generate(*report, at);
+    ASSERT_GT(doc.pageCount(), 2);
+
+    PageStore store;
+    generate(*report, store, at);
+    ASSERT_EQ(store.pageCount(), doc.pageCount());
+    for (int i = 0; i < doc.pageCount(); ++i) expectSamePage(store.pageAt(i), doc.pages[size_t(i)]);
+    EXPECT_EQ(store.document().pages.size(), 0u);
+    EXPECT_EQ(store.document().fonts, doc.fonts);
+    EXPECT_EQ(store.document().pageWidth, doc.pageWidth);
+    EXPECT_EQ(store.document().pageHeight, doc.pageHeight);
+    EXPECT_EQ(store.document().printedAt, at);
+
+    EXPECT_THROW(store.pageAt(-1), EngineError);
+    EXPECT_THROW(store.pageAt(doc.pageCount()), EngineError);
+
+    // A second layout into the same store replaces the first.
+    rows = rowsOf(group("A", 1));
+    generate(*report, store, at);
+    EXPECT_EQ(store.pageCount(), 1);
+}
+
+TEST(PageStoreSink, KeepsThePicturesThePagesDraw)
+{
+    auto report = parseTemplate("report r\nfields N\nheader height=10\n  image logo left=0 top=0 width=10 height=5\n"
+                                "detail height=5\n  field n field=N left=0 width=20\n", "r");
+    QImage logo(4, 2, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    report->image("logo").setPicture(logo);
+    MemoryRowSource rows({"N"}, {{1}, {2}});
+    report->setPipeline(&rows);
+    PageStore store;
+    generate(*report, store);
+    ASSERT_EQ(store.document().pictures.size(), 1u);
+    EXPECT_EQ(store.document().pictures[0], logo);
+    const Page first = store.pageAt(0);
+    const auto pic = std::find_if(first.items.begin(), first.items.end(),
+                                  [](const Primitive &p) { return p.kind == Primitive::Picture; });
+    ASSERT_NE(pic, first.items.end());
+    EXPECT_EQ(pic->picture, 0);
+}
+
+} // namespace
