@@ -1,11 +1,19 @@
 #include "forms/Preview.h"
+#include "engine/Devices.h"
 #include "engine/Template.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -194,6 +202,103 @@ TEST_F(PreviewWindow, PagingButtons)
     preview.SpeedButton5->click();
     EXPECT_EQ(viewer().absolutePageNo(), 2);
     EXPECT_EQ(preview.NumEdit1->value(), 2);
+}
+
+QStringList textsOf(const Page &page)
+{
+    QStringList out;
+    for (const Primitive &p : page.items)
+        if (p.kind == Primitive::Text) out << QStringLiteral("%1@%2,%3").arg(p.text).arg(p.x).arg(p.y);
+    return out;
+}
+
+TEST_F(PreviewWindow, PagesToTheLastPageAndBackShowingTheLaidOutPages)
+{
+    EXPECT_EQ(viewer().status(), QStringLiteral("Página 1 de 5"));
+    const Document laidOut = generate(*report);
+    ASSERT_EQ(laidOut.pageCount(), 5);
+    const QImage firstShown = viewer().viewport()->grab().toImage();
+
+    const struct {
+        QToolButton *button;
+        int page;
+    } steps[] = {{preview.SpeedButton6, 5}, {preview.SpeedButton4, 4}, {preview.SpeedButton4, 3},
+                 {preview.SpeedButton5, 4}, {preview.SpeedButton6, 5}, {preview.SpeedButton3, 1}};
+    for (const auto &step : steps) {
+        step.button->click();
+        ASSERT_EQ(viewer().absolutePageNo(), step.page);
+        EXPECT_EQ(textsOf(viewer().currentPage()), textsOf(laidOut.pages[size_t(step.page - 1)])) << step.page;
+        EXPECT_EQ(viewer().status(), QStringLiteral("Página %1 de 5").arg(step.page));
+        EXPECT_EQ(preview.NumEdit1->value(), step.page);
+        if (step.page == 5) EXPECT_NE(viewer().viewport()->grab().toImage(), firstShown);
+    }
+    // Back on the first page, the screen is what it was.
+    EXPECT_EQ(viewer().viewport()->grab().toImage(), firstShown);
+}
+
+struct Word {
+    QString text;
+    double x, y;   // points
+};
+
+// Words of every page as pdftotext -bbox reports them.
+std::vector<std::vector<Word>> wordsOf(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<std::vector<Word>> pages;
+    static const QRegularExpression re(
+        QStringLiteral("<page |<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) pages.emplace_back();
+        else if (!pages.empty()) pages.back().push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return pages;
+}
+
+TEST_F(PreviewWindow, PrintingToAFileFromThePreviewGivesTheDirectPdfsPages)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    const QString direct = dir.filePath(QStringLiteral("direct.pdf"));
+    viewer().lastPage();
+
+    // The print dialog: every page, to a file.
+    bool sawDialog = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!d) return;
+        poll.stop();
+        sawDialog = true;
+        if (auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"))) file->setText(printed);
+        d->printer()->setOutputFileName(printed);
+        d->accept();
+    });
+    poll.start(10);
+    preview.B_Imprime->click();
+    poll.stop();
+    ASSERT_TRUE(sawDialog);
+
+    writePdf(*report, direct);
+    const auto got = wordsOf(printed), want = wordsOf(direct);
+    ASSERT_EQ(want.size(), 5u);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t page = 0; page < want.size(); ++page) {
+        ASSERT_EQ(got[page].size(), want[page].size()) << "page " << page + 1;
+        for (size_t i = 0; i < want[page].size(); ++i) {
+            EXPECT_EQ(got[page][i].text, want[page][i].text) << "page " << page + 1;
+            EXPECT_NEAR(got[page][i].x, want[page][i].x, 0.1) << want[page][i].text.toStdString();
+            EXPECT_NEAR(got[page][i].y, want[page][i].y, 0.1) << want[page][i].text.toStdString();
+        }
+    }
+    // Printing leaves the page shown as it was.
+    EXPECT_EQ(viewer().absolutePageNo(), 5);
 }
 
 TEST_F(PreviewWindow, ShortcutsMoveTheFocus)

@@ -1,0 +1,295 @@
+// bench_preview: what the preview holds to page through the slaughter map,
+// on SQLite, at a year of a 2,000 head/day plant (8,454 rows, 183 pages) and
+// twelve years of it (about 100,000 rows, 2,161 pages). The map runs through
+// the driver as it does for the preview window, and its pages are taken in
+// one of three ways:
+//   count  counted and dropped (statement and layout, nothing kept): the floor
+//   pages  every page kept as primitive objects (how the preview held them)
+//   store  every page kept encoded and compressed (PageStore, the preview now)
+// Each way runs in a process of its own, so that its peak resident memory is
+// its own; "over count" is that peak less the floor's, i.e. what holding the
+// pages costs without the database's and the layout's own memory. "show" is
+// the time to bring one page to the screen: decode it (store) and draw it
+// offscreen at a page width of 900 pixels, averaged over pages spread
+// through the report. Min and median of --repeat runs.
+//
+//     bench_preview [--repeat N] [--no-large]
+//     bench_preview --child MODE --db PATH --days N      (one measurement)
+#include "BenchSupport.h"
+#include "db/Session.h"
+#include "engine/Devices.h"
+#include "engine/Layout.h"
+#include "engine/PageStore.h"
+#include "erp_db.h"
+#include "report/Driver.h"
+#include "report/MapRegistry.h"
+#include "report/PageHeader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ded;
+
+const QDate kEnd(2026, 11, 30);   // the demo's slaughter data ends here
+
+report::MapParams paramsFor(int days)
+{
+    report::MapParams p;
+    p.ckMapaAbate = true;
+    p.codigoEmpresa = 1;
+    p.empresaTexto = report::empresaTexto(1, QStringLiteral("Frigorífico Um"));
+    p.idLinhaProducao = 0;
+    p.dataInicial = kEnd.addDays(1 - days);
+    p.dataFinal = kEnd;
+    p.dataInicialTexto = p.dataInicial.toString(QStringLiteral("dd/MM/yyyy"));
+    p.dataFinalTexto = p.dataFinal.toString(QStringLiteral("dd/MM/yyyy"));
+    return p;
+}
+
+struct Figures {
+    int pages = 0;
+    double layoutSeconds = 0;
+    double rssMiB = 0;
+    qint64 storeBytes = 0;
+    double showMs = 0;
+};
+
+class CountSink : public engine::PageSink {
+public:
+    void page(const engine::Document &, engine::Page &&) override { ++count; }
+    int count = 0;
+};
+
+// Pages spread through the report: up to 60, first and last included.
+std::vector<int> samplePages(int count)
+{
+    std::vector<int> out;
+    const int n = std::min(count, 60);
+    for (int i = 0; i < n; ++i) out.push_back(n == 1 ? 0 : int(qint64(i) * (count - 1) / (n - 1)));
+    return out;
+}
+
+// Mean milliseconds to bring one page to a 900-pixel-wide image.
+template <class GetPage>
+double showMs(const engine::Document &doc, int count, GetPage getPage)
+{
+    const double perMm = 900.0 / doc.pageWidth;
+    QImage image(900, int(doc.pageHeight * perMm), QImage::Format_ARGB32_Premultiplied);
+    const std::vector<int> pages = samplePages(count);
+    QElapsedTimer t;
+    t.start();
+    for (int i : pages) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const engine::Page &page = getPage(i);
+        engine::drawPage(painter, doc, page, perMm);
+    }
+    return pages.empty() ? 0 : double(t.nsecsElapsed()) / 1e6 / double(pages.size());
+}
+
+// The driver's ports: the preview takes the pages in the chosen way.
+class ChildPorts : public report::MessagePort, public report::FocusPort, public report::OutputPort {
+public:
+    ChildPorts(QString mode, Figures &out) : m_mode(std::move(mode)), m_out(out) {}
+    report::DriverPorts ports() { return report::DriverPorts{*this, *this, *this}; }
+    void showMessage(report::MessageKind, const QString &text) override
+    {
+        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+    }
+    void requestFocus(const QString &) override {}
+    void print(engine::Report *, const QString &) override {}
+    std::unique_ptr<report::PreviewWindow> createPreview() override { return std::make_unique<Preview>(*this); }
+
+private:
+    class Preview : public report::PreviewWindow {
+    public:
+        explicit Preview(ChildPorts &owner) : m_owner(owner) {}
+        void execute(engine::Report *report, const QString &) override { m_owner.take(*report); }
+
+    private:
+        ChildPorts &m_owner;
+    };
+
+    void take(engine::Report &report)
+    {
+        QElapsedTimer t;
+        if (m_mode == QLatin1String("count")) {
+            CountSink sink;
+            t.start();
+            engine::generate(report, sink);
+            m_out.layoutSeconds = double(t.nsecsElapsed()) / 1e9;
+            m_out.pages = sink.count;
+            m_out.rssMiB = bench::peakRssMiB();
+        } else if (m_mode == QLatin1String("pages")) {
+            t.start();
+            const engine::Document doc = engine::generate(report);
+            m_out.layoutSeconds = double(t.nsecsElapsed()) / 1e9;
+            m_out.pages = doc.pageCount();
+            m_out.rssMiB = bench::peakRssMiB();
+            m_out.showMs = showMs(doc, doc.pageCount(), [&](int i) -> const engine::Page & { return doc.pages[size_t(i)]; });
+        } else {
+            engine::PageStore store;
+            t.start();
+            engine::generate(report, store);
+            m_out.layoutSeconds = double(t.nsecsElapsed()) / 1e9;
+            m_out.pages = store.pageCount();
+            m_out.rssMiB = bench::peakRssMiB();
+            m_out.storeBytes = store.encodedBytes();
+            engine::Page shown;
+            m_out.showMs = showMs(store.document(), store.pageCount(), [&](int i) -> const engine::Page & {
+                shown = store.pageAt(i);
+                return shown;
+            });
+        }
+    }
+
+    QString m_mode;
+    Figures &m_out;
+};
+
+int child(const QString &mode, const std::string &db, int days)
+{
+    const auto erpDb = bench::AttachedErp::sqlite(db);
+    db::setEmpresa(1);
+    auto maps = report::makeMapRegistry();
+    Figures f;
+    ChildPorts ports(mode, f);
+    auto driverPorts = ports.ports();
+    report::runDriver(paramsFor(days), *maps, driverPorts, report::OutputMode::Preview);
+    std::printf("%d %.6f %.3f %lld %.6f\n", f.pages, f.layoutSeconds, f.rssMiB, static_cast<long long>(f.storeBytes),
+                f.showMs);
+    return f.pages > 0 ? 0 : 1;
+}
+
+Figures runChild(const QString &mode, const QString &db, int days)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--child"), mode, QStringLiteral("--db"), db, QStringLiteral("--days"), QString::number(days)});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("the " + mode.toStdString() + " run failed");
+    const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
+    if (v.size() != 5)
+        throw std::runtime_error("the " + mode.toStdString() + " run printed no figures");
+    return Figures{v[0].toInt(), v[1].toDouble(), v[2].toDouble(), v[3].toLongLong(), v[4].toDouble()};
+}
+
+struct Row {
+    QString size;
+    QString mode;
+    int pages = 0;
+    bench::Stats layout, rss, show;
+    qint64 storeBytes = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--child") {
+        std::string mode, db;
+        int days = 0;
+        std::string unusedPg;
+        bench::parseOptions(argc, argv, "bench_preview", "usage: bench_preview --child MODE --db PATH --days N\n",
+                            {{"--child", &mode}, {"--db", &db}, {"--days", &days}}, unusedPg);
+        bench::BenchApp app(argc, argv);
+        try {
+            return child(QString::fromStdString(mode), db, days);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "bench_preview: %s\n", e.what());
+            return 1;
+        }
+    }
+
+    int repeat = 3;
+    bool large = true;
+    std::string unusedPg;
+    bench::parseOptions(argc, argv, "bench_preview", "usage: bench_preview [--repeat N] [--no-large]\n",
+                        {{"--repeat", &repeat}, {"--no-large", &large, false}}, unusedPg);
+    bench::BenchApp app(argc, argv);
+    bench::WorkFolders folders{QString()};
+    if (!folders.valid()) {
+        std::fprintf(stderr, "bench_preview: cannot create a temporary folder\n");
+        return 1;
+    }
+    struct Size {
+        QString name;
+        erp::DemoSize demo;
+        int days;
+    };
+    std::vector<Size> sizes{{QStringLiteral("year"), erp::DemoSize{365, 2000}, 365}};
+    if (large)
+        sizes.push_back({QStringLiteral("large"), erp::DemoSize{4320, 2000}, 4320});
+
+    const QString loadBefore = bench::loadAverage();
+    std::vector<Row> rows;
+    try {
+        for (const Size &s : sizes) {
+            const QString file = QDir(folders.tmp()).filePath(QStringLiteral("plant-%1.db").arg(s.days));
+            std::fprintf(stderr, "sqlite: building %d days x %d head...\n", s.demo.days, s.demo.headPerDay);
+            erp::createSqliteDemo(file.toStdString(), s.demo);
+            for (const char *mode : {"count", "pages", "store"}) {
+                Row row;
+                row.size = s.name;
+                row.mode = QString::fromLatin1(mode);
+                std::vector<double> layout, rss, show;
+                for (int i = 0; i < repeat; ++i) {
+                    const Figures f = runChild(row.mode, file, s.days);
+                    row.pages = f.pages;
+                    row.storeBytes = f.storeBytes;
+                    layout.push_back(f.layoutSeconds);
+                    rss.push_back(f.rssMiB);
+                    show.push_back(f.showMs);
+                }
+                row.layout = bench::stats(layout);
+                row.rss = bench::stats(rss);
+                row.show = bench::stats(show);
+                std::fprintf(stderr, "  %s %s: %d pages, %.3f s, %.1f MiB\n", s.name.toUtf8().constData(), mode,
+                             row.pages, row.layout.min, row.rss.median);
+                rows.push_back(row);
+            }
+            QFile::remove(file);
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_preview: %s\n", e.what());
+        return 1;
+    }
+
+    std::map<QString, double> floorRss, floorTime;
+    for (const Row &r : rows)
+        if (r.mode == QLatin1String("count")) {
+            floorRss[r.size] = r.rss.median;
+            floorTime[r.size] = r.layout.min;
+        }
+    std::printf("\nslaughter map pages held by the preview, SQLite; min / median of %d runs; load average %s before, "
+                "%s after\n",
+                repeat, loadBefore.toUtf8().constData(), bench::loadAverage().toUtf8().constData());
+    std::printf("%-6s %-6s %5s %15s %7s %9s %10s %10s %15s\n", "size", "held", "pages", "layout s", "/count",
+                "RSS MiB", "over count", "store KiB", "show ms/page");
+    for (const Row &r : rows) {
+        const double ft = floorTime[r.size];
+        std::printf("%-6s %-6s %5d %7.3f/%7.3f %6.2fx %9.1f %10.1f %10s %7.2f/%7.2f\n", r.size.toUtf8().constData(),
+                    r.mode.toUtf8().constData(), r.pages, r.layout.min, r.layout.median,
+                    ft > 0 ? r.layout.min / ft : 0.0, r.rss.median, r.rss.median - floorRss[r.size],
+                    r.storeBytes ? QByteArray::number(double(r.storeBytes) / 1024, 'f', 1).constData() : "-",
+                    r.show.min, r.show.median);
+    }
+    std::printf("layout: the statement and the layout with the pages taken as said (seconds in the process);\n"
+                "RSS: peak resident memory of that process once the pages are held (median); over count: that\n"
+                "less the count run's, the memory of the held pages alone; show: one page decoded (store) and\n"
+                "drawn at 900 px wide (mean over up to 60 pages spread through the report).\n");
+    return 0;
+}
