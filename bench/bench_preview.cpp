@@ -11,7 +11,8 @@
 // pages costs without the database's and the layout's own memory. "show" is
 // the time to bring one page to the screen: decode it (store) and draw it
 // offscreen at a page width of 900 pixels, averaged over pages spread
-// through the report. Min and median of --repeat runs.
+// through the report. Layout times are CPU seconds: the machine is shared.
+// Min and median of --repeat runs.
 //
 //     bench_preview [--repeat N] [--no-large]
 //     bench_preview --child MODE --db PATH --days N      (one measurement)
@@ -31,6 +32,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+
+#include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,11 +62,29 @@ report::MapParams paramsFor(int days)
     return p;
 }
 
+// CPU time of this process (the machine is shared: wall time varies with
+// the other work on it).
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Bytes the allocator hands out at this moment.
+double heapMiB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 struct Figures {
     int pages = 0;
     double layoutSeconds = 0;
     double rssMiB = 0;
+    double heldMiB = 0;        // heap in use after the layout less before it
     qint64 storeBytes = 0;
+    qint64 memoryBytes = 0;    // of storeBytes, those kept in memory
     double showMs = 0;
 };
 
@@ -124,29 +146,33 @@ private:
 
     void take(engine::Report &report)
     {
-        QElapsedTimer t;
+        const double heapBefore = heapMiB();
         if (m_mode == QLatin1String("count")) {
             CountSink sink;
-            t.start();
+            const double c0 = cpuSeconds();
             engine::generate(report, sink);
-            m_out.layoutSeconds = double(t.nsecsElapsed()) / 1e9;
+            m_out.layoutSeconds = cpuSeconds() - c0;
             m_out.pages = sink.count;
             m_out.rssMiB = bench::peakRssMiB();
+            m_out.heldMiB = heapMiB() - heapBefore;
         } else if (m_mode == QLatin1String("pages")) {
-            t.start();
+            const double c0 = cpuSeconds();
             const engine::Document doc = engine::generate(report);
-            m_out.layoutSeconds = double(t.nsecsElapsed()) / 1e9;
+            m_out.layoutSeconds = cpuSeconds() - c0;
             m_out.pages = doc.pageCount();
             m_out.rssMiB = bench::peakRssMiB();
+            m_out.heldMiB = heapMiB() - heapBefore;
             m_out.showMs = showMs(doc, doc.pageCount(), [&](int i) -> const engine::Page & { return doc.pages[size_t(i)]; });
         } else {
             engine::PageStore store;
-            t.start();
+            const double c0 = cpuSeconds();
             engine::generate(report, store);
-            m_out.layoutSeconds = double(t.nsecsElapsed()) / 1e9;
+            m_out.layoutSeconds = cpuSeconds() - c0;
             m_out.pages = store.pageCount();
             m_out.rssMiB = bench::peakRssMiB();
+            m_out.heldMiB = heapMiB() - heapBefore;
             m_out.storeBytes = store.encodedBytes();
+            m_out.memoryBytes = store.bytesInMemory();
             engine::Page shown;
             m_out.showMs = showMs(store.document(), store.pageCount(), [&](int i) -> const engine::Page & {
                 shown = store.pageAt(i);
@@ -168,8 +194,8 @@ int child(const QString &mode, const std::string &db, int days)
     ChildPorts ports(mode, f);
     auto driverPorts = ports.ports();
     report::runDriver(paramsFor(days), *maps, driverPorts, report::OutputMode::Preview);
-    std::printf("%d %.6f %.3f %lld %.6f\n", f.pages, f.layoutSeconds, f.rssMiB, static_cast<long long>(f.storeBytes),
-                f.showMs);
+    std::printf("%d %.6f %.3f %.3f %lld %lld %.6f\n", f.pages, f.layoutSeconds, f.rssMiB, f.heldMiB,
+                static_cast<long long>(f.storeBytes), static_cast<long long>(f.memoryBytes), f.showMs);
     return f.pages > 0 ? 0 : 1;
 }
 
@@ -182,17 +208,18 @@ Figures runChild(const QString &mode, const QString &db, int days)
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("the " + mode.toStdString() + " run failed");
     const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
-    if (v.size() != 5)
+    if (v.size() != 7)
         throw std::runtime_error("the " + mode.toStdString() + " run printed no figures");
-    return Figures{v[0].toInt(), v[1].toDouble(), v[2].toDouble(), v[3].toLongLong(), v[4].toDouble()};
+    return Figures{v[0].toInt(),      v[1].toDouble(),  v[2].toDouble(), v[3].toDouble(),
+                   v[4].toLongLong(), v[5].toLongLong(), v[6].toDouble()};
 }
 
 struct Row {
     QString size;
     QString mode;
     int pages = 0;
-    bench::Stats layout, rss, show;
-    qint64 storeBytes = 0;
+    bench::Stats layout, rss, held, show;
+    qint64 storeBytes = 0, memoryBytes = 0;
 };
 
 } // namespace
@@ -245,17 +272,20 @@ int main(int argc, char **argv)
                 Row row;
                 row.size = s.name;
                 row.mode = QString::fromLatin1(mode);
-                std::vector<double> layout, rss, show;
+                std::vector<double> layout, rss, held, show;
                 for (int i = 0; i < repeat; ++i) {
                     const Figures f = runChild(row.mode, file, s.days);
                     row.pages = f.pages;
                     row.storeBytes = f.storeBytes;
+                    row.memoryBytes = f.memoryBytes;
                     layout.push_back(f.layoutSeconds);
                     rss.push_back(f.rssMiB);
+                    held.push_back(f.heldMiB);
                     show.push_back(f.showMs);
                 }
                 row.layout = bench::stats(layout);
                 row.rss = bench::stats(rss);
+                row.held = bench::stats(held);
                 row.show = bench::stats(show);
                 std::fprintf(stderr, "  %s %s: %d pages, %.3f s, %.1f MiB\n", s.name.toUtf8().constData(), mode,
                              row.pages, row.layout.min, row.rss.median);
@@ -268,28 +298,34 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::map<QString, double> floorRss, floorTime;
+    std::map<QString, double> floorRss, floorTime, floorHeld;
     for (const Row &r : rows)
         if (r.mode == QLatin1String("count")) {
             floorRss[r.size] = r.rss.median;
             floorTime[r.size] = r.layout.min;
+            floorHeld[r.size] = r.held.median;
         }
     std::printf("\nslaughter map pages held by the preview, SQLite; min / median of %d runs; load average %s before, "
                 "%s after\n",
                 repeat, loadBefore.toUtf8().constData(), bench::loadAverage().toUtf8().constData());
-    std::printf("%-6s %-6s %5s %15s %7s %9s %10s %10s %15s\n", "size", "held", "pages", "layout s", "/count",
-                "RSS MiB", "over count", "store KiB", "show ms/page");
+    std::printf("%-6s %-6s %5s %15s %7s %9s %8s %9s %16s %15s\n", "size", "held", "pages", "layout cpu s", "/count",
+                "RSS MiB", "+count", "held MiB", "store/mem KiB", "show ms/page");
     for (const Row &r : rows) {
         const double ft = floorTime[r.size];
-        std::printf("%-6s %-6s %5d %7.3f/%7.3f %6.2fx %9.1f %10.1f %10s %7.2f/%7.2f\n", r.size.toUtf8().constData(),
-                    r.mode.toUtf8().constData(), r.pages, r.layout.min, r.layout.median,
-                    ft > 0 ? r.layout.min / ft : 0.0, r.rss.median, r.rss.median - floorRss[r.size],
-                    r.storeBytes ? QByteArray::number(double(r.storeBytes) / 1024, 'f', 1).constData() : "-",
+        const QByteArray store = r.storeBytes ? QByteArray::number(double(r.storeBytes) / 1024, 'f', 0) + '/' +
+                                                    QByteArray::number(double(r.memoryBytes) / 1024, 'f', 0)
+                                              : QByteArray("-");
+        std::printf("%-6s %-6s %5d %7.3f/%7.3f %6.2fx %9.1f %8.1f %9.2f %16s %7.2f/%7.2f\n",
+                    r.size.toUtf8().constData(), r.mode.toUtf8().constData(), r.pages, r.layout.min,
+                    r.layout.median, ft > 0 ? r.layout.min / ft : 0.0, r.rss.median,
+                    r.rss.median - floorRss[r.size], r.held.median - floorHeld[r.size], store.constData(),
                     r.show.min, r.show.median);
     }
-    std::printf("layout: the statement and the layout with the pages taken as said (seconds in the process);\n"
-                "RSS: peak resident memory of that process once the pages are held (median); over count: that\n"
-                "less the count run's, the memory of the held pages alone; show: one page decoded (store) and\n"
-                "drawn at 900 px wide (mean over up to 60 pages spread through the report).\n");
+    std::printf("layout: CPU seconds of the statement and the layout with the pages taken as said;\n"
+                "RSS: peak resident memory of that process (median), +count: that less the count run's;\n"
+                "held: heap in use once the layout is done less before it, less the count run's: the memory\n"
+                "of the held pages alone; store/mem: encoded pages, all and those kept in memory (the rest\n"
+                "are in the temporary file); show: one page decoded (store) and drawn at 900 px wide (mean\n"
+                "over up to 60 pages spread through the report).\n");
     return 0;
 }

@@ -2,7 +2,11 @@
 
 #include "EngineError.h"
 
+#include <QDir>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <cstring>
+#include <zlib.h>
 
 namespace ded::engine {
 
@@ -22,6 +26,39 @@ enum Field : unsigned {
     FColor = 1u << 5, FFill = 1u << 6, FPicture = 1u << 7, FFont = 1u << 8, FText = 1u << 9,
 };
 constexpr unsigned kFlagChecked = 0x08, kFlagOutline = 0x10, kKindMask = 0x07;
+
+// One compressor for every page: setting one up allocates a few hundred
+// kilobytes, and doing that for each page makes the allocator hand memory
+// back to the system and take it again, page after page.
+class Deflater {
+public:
+    ~Deflater()
+    {
+        if (m_ready) deflateEnd(&m_z);
+    }
+    // A zlib stream of the input into out (room for compressBound bytes);
+    // outSize becomes its length.
+    bool pack(const Bytef *in, uLong inSize, Bytef *out, uLongf &outSize)
+    {
+        if (!m_ready) {
+            if (deflateInit(&m_z, kCompressLevel) != Z_OK) return false;
+            m_ready = true;
+        } else if (deflateReset(&m_z) != Z_OK) {
+            return false;
+        }
+        m_z.next_in = const_cast<Bytef *>(in);
+        m_z.avail_in = uInt(inSize);
+        m_z.next_out = out;
+        m_z.avail_out = uInt(outSize);
+        if (deflate(&m_z, Z_FINISH) != Z_STREAM_END) return false;
+        outSize = m_z.total_out;
+        return true;
+    }
+
+private:
+    z_stream m_z{};
+    bool m_ready = false;
+};
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -50,6 +87,21 @@ public:
     }
     void text(const QString &s)
     {
+        // Short runs, mostly ASCII: written straight into the buffer.
+        bool ascii = true;
+        for (QChar c : s)
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) {
+            varint(quint64(s.size()));
+            const qsizetype at = m_out.size();
+            m_out.resize(at + s.size());
+            char *out = m_out.data() + at;
+            for (QChar c : s) *out++ = char(c.unicode());
+            return;
+        }
         const QByteArray utf8 = s.toUtf8();
         varint(quint64(utf8.size()));
         m_out.append(utf8);
@@ -120,8 +172,11 @@ private:
 
 QByteArray encodePage(const Page &page)
 {
-    QByteArray raw;
-    raw.reserve(qsizetype(64 + page.items.size() * 24));
+    // Both buffers are kept from page to page: allocating and freeing them for
+    // every page costs more than the encoding itself.
+    thread_local QByteArray raw, packed;
+    raw.resize(0);
+    raw.reserve(qsizetype(64 + page.items.size() * 40));
     Writer w(raw);
     w.byte(kVersion);
     w.signedVarint(page.number);
@@ -155,7 +210,17 @@ QByteArray encodePage(const Page &page)
         prev = p;
         prev.text.clear();
     }
-    return qCompress(raw, kCompressLevel);
+    // qCompress's layout (the raw size, 4 bytes big-endian, then a zlib
+    // stream), so that qUncompress reads it back.
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    packed.resize(qsizetype(4 + packedSize));
+    uchar *out = reinterpret_cast<uchar *>(packed.data());
+    const quint32 rawSize = quint32(raw.size());
+    for (int i = 0; i < 4; ++i) out[i] = uchar(rawSize >> (24 - 8 * i));
+    thread_local Deflater deflater;
+    if (!deflater.pack(reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()), out + 4, packedSize))
+        throw EngineError(QStringLiteral("a page cannot be compressed"));
+    return QByteArray(packed.constData(), qsizetype(4 + packedSize));
 }
 
 Page decodePage(const QByteArray &bytes)
@@ -215,6 +280,11 @@ Document headerOf(const Document &doc)
 }
 } // namespace
 
+PageStore::PageStore(qsizetype memoryBudget) : m_budget(memoryBudget) {}
+PageStore::~PageStore() = default;
+PageStore::PageStore(PageStore &&) noexcept = default;
+PageStore &PageStore::operator=(PageStore &&) noexcept = default;
+
 void PageStore::begin(const Document &doc)
 {
     clear();
@@ -225,18 +295,22 @@ void PageStore::page(const Document &doc, Page &&page)
 {
     // Pictures arrive with the pages that first draw them.
     if (doc.pictures.size() != m_doc.pictures.size()) m_doc.pictures = doc.pictures;
-    m_pages.push_back(encodePage(page));
+    add(encodePage(page));
 }
 
 void PageStore::end(const Document &doc)
 {
+    if (!m_chunks.empty()) m_chunks.back().squeeze();
+    if (m_spool && !m_spool->flush())
+        throw EngineError(QStringLiteral("the pages cannot be kept in a temporary file: %1").arg(m_spool->errorString()));
     m_doc = headerOf(doc);
 }
 
 void PageStore::assign(const Document &doc)
 {
     begin(doc);
-    for (const Page &p : doc.pages) m_pages.push_back(encodePage(p));
+    for (const Page &p : doc.pages) add(encodePage(p));
+    end(doc);
 }
 
 void PageStore::clear()
@@ -244,20 +318,67 @@ void PageStore::clear()
     m_doc = Document();
     m_pages.clear();
     m_pages.shrink_to_fit();
+    m_chunks.clear();
+    m_spool.reset();   // removes the file
+    m_spoolEnd = 0;
+    m_encodedBytes = m_bytesInMemory = 0;
+}
+
+void PageStore::add(const QByteArray &bytes)
+{
+    constexpr qsizetype kChunk = 256 * 1024;
+    Entry e;
+    e.size = bytes.size();
+    m_encodedBytes += e.size;
+    if (!m_spool && m_bytesInMemory + e.size <= m_budget) {
+        if (m_chunks.empty() || m_chunks.back().size() + e.size > m_chunks.back().capacity()) {
+            if (!m_chunks.empty()) m_chunks.back().squeeze();
+            m_chunks.emplace_back();
+            m_chunks.back().reserve(std::max(kChunk, e.size));
+        }
+        QByteArray &chunk = m_chunks.back();
+        e.chunk = int(m_chunks.size() - 1);
+        e.offset = chunk.size();
+        chunk.append(bytes);
+        m_bytesInMemory += e.size;
+        m_pages.push_back(e);
+        return;
+    }
+    if (!m_spool) {
+        if (!m_chunks.empty()) m_chunks.back().squeeze();
+        // QTemporaryFile creates the file for its owner alone. An unusable
+        // temporary folder comes back as an empty path: never the current folder.
+        const QString folder = QDir::tempPath();
+        auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("ded063-pages-XXXXXX")));
+        if (folder.isEmpty() || !file->open())
+            throw EngineError(QStringLiteral("the pages cannot be kept in a temporary file: %1").arg(file->errorString()));
+        m_spool = std::move(file);
+    }
+    // Pages are appended; a short write is an error, not a page lost.
+    if (!m_spool->seek(m_spoolEnd) || m_spool->write(bytes) != e.size)
+        throw EngineError(QStringLiteral("the pages cannot be kept in a temporary file: %1").arg(m_spool->errorString()));
+    e.offset = m_spoolEnd;
+    m_spoolEnd += e.size;
+    m_pages.push_back(e);
 }
 
 Page PageStore::pageAt(int index) const
 {
     if (index < 0 || index >= pageCount())
         throw EngineError(QStringLiteral("page %1 of %2 does not exist").arg(index + 1).arg(pageCount()));
-    return decodePage(m_pages[size_t(index)]);
+    const Entry &e = m_pages[size_t(index)];
+    if (e.chunk >= 0)
+        return decodePage(QByteArray::fromRawData(m_chunks[size_t(e.chunk)].constData() + e.offset, e.size));
+    QByteArray bytes;
+    if (m_spool->seek(e.offset)) bytes = m_spool->read(e.size);
+    if (bytes.size() != e.size)
+        throw EngineError(QStringLiteral("page %1 cannot be read back from its temporary file").arg(index + 1));
+    return decodePage(bytes);
 }
 
-qsizetype PageStore::encodedBytes() const
+QString PageStore::spoolFileName() const
 {
-    qsizetype n = 0;
-    for (const QByteArray &b : m_pages) n += b.size();
-    return n;
+    return m_spool ? m_spool->fileName() : QString();
 }
 
 } // namespace ded::engine

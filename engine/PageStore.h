@@ -3,12 +3,20 @@
 // page back and forth. Each page is a compressed byte string of its
 // primitives (a field equal to the one before it is written once); the fonts
 // and pictures live once, in the store's document. A page is decoded only
-// when it is asked for, so the memory held is a few kilobytes per page
-// instead of full primitive objects.
+// when it is asked for.
+//
+// The first pages stay in memory up to a budget (a report of a few hundred
+// pages never touches the disk); the pages after it go to a temporary file of
+// the store's own (readable by the user alone, removed when the store is
+// cleared or destroyed), so that the memory held stays the same however many
+// pages a report has.
 #include "Layout.h"
 
 #include <QByteArray>
+#include <memory>
 #include <vector>
+
+class QTemporaryFile;
 
 namespace ded::engine {
 
@@ -20,7 +28,15 @@ Page decodePage(const QByteArray &bytes);
 
 class PageStore : public PageSink {
 public:
+    static constexpr qsizetype kDefaultMemoryBudget = 1 << 20;   // bytes of encoded pages
+
+    explicit PageStore(qsizetype memoryBudget = kDefaultMemoryBudget);
+    ~PageStore() override;
+    PageStore(PageStore &&) noexcept;
+    PageStore &operator=(PageStore &&) noexcept;
+
     // Sink side: begin() empties the store; pages are encoded as they come.
+    // Throws EngineError when the temporary file cannot be written.
     void begin(const Document &doc) override;
     void page(const Document &doc, Page &&page) override;
     void end(const Document &doc) override;
@@ -32,14 +48,32 @@ public:
     int pageCount() const { return int(m_pages.size()); }
     // Page size, fonts, pictures, name and print time; its page list is empty.
     const Document &document() const { return m_doc; }
-    // The page at index 0..pageCount()-1, decoded.
+    // The page at index 0..pageCount()-1, decoded. Throws EngineError for
+    // another index or when the page cannot be read back.
     Page pageAt(int index) const;
-    // Bytes held by the encoded pages.
-    qsizetype encodedBytes() const;
+    // Bytes of the encoded pages, all of them and those held in memory.
+    qsizetype encodedBytes() const { return m_encodedBytes; }
+    qsizetype bytesInMemory() const { return m_bytesInMemory; }
+    // The temporary file holding the pages beyond the budget; empty when none.
+    QString spoolFileName() const;
 
 private:
+    // Pages in memory are packed one after another into chunks of their
+    // own (one allocation for many pages); the others are in the file.
+    struct Entry {
+        int chunk = -1;          // -1: in the spool file
+        qint64 offset = 0;       // in the chunk or the file
+        qsizetype size = 0;
+    };
+    void add(const QByteArray &bytes);
+
+    qsizetype m_budget;
     Document m_doc;
-    std::vector<QByteArray> m_pages;
+    std::vector<Entry> m_pages;
+    std::vector<QByteArray> m_chunks;
+    std::unique_ptr<QTemporaryFile> m_spool;
+    qint64 m_spoolEnd = 0;
+    qsizetype m_encodedBytes = 0, m_bytesInMemory = 0;
 };
 
 } // namespace ded::engine

@@ -2,7 +2,9 @@
 
 #include "engine/PageStore.h"
 
+#include <QFileInfo>
 #include <QImage>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -165,7 +167,7 @@ TEST(PageEncoding, BytesItDidNotWriteAreRefused)
     for (const auto &c : cases) EXPECT_THROW(decodePage(c.bytes), EngineError) << c.name;
 }
 
-TEST(PageStoreSink, KeepsWhatTheLayoutMadePageForPage)
+TEST(PageStoreSink, KeepsWhatTheLayoutMadePageForPageInMemoryOrInItsFile)
 {
     auto report = parseTemplate(QString::fromUtf8(kSmallReport) + "\n", "small");
     auto rows = rowsOf(concat(concat(group("Ação", 3), group("B", 12, "linha um\n\nlinha três")), group("C", 2)));
@@ -174,23 +176,70 @@ TEST(PageStoreSink, KeepsWhatTheLayoutMadePageForPage)
     const Document doc = generate(*report, at);
     ASSERT_GT(doc.pageCount(), 2);
 
-    PageStore store;
-    generate(*report, store, at);
-    ASSERT_EQ(store.pageCount(), doc.pageCount());
-    for (int i = 0; i < doc.pageCount(); ++i) expectSamePage(store.pageAt(i), doc.pages[size_t(i)]);
-    EXPECT_EQ(store.document().pages.size(), 0u);
-    EXPECT_EQ(store.document().fonts, doc.fonts);
-    EXPECT_EQ(store.document().pageWidth, doc.pageWidth);
-    EXPECT_EQ(store.document().pageHeight, doc.pageHeight);
-    EXPECT_EQ(store.document().printedAt, at);
+    // Budgets: every page in memory, the first page only, none.
+    const qsizetype onePage = qsizetype(encodePage(doc.pages[0]).size());
+    const struct {
+        qsizetype budget;
+        bool spooled;
+    } cases[] = {{PageStore::kDefaultMemoryBudget, false}, {onePage, true}, {0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.budget);
+        QString spool;
+        {
+            PageStore store(c.budget);
+            generate(*report, store, at);
+            ASSERT_EQ(store.pageCount(), doc.pageCount());
+            EXPECT_LE(store.bytesInMemory(), c.budget);
+            spool = store.spoolFileName();
+            EXPECT_EQ(!spool.isEmpty(), c.spooled);
+            if (c.spooled) {
+                ASSERT_TRUE(QFileInfo::exists(spool));
+                EXPECT_EQ(QFileInfo(spool).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+            }
+            // Out of order, as a user pages.
+            for (int i : {doc.pageCount() - 1, 0, 1, doc.pageCount() - 1}) expectSamePage(store.pageAt(i), doc.pages[size_t(i)]);
+            EXPECT_EQ(store.document().pages.size(), 0u);
+            EXPECT_EQ(store.document().fonts, doc.fonts);
+            EXPECT_EQ(store.document().pageWidth, doc.pageWidth);
+            EXPECT_EQ(store.document().pageHeight, doc.pageHeight);
+            EXPECT_EQ(store.document().printedAt, at);
+            EXPECT_THROW(store.pageAt(-1), EngineError);
+            EXPECT_THROW(store.pageAt(doc.pageCount()), EngineError);
 
-    EXPECT_THROW(store.pageAt(-1), EngineError);
-    EXPECT_THROW(store.pageAt(doc.pageCount()), EngineError);
+            // Moved, as the viewer takes a finished store.
+            PageStore moved = std::move(store);
+            expectSamePage(moved.pageAt(doc.pageCount() - 1), doc.pages.back());
 
-    // A second layout into the same store replaces the first.
-    rows = rowsOf(group("A", 1));
-    generate(*report, store, at);
-    EXPECT_EQ(store.pageCount(), 1);
+            // A second layout into the same store replaces the first, file included.
+            auto one = rowsOf(group("A", 1));
+            report->setPipeline(&one);
+            generate(*report, moved, at);
+            report->setPipeline(&rows);
+            EXPECT_EQ(moved.pageCount(), 1);
+            EXPECT_EQ(moved.pageAt(0).number, 1);
+            if (c.spooled && c.budget > 0) EXPECT_FALSE(QFileInfo::exists(spool));
+            spool = moved.spoolFileName();
+        }
+        if (!spool.isEmpty()) EXPECT_FALSE(QFileInfo::exists(spool)) << "left behind";
+    }
+}
+
+TEST(PageStoreSink, AFileThatCannotBeWrittenIsAnError)
+{
+    auto report = parseTemplate("report r\nfields N\ndetail height=5\n  field n field=N left=0 width=20\n", "r");
+    MemoryRowSource rows({"N"}, {{1}});
+    report->setPipeline(&rows);
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    const QByteArray saved = qgetenv("TMPDIR");
+    for (const QByteArray &tmp : {QFile::encodeName(notAFolder.fileName()), QByteArray("/nonexistent-ded063-dir")}) {
+        qputenv("TMPDIR", tmp);
+        PageStore store(0);
+        EXPECT_THROW(generate(*report, store), EngineError) << tmp.constData();
+        EXPECT_EQ(store.spoolFileName(), QString());
+    }
+    if (saved.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", saved);
 }
 
 TEST(PageStoreSink, KeepsThePicturesThePagesDraw)
