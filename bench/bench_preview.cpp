@@ -21,6 +21,7 @@
 #include "engine/Devices.h"
 #include "engine/Layout.h"
 #include "engine/PageStore.h"
+#include "erp/erp_connect.h"
 #include "erp_db.h"
 #include "report/Driver.h"
 #include "report/MapRegistry.h"
@@ -86,6 +87,7 @@ struct Figures {
     qint64 storeBytes = 0;
     qint64 memoryBytes = 0;    // of storeBytes, those kept in memory
     double showMs = 0;
+    double decodeMs = 0;       // of showMs, the decoding
 };
 
 class CountSink : public engine::PageSink {
@@ -178,6 +180,11 @@ private:
                 shown = store.pageAt(i);
                 return shown;
             });
+            const std::vector<int> sample = samplePages(store.pageCount());
+            QElapsedTimer d;
+            d.start();
+            for (int i : sample) shown = store.pageAt(i);
+            m_out.decodeMs = double(d.nsecsElapsed()) / 1e6 / double(std::max<size_t>(1, sample.size()));
         }
     }
 
@@ -187,6 +194,7 @@ private:
 
 int child(const QString &mode, const std::string &db, int days)
 {
+    erp::installConnectionSetup();   // as the module sets up its connection
     const auto erpDb = bench::AttachedErp::sqlite(db);
     db::setEmpresa(1);
     auto maps = report::makeMapRegistry();
@@ -194,8 +202,8 @@ int child(const QString &mode, const std::string &db, int days)
     ChildPorts ports(mode, f);
     auto driverPorts = ports.ports();
     report::runDriver(paramsFor(days), *maps, driverPorts, report::OutputMode::Preview);
-    std::printf("%d %.6f %.3f %.3f %lld %lld %.6f\n", f.pages, f.layoutSeconds, f.rssMiB, f.heldMiB,
-                static_cast<long long>(f.storeBytes), static_cast<long long>(f.memoryBytes), f.showMs);
+    std::printf("%d %.6f %.3f %.3f %lld %lld %.6f %.6f\n", f.pages, f.layoutSeconds, f.rssMiB, f.heldMiB,
+                static_cast<long long>(f.storeBytes), static_cast<long long>(f.memoryBytes), f.showMs, f.decodeMs);
     return f.pages > 0 ? 0 : 1;
 }
 
@@ -208,17 +216,17 @@ Figures runChild(const QString &mode, const QString &db, int days)
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("the " + mode.toStdString() + " run failed");
     const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
-    if (v.size() != 7)
+    if (v.size() != 8)
         throw std::runtime_error("the " + mode.toStdString() + " run printed no figures");
-    return Figures{v[0].toInt(),      v[1].toDouble(),  v[2].toDouble(), v[3].toDouble(),
-                   v[4].toLongLong(), v[5].toLongLong(), v[6].toDouble()};
+    return Figures{v[0].toInt(),      v[1].toDouble(),   v[2].toDouble(), v[3].toDouble(),
+                   v[4].toLongLong(), v[5].toLongLong(), v[6].toDouble(), v[7].toDouble()};
 }
 
 struct Row {
     QString size;
     QString mode;
     int pages = 0;
-    bench::Stats layout, rss, held, show;
+    bench::Stats layout, rss, held, show, decode;
     qint64 storeBytes = 0, memoryBytes = 0;
 };
 
@@ -272,7 +280,7 @@ int main(int argc, char **argv)
                 Row row;
                 row.size = s.name;
                 row.mode = QString::fromLatin1(mode);
-                std::vector<double> layout, rss, held, show;
+                std::vector<double> layout, rss, held, show, decode;
                 for (int i = 0; i < repeat; ++i) {
                     const Figures f = runChild(row.mode, file, s.days);
                     row.pages = f.pages;
@@ -282,11 +290,13 @@ int main(int argc, char **argv)
                     rss.push_back(f.rssMiB);
                     held.push_back(f.heldMiB);
                     show.push_back(f.showMs);
+                    decode.push_back(f.decodeMs);
                 }
                 row.layout = bench::stats(layout);
                 row.rss = bench::stats(rss);
                 row.held = bench::stats(held);
                 row.show = bench::stats(show);
+                row.decode = bench::stats(decode);
                 std::fprintf(stderr, "  %s %s: %d pages, %.3f s, %.1f MiB\n", s.name.toUtf8().constData(), mode,
                              row.pages, row.layout.min, row.rss.median);
                 rows.push_back(row);
@@ -308,24 +318,24 @@ int main(int argc, char **argv)
     std::printf("\nslaughter map pages held by the preview, SQLite; min / median of %d runs; load average %s before, "
                 "%s after\n",
                 repeat, loadBefore.toUtf8().constData(), bench::loadAverage().toUtf8().constData());
-    std::printf("%-6s %-6s %5s %15s %7s %9s %8s %9s %16s %15s\n", "size", "held", "pages", "layout cpu s", "/count",
-                "RSS MiB", "+count", "held MiB", "store/mem KiB", "show ms/page");
+    std::printf("%-6s %-6s %5s %15s %7s %9s %8s %9s %16s %15s %9s\n", "size", "held", "pages", "layout cpu s",
+                "/count", "RSS MiB", "+count", "held MiB", "store/mem KiB", "show ms/page", "decode ms");
     for (const Row &r : rows) {
         const double ft = floorTime[r.size];
         const QByteArray store = r.storeBytes ? QByteArray::number(double(r.storeBytes) / 1024, 'f', 0) + '/' +
                                                     QByteArray::number(double(r.memoryBytes) / 1024, 'f', 0)
                                               : QByteArray("-");
-        std::printf("%-6s %-6s %5d %7.3f/%7.3f %6.2fx %9.1f %8.1f %9.2f %16s %7.2f/%7.2f\n",
+        std::printf("%-6s %-6s %5d %7.3f/%7.3f %6.2fx %9.1f %8.1f %9.2f %16s %7.2f/%7.2f %9.3f\n",
                     r.size.toUtf8().constData(), r.mode.toUtf8().constData(), r.pages, r.layout.min,
                     r.layout.median, ft > 0 ? r.layout.min / ft : 0.0, r.rss.median,
                     r.rss.median - floorRss[r.size], r.held.median - floorHeld[r.size], store.constData(),
-                    r.show.min, r.show.median);
+                    r.show.min, r.show.median, r.decode.min);
     }
     std::printf("layout: CPU seconds of the statement and the layout with the pages taken as said;\n"
                 "RSS: peak resident memory of that process (median), +count: that less the count run's;\n"
                 "held: heap in use once the layout is done less before it, less the count run's: the memory\n"
                 "of the held pages alone; store/mem: encoded pages, all and those kept in memory (the rest\n"
                 "are in the temporary file); show: one page decoded (store) and drawn at 900 px wide (mean\n"
-                "over up to 60 pages spread through the report).\n");
+                "over up to 60 pages spread through the report), wall ms; decode: the decoding alone (min).\n");
     return 0;
 }
