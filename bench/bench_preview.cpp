@@ -35,6 +35,7 @@
 #include <QProcess>
 
 #include <malloc.h>
+#include <sqlite3.h>
 #include <time.h>
 
 #include <algorithm>
@@ -84,6 +85,7 @@ struct Figures {
     double layoutSeconds = 0;
     double rssMiB = 0;
     double heldMiB = 0;        // heap in use after the layout less before it
+    double appHeapMiB = 0;     // heap in use after the layout, SQLite's own left out
     qint64 storeBytes = 0;
     qint64 memoryBytes = 0;    // of storeBytes, those kept in memory
     double showMs = 0;
@@ -157,6 +159,7 @@ private:
             m_out.pages = sink.count;
             m_out.rssMiB = bench::peakRssMiB();
             m_out.heldMiB = heapMiB() - heapBefore;
+            m_out.appHeapMiB = heapMiB() - double(sqlite3_memory_used()) / (1024.0 * 1024.0);
         } else if (m_mode == QLatin1String("pages")) {
             const double c0 = cpuSeconds();
             const engine::Document doc = engine::generate(report);
@@ -164,6 +167,7 @@ private:
             m_out.pages = doc.pageCount();
             m_out.rssMiB = bench::peakRssMiB();
             m_out.heldMiB = heapMiB() - heapBefore;
+            m_out.appHeapMiB = heapMiB() - double(sqlite3_memory_used()) / (1024.0 * 1024.0);
             m_out.showMs = showMs(doc, doc.pageCount(), [&](int i) -> const engine::Page & { return doc.pages[size_t(i)]; });
         } else {
             engine::PageStore store;
@@ -173,6 +177,7 @@ private:
             m_out.pages = store.pageCount();
             m_out.rssMiB = bench::peakRssMiB();
             m_out.heldMiB = heapMiB() - heapBefore;
+            m_out.appHeapMiB = heapMiB() - double(sqlite3_memory_used()) / (1024.0 * 1024.0);
             m_out.storeBytes = store.encodedBytes();
             m_out.memoryBytes = store.bytesInMemory();
             engine::Page shown;
@@ -202,8 +207,9 @@ int child(const QString &mode, const std::string &db, int days)
     ChildPorts ports(mode, f);
     auto driverPorts = ports.ports();
     report::runDriver(paramsFor(days), *maps, driverPorts, report::OutputMode::Preview);
-    std::printf("%d %.6f %.3f %.3f %lld %lld %.6f %.6f\n", f.pages, f.layoutSeconds, f.rssMiB, f.heldMiB,
-                static_cast<long long>(f.storeBytes), static_cast<long long>(f.memoryBytes), f.showMs, f.decodeMs);
+    std::printf("%d %.6f %.3f %.3f %lld %lld %.6f %.6f %.3f\n", f.pages, f.layoutSeconds, f.rssMiB, f.heldMiB,
+                static_cast<long long>(f.storeBytes), static_cast<long long>(f.memoryBytes), f.showMs, f.decodeMs,
+                f.appHeapMiB);
     return f.pages > 0 ? 0 : 1;
 }
 
@@ -216,17 +222,26 @@ Figures runChild(const QString &mode, const QString &db, int days)
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("the " + mode.toStdString() + " run failed");
     const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
-    if (v.size() != 8)
+    if (v.size() != 9)
         throw std::runtime_error("the " + mode.toStdString() + " run printed no figures");
-    return Figures{v[0].toInt(),      v[1].toDouble(),   v[2].toDouble(), v[3].toDouble(),
-                   v[4].toLongLong(), v[5].toLongLong(), v[6].toDouble(), v[7].toDouble()};
+    Figures f;
+    f.pages = v[0].toInt();
+    f.layoutSeconds = v[1].toDouble();
+    f.rssMiB = v[2].toDouble();
+    f.heldMiB = v[3].toDouble();
+    f.storeBytes = v[4].toLongLong();
+    f.memoryBytes = v[5].toLongLong();
+    f.showMs = v[6].toDouble();
+    f.decodeMs = v[7].toDouble();
+    f.appHeapMiB = v[8].toDouble();
+    return f;
 }
 
 struct Row {
     QString size;
     QString mode;
     int pages = 0;
-    bench::Stats layout, rss, held, show, decode;
+    bench::Stats layout, rss, held, appHeap, show, decode;
     qint64 storeBytes = 0, memoryBytes = 0;
 };
 
@@ -280,7 +295,7 @@ int main(int argc, char **argv)
                 Row row;
                 row.size = s.name;
                 row.mode = QString::fromLatin1(mode);
-                std::vector<double> layout, rss, held, show, decode;
+                std::vector<double> layout, rss, held, appHeap, show, decode;
                 for (int i = 0; i < repeat; ++i) {
                     const Figures f = runChild(row.mode, file, s.days);
                     row.pages = f.pages;
@@ -289,12 +304,14 @@ int main(int argc, char **argv)
                     layout.push_back(f.layoutSeconds);
                     rss.push_back(f.rssMiB);
                     held.push_back(f.heldMiB);
+                    appHeap.push_back(f.appHeapMiB);
                     show.push_back(f.showMs);
                     decode.push_back(f.decodeMs);
                 }
                 row.layout = bench::stats(layout);
                 row.rss = bench::stats(rss);
                 row.held = bench::stats(held);
+                row.appHeap = bench::stats(appHeap);
                 row.show = bench::stats(show);
                 row.decode = bench::stats(decode);
                 std::fprintf(stderr, "  %s %s: %d pages, %.3f s, %.1f MiB\n", s.name.toUtf8().constData(), mode,
@@ -318,23 +335,25 @@ int main(int argc, char **argv)
     std::printf("\nslaughter map pages held by the preview, SQLite; min / median of %d runs; load average %s before, "
                 "%s after\n",
                 repeat, loadBefore.toUtf8().constData(), bench::loadAverage().toUtf8().constData());
-    std::printf("%-6s %-6s %5s %15s %7s %9s %8s %9s %16s %15s %9s\n", "size", "held", "pages", "layout cpu s",
-                "/count", "RSS MiB", "+count", "held MiB", "store/mem KiB", "show ms/page", "decode ms");
+    std::printf("%-6s %-6s %5s %15s %7s %9s %8s %9s %9s %16s %15s %9s\n", "size", "held", "pages", "layout cpu s",
+                "/count", "RSS MiB", "+count", "held MiB", "heap MiB", "store/mem KiB", "show ms/page", "decode ms");
     for (const Row &r : rows) {
         const double ft = floorTime[r.size];
         const QByteArray store = r.storeBytes ? QByteArray::number(double(r.storeBytes) / 1024, 'f', 0) + '/' +
                                                     QByteArray::number(double(r.memoryBytes) / 1024, 'f', 0)
                                               : QByteArray("-");
-        std::printf("%-6s %-6s %5d %7.3f/%7.3f %6.2fx %9.1f %8.1f %9.2f %16s %7.2f/%7.2f %9.3f\n",
+        std::printf("%-6s %-6s %5d %7.3f/%7.3f %6.2fx %9.1f %8.1f %9.2f %9.2f %16s %7.2f/%7.2f %9.3f\n",
                     r.size.toUtf8().constData(), r.mode.toUtf8().constData(), r.pages, r.layout.min,
                     r.layout.median, ft > 0 ? r.layout.min / ft : 0.0, r.rss.median,
-                    r.rss.median - floorRss[r.size], r.held.median - floorHeld[r.size], store.constData(),
+                    r.rss.median - floorRss[r.size], r.held.median - floorHeld[r.size], r.appHeap.median,
+                    store.constData(),
                     r.show.min, r.show.median, r.decode.min);
     }
     std::printf("layout: CPU seconds of the statement and the layout with the pages taken as said;\n"
                 "RSS: peak resident memory of that process (median), +count: that less the count run's;\n"
                 "held: heap in use once the layout is done less before it, less the count run's: the memory\n"
-                "of the held pages alone; store/mem: encoded pages, all and those kept in memory (the rest\n"
+                "of the held pages alone; heap: heap in use then, SQLite's own memory left out (median);\n"
+                "store/mem: encoded pages, all and those kept in memory (the rest\n"
                 "are in the temporary file); show: one page decoded (store) and drawn at 900 px wide (mean\n"
                 "over up to 60 pages spread through the report), wall ms; decode: the decoding alone (min).\n");
     return 0;
