@@ -179,6 +179,8 @@ QString Dialect::expandEscapes(const QString &sql) const {
             out += currentUser();
         } else if (lower == QLatin1String("now")) {
             out += currentTimestamp();
+        } else if (lower.simplified() == QLatin1String("first row")) {
+            out += firstRowOnly();
         } else if (const auto m = dayRe.match(body); m.hasMatch()) {
             out += truncDay(expandEscapes(m.captured(1)));
         } else if (lower.startsWith(QLatin1String("fn")) && body.size() > 2 && body[2].isSpace()) {
@@ -214,6 +216,7 @@ QString SqliteDialect::functionCall(const QString &oracleName, const QString &ar
 QString SqliteDialect::procedureCall(const QString &oracleName, const QString &args) const {
     return QStringLiteral("SELECT ") + functionCall(oracleName, args);
 }
+QString SqliteDialect::firstRowOnly() const { return QStringLiteral("LIMIT 1"); }
 QString SqliteDialect::enableRole(const QString &) const { return QString(); }
 QString SqliteDialect::sessionSchema() const { return QStringLiteral("temp"); }
 
@@ -243,6 +246,7 @@ QString PgDialect::functionCall(const QString &oracleName, const QString &args) 
 QString PgDialect::procedureCall(const QString &oracleName, const QString &args) const {
     return QStringLiteral("SELECT ") + functionCall(oracleName, args);
 }
+QString PgDialect::firstRowOnly() const { return QStringLiteral("FETCH FIRST 1 ROWS ONLY"); }
 QString PgDialect::enableRole(const QString &role) const {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!ident.match(role).hasMatch())

@@ -10,6 +10,8 @@
 //   {fn SCHEMA.[PKG.]NAME(args)}   call of an ERP function
 //   {call SCHEMA.[PKG.]NAME(args)} a whole statement calling an ERP procedure
 //                                  (Oracle: BEGIN ...; END;)
+//   {first row}            after ORDER BY: only the first row of the result
+//                          (Oracle, like the SQL standard: FETCH FIRST 1 ROWS ONLY)
 //
 // Routine names map to engine objects by one rule:
 //   PostgreSQL:  schema.pkg_name     e.g. KELMO.PKG_KELMO.GET_EMPRESA -> kelmo.pkg_kelmo_get_empresa
@@ -35,10 +37,11 @@
 // What the escapes become:
 //   SQLite:      {user} upper(kelmo_user()) (an ERP connection function), {now} local
 //                time as date text, {day(e)} strftime('%Y-%m-%d 00:00:00', e),
-//                {call X(a)} SELECT x(a); no role step.
+//                {call X(a)} SELECT x(a), {first row} LIMIT 1; no role step.
 //   PostgreSQL:  {user} upper(session_user) (the login, also after SET ROLE), {now}
 //                statement start as timestamp(0), {day(e)} date_trunc('day',
-//                CAST(e AS timestamp)), {call X(a)} SELECT schema.x(a);
+//                CAST(e AS timestamp)), {call X(a)} SELECT schema.x(a),
+//                {first row} FETCH FIRST 1 ROWS ONLY;
 //                role step SET ROLE name (no password on this engine).
 // Escapes inside string literals and comments are left as they stand; an
 // unknown or malformed escape throws DbError.
@@ -60,6 +63,7 @@ public:
     virtual QString routineName(const QString &oracleName) const = 0;
     virtual QString functionCall(const QString &oracleName, const QString &args) const = 0;   // {fn}
     virtual QString procedureCall(const QString &oracleName, const QString &args) const = 0;  // {call}
+    virtual QString firstRowOnly() const = 0;                // {first row}
     // Statement that enables a role with its password, or empty when the
     // engine has nothing to do for it.
     virtual QString enableRole(const QString &role) const = 0;

@@ -16,6 +16,7 @@ public:
     QString routineName(const QString &oracleName) const override;
     QString functionCall(const QString &oracleName, const QString &args) const override;
     QString procedureCall(const QString &oracleName, const QString &args) const override;
+    QString firstRowOnly() const override;
     QString enableRole(const QString &role) const override;
     QString sessionSchema() const override;
 };
@@ -32,6 +33,7 @@ public:
     QString routineName(const QString &oracleName) const override;
     QString functionCall(const QString &oracleName, const QString &args) const override;
     QString procedureCall(const QString &oracleName, const QString &args) const override;
+    QString firstRowOnly() const override;
     QString enableRole(const QString &role) const override;
     QString sessionSchema() const override;
 };

@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "SELECT kelmo.pkg_kelmo_set_empresa(:empresa)"},
         EscapeCase{"{CALL KELMO.SET_NLS_PARAMETERS}", "SELECT kelmo_set_nls_parameters()",
                    "SELECT kelmo.set_nls_parameters()"},
+        EscapeCase{"(select x from t order by id desc {First  Row})",
+                   "(select x from t order by id desc LIMIT 1)",
+                   "(select x from t order by id desc FETCH FIRST 1 ROWS ONLY)"},
         EscapeCase{"x = '{user}' /* {now} */ -- {fn A.B}\n", "x = '{user}' /* {now} */ -- {fn A.B}\n",
                    "x = '{user}' /* {now} */ -- {fn A.B}\n"},
         // The session's work tables under their schema names, in any case
