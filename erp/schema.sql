@@ -592,6 +592,7 @@ CREATE INDEX ix_pesagem_produto_mov ON kelmo_pcp.pesagem_produto (codigo_empresa
 
 -- ---------------------------------------------------------------- receipt maps
 -- Every received item looks up the latest "REC" entry lot of its box. This
--- index holds the lot id and its SIF code beside the box, so finding the
--- box's REC lots and checking that no later one follows read the index alone.
+-- index holds the lot id and its SIF code beside the box, so one probe read
+-- backwards from the box's last REC entry gives the latest lot's SIF from the
+-- index alone.
 CREATE INDEX ix_lote_entrada_rec ON kelmo_pcp.lote_entrada (numero_caixa, especie_movimento, id_lote_entrada, codigo_sif);

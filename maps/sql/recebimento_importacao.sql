@@ -11,11 +11,12 @@
 -- line, while the per-item work stays on integer keys.
 --
 -- SIF of origin: the code of the box's "REC" entry lot with the highest id;
--- empty when the box has none. Each item meets every REC lot of its box (le)
--- and then keeps the one that no REC lot of the same box follows; an item
--- without a REC lot stays once, with an empty le. Checking "latest" after
--- the join, not inside it, lets PostgreSQL match the lots to the period's
--- items instead of first working out the latest lot of every box it holds.
+-- empty when the box has none (or the item no box). Each item reads it with
+-- one probe of the box's REC lots in the lot index, newest first, taking the
+-- first entry; the item rows (i) carry it into the first grouping. A probe
+-- per item keeps the work in step with the period's items on both engines,
+-- where a join would have PostgreSQL hash every REC lot it holds, whatever
+-- the period.
 -- Products without an inspection record or a category are never listed:
 -- the SIF group filter compares the inspection code even when every group
 -- is asked for, so the record is joined as required.
@@ -38,37 +39,38 @@ select max(a.data_recepcao) as data_recepcao,
        a.sif as sif,
        pais.descricao as pais,
        sum(a.quantidade) as quantidade
-  from (select irp.sequencial_produto as sequencial_produto,
-               rp.id_entidade as id_entidade,
-               le.codigo_sif as sif,
-               max(rp.data_recepcao) as data_recepcao,
-               sum(irp.peso) as quantidade
-          from kelmo_ven.recepcao_produto rp
-          join kelmo_ven.item_recepcao_produto irp on irp.id_recepcao_produto = rp.id_recepcao_produto
-          left join kelmo_pcp.lote_entrada le
-            on le.numero_caixa = irp.numero_caixa
-           and le.especie_movimento = 'REC'
-         where not exists (select 1
-                             from kelmo_pcp.lote_entrada lr
-                            where lr.numero_caixa = le.numero_caixa
-                              and lr.especie_movimento = 'REC'
-                              and lr.id_lote_entrada > le.id_lote_entrada)
-           and (:codigo_empresa = 0 or rp.codigo_empresa = cast(:codigo_empresa as integer))
-           and rp.data_recepcao >= :data_inicial and rp.data_recepcao < :data_final_excl
-           and rp.codigo_empresa in (select e.codigo_empresa
-                                       from kelmo_fis.empresa e
-                                      where {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1)
-           and ((:abertos = 1 and rp.data_encerramento is null)
-                or (:encerrados = 1 and rp.data_encerramento is not null)
-                or :todos1 = 0)
-           and ((:transf_p = 1 and rp.tipo_recepcao = 'E')
-                or (:retorno_e = 1 and rp.tipo_recepcao = 'N')
-                or (:transf_t = 1 and rp.tipo_recepcao = 'X')
-                or (:comp_p = 1 and rp.tipo_recepcao = 'C')
-                or (:retorno_a = 1 and rp.tipo_recepcao = 'A')
-                or (:prod_r = 1 and rp.tipo_recepcao = 'R')
-                or :todos2 = 0)
-         group by irp.sequencial_produto, rp.id_entidade, le.codigo_sif) a
+  from (select i.sequencial_produto as sequencial_produto,
+               i.id_entidade as id_entidade,
+               i.sif as sif,
+               max(i.data_recepcao) as data_recepcao,
+               sum(i.peso) as quantidade
+          from (select irp.sequencial_produto as sequencial_produto,
+                       rp.id_entidade as id_entidade,
+                       rp.data_recepcao as data_recepcao,
+                       irp.peso as peso,
+                       (select le.codigo_sif
+                          from kelmo_pcp.lote_entrada le
+                         where le.numero_caixa = irp.numero_caixa
+                           and le.especie_movimento = 'REC'
+                         order by le.id_lote_entrada desc {first row}) as sif
+                  from kelmo_ven.recepcao_produto rp
+                  join kelmo_ven.item_recepcao_produto irp on irp.id_recepcao_produto = rp.id_recepcao_produto
+                 where (:codigo_empresa = 0 or rp.codigo_empresa = cast(:codigo_empresa as integer))
+                   and rp.data_recepcao >= :data_inicial and rp.data_recepcao < :data_final_excl
+                   and rp.codigo_empresa in (select e.codigo_empresa
+                                               from kelmo_fis.empresa e
+                                              where {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1)
+                   and ((:abertos = 1 and rp.data_encerramento is null)
+                        or (:encerrados = 1 and rp.data_encerramento is not null)
+                        or :todos1 = 0)
+                   and ((:transf_p = 1 and rp.tipo_recepcao = 'E')
+                        or (:retorno_e = 1 and rp.tipo_recepcao = 'N')
+                        or (:transf_t = 1 and rp.tipo_recepcao = 'X')
+                        or (:comp_p = 1 and rp.tipo_recepcao = 'C')
+                        or (:retorno_a = 1 and rp.tipo_recepcao = 'A')
+                        or (:prod_r = 1 and rp.tipo_recepcao = 'R')
+                        or :todos2 = 0)) i
+         group by i.sequencial_produto, i.id_entidade, i.sif) a
   join kelmo_ven.entidade ent on ent.id_entidade = a.id_entidade
   join kelmo_ven.produto prod on prod.sequencial_produto = a.sequencial_produto
   join kelmo_pec.inspecao_federal insp on insp.id_inspecao_federal = prod.id_inspecao_federal
