@@ -2,12 +2,14 @@
 // on SQLite and (when a server is given) PostgreSQL, in one run. For each
 // engine, map and period it times, best of --repeat runs:
 //   floor  a plain count/sum scan over the period's received items, the least
-//          any statement over those rows can cost;
+//          any statement over those rows can cost, read forward like the map
+//          (on PostgreSQL a cursor, which never gets parallel workers);
 //   query  the map's statement alone, read forward row by row as the map
 //          reads it (prepare, bind, open, walk every row);
 //   map    a whole press of the print button through the map driver, the
 //          report written to a PDF file (as the command-line tool does);
-// and prints query and map as ratios to the floor, and the peak memory.
+// and prints query and map as ratios to the floor (best over best), the
+// medians beside the bests, the load average and the peak memory.
 //
 //     bench_receipts [--days N] [--items-per-day N] [--pg CONNINFO]
 //                    [--repeat N] [--keep-pdf DIR]
@@ -38,7 +40,8 @@
 namespace {
 
 using namespace ded;
-using bench::best;
+using bench::Stats;
+using bench::timed;
 using bench::BenchPorts;
 using bench::pdfPageCount;
 using bench::seconds;
@@ -78,11 +81,11 @@ struct Row {
     QString map;
     QString period;
     qint64 items = 0;
-    double floorS = 0;
+    Stats floor;
     int rows = 0;
-    double queryS = 0;
+    Stats query;
     int pages = 0;
-    double mapS = 0;
+    Stats whole;   // the map to PDF
 };
 
 // The floor: every received item of the period, counted and weighed.
@@ -135,17 +138,19 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
             db::Query floorQ;
             floorQ.setSql(kFloorSql);
-            row.floorS = best(o.repeat, [&] {
+            floorQ.setFetchMode(db::FetchMode::Forward);
+            row.floor = timed(o.repeat, [&] {
                 floorQ.close();
                 maps::bindPeriod(floorQ, p);
                 floorQ.open();
+                row.items = floorQ.asInteger(QStringLiteral("n"));
             });
-            row.items = floorQ.asInteger(QStringLiteral("n"));
+            floorQ.close();
 
             db::Query mapQ;
             mapQ.setSql(maps::loadStatement(map.statement));
             mapQ.setFetchMode(db::FetchMode::Forward);
-            row.queryS = best(o.repeat, [&] {
+            row.query = timed(o.repeat, [&] {
                 mapQ.close();
                 mapQ.prepare();
                 maps::bindReceipts(mapQ, p);
@@ -163,7 +168,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             auto registry = report::makeMapRegistry();
             BenchPorts bench(pdf);
             auto ports = bench.ports();
-            row.mapS = best(o.repeat, [&] {
+            row.whole = timed(o.repeat, [&] {
                 const report::DriverOutcome outcome =
                     report::runDriver(p, *registry, ports, report::OutputMode::Print);
                 if (outcome.produced != QStringList{map.name})
@@ -173,7 +178,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
             std::fprintf(stderr, "  %s %s %s: floor %.3f s, query %.3f s, map %.3f s\n",
                          engineName.toUtf8().constData(), map.name.toUtf8().constData(),
-                         period.label.toUtf8().constData(), row.floorS, row.queryS, row.mapS);
+                         period.label.toUtf8().constData(), row.floor.min, row.query.min, row.whole.min);
             out.push_back(row);
         }
     }
@@ -221,15 +226,17 @@ void runPg(const Options &o, const QString &pdfDir, std::vector<Row> &out)
 
 void printTable(const std::vector<Row> &rows, const Options &o)
 {
-    std::printf("\nreceipt maps, %d days x %d items/day, company 1, window defaults; best of %d runs\n",
-                o.days, o.itemsPerDay, o.repeat);
-    std::printf("%-10s %-9s %-9s %7s %8s %6s %8s %7s %6s %8s %7s\n", "engine", "map", "period", "items",
-                "floor s", "rows", "query s", "q/floor", "pages", "map s", "m/floor");
+    std::printf("\nreceipt maps, %d days x %d items/day, company 1, window defaults; best and median of %d runs;"
+                " load average %s\n",
+                o.days, o.itemsPerDay, o.repeat, bench::loadAverage().toUtf8().constData());
+    std::printf("%-10s %-9s %-9s %7s %15s %6s %15s %7s %6s %15s %7s\n", "engine", "map", "period", "items",
+                "floor s (med)", "rows", "query s (med)", "q/floor", "pages", "map s (med)", "m/floor");
     for (const Row &r : rows)
-        std::printf("%-10s %-9s %-9s %7lld %8.3f %6d %8.3f %6.1fx %6d %8.3f %6.1fx\n",
+        std::printf("%-10s %-9s %-9s %7lld %7.3f (%5.3f) %6d %7.3f (%5.3f) %6.1fx %6d %7.3f (%5.3f) %6.1fx\n",
                     r.engine.toUtf8().constData(), r.map.toUtf8().constData(), r.period.toUtf8().constData(),
-                    static_cast<long long>(r.items), r.floorS, r.rows, r.queryS, r.queryS / r.floorS, r.pages,
-                    r.mapS, r.mapS / r.floorS);
+                    static_cast<long long>(r.items), r.floor.min, r.floor.median, r.rows, r.query.min,
+                    r.query.median, r.query.min / r.floor.min, r.pages, r.whole.min, r.whole.median,
+                    r.whole.min / r.floor.min);
     std::printf("peak RSS %.1f MiB\n", bench::peakRssMiB());
 }
 
