@@ -449,7 +449,10 @@ void loadDemoData(PGconn *conn, const DemoSize &size) {
         PQclear(PQexec(conn, "ROLLBACK"));
         throw;
     }
-    sink.exec("ANALYZE");
+    // A server's autovacuum would have passed over a bulk load by now: the
+    // visibility map lets the planner read covering indexes alone, and the
+    // statistics describe the new rows.
+    sink.exec("VACUUM ANALYZE");
 }
 
 // Deletes a database file with the journals a previous use may have left.
