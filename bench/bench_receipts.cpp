@@ -1,6 +1,6 @@
 // bench_receipts: the receipt maps (interstate and import) on a large plant,
 // on SQLite and (when a server is given) PostgreSQL, in one run. For each
-// engine, map and period it times, best of --repeat runs:
+// engine, map and period it times, over --repeat runs (best and median):
 //   floor  a plain count/sum scan over the period's received items, the least
 //          any statement over those rows can cost, read forward like the map
 //          (on PostgreSQL a cursor, which never gets parallel workers);
