@@ -178,6 +178,8 @@ producao as (
 -- (its first product entry by day and id; its first product by id).
 -- "Manual": produced quantities of production-order items of hand-moved
 -- products or of orders from by-products ("B"), dated by the order's day.
+-- They are added up per day and group before the groups with production are
+-- left out, so that no engine repeats the movements once per group.
 subprodutos_mov as (
   select a.dia, a.sequencial_produto, a.peso
     from (select {day(ccp.data_saldo)} as dia,
@@ -271,13 +273,15 @@ select max(t.id_local_producao) as id_local_producao,
                p.peso, p.peso_sobra
           from producao p
         union all
-        select cast(null as integer), s.dia, s.dia,
-               s.id_categoria_sif, s.descricao, s.codigo_inspecao, s.desc_sif, s.comestivel,
-               sum(s.peso), 0
-          from subprodutos s
+        select cast(null as integer), b.dia, b.dia,
+               b.id_categoria_sif, b.descricao, b.codigo_inspecao, b.desc_sif, b.comestivel,
+               b.peso, 0
+          from (select s.dia, s.id_categoria_sif, s.descricao, s.codigo_inspecao, s.desc_sif, s.comestivel,
+                       sum(s.peso) as peso
+                  from subprodutos s
+                 group by s.dia, s.id_categoria_sif, s.descricao, s.codigo_inspecao, s.desc_sif, s.comestivel) b
          where not exists (select 1 from producao p
-                            where p.id_categoria_sif = s.id_categoria_sif
-                              and p.codigo_inspecao = s.codigo_inspecao)
-         group by s.dia, s.id_categoria_sif, s.descricao, s.codigo_inspecao, s.desc_sif, s.comestivel) t
+                            where p.id_categoria_sif = b.id_categoria_sif
+                              and p.codigo_inspecao = b.codigo_inspecao)) t
  group by t.id_categoria_sif, t.descricao, t.codigo_inspecao, t.desc_sif, t.comestivel
  order by id_categoria_sif nulls last, codigo_inspecao nulls last, comestivel nulls last
