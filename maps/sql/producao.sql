@@ -31,9 +31,10 @@
 --    label. Their production order (operation, line, yield family) is
 --    tested against the list of the run's orders, built once ("+ 0" keeps
 --    SQLite from walking lots by order).
---  * Weighings are first added up per day, product, line, lot, yield family
---    and company, in the order of the index on the weighing's day, and only
---    those sums meet the line, lot and family tables.
+--  * Weighings are first added up per day, product, line, lot and company,
+--    in the order of the index on the weighing's day, and only those sums
+--    meet the line and lot tables (the yield family, when chosen, is tested
+--    on each weighing, which the index also holds).
 --    The period is tested on the weighing's day, which bounds the walk on
 --    that index: the bounds are whole days (midnight to midnight), so the
 --    day is in the period exactly when the movement is.
@@ -93,15 +94,15 @@ with lotes_pesagens as (
          pp.peso as peso,
          case when coalesce(pl.sobra_producao, 0) = 1 then pp.peso else 0 end as peso_sobra
     from (select p.codigo_empresa, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
-                 p.codigo_familia, {day(p.data_movimento)} as dia, sum(p.peso) as peso
+                 {day(p.data_movimento)} as dia, sum(p.peso) as peso
             from kelmo_pcp.pesagem_produto p
            where {day(p.data_movimento)} >= :data_inicial and {day(p.data_movimento)} < :data_final_excl
              and (p.data_estorno is null or {day(p.data_estorno)} > p.data_movimento)
+             /*FAMILIA_REND(I)*/ and p.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
            group by {day(p.data_movimento)}, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
-                    p.codigo_familia, p.codigo_empresa) pp
+                    p.codigo_empresa) pp
     left join kelmo_pcp.parametro_lote pl
       on pl.codigo_empresa = pp.codigo_empresa and pl.numero_lote = pp.numero_lote
-    left join kelmo_pcp.familia fr on fr.codigo_familia = pp.codigo_familia
     join kelmo_pcp.linha_producao lp on lp.id_linha_producao = pp.id_linha_producao
    where lp.codigo_empresa = cast(:codigo_empresa as integer)
      and lp.id_linha_producao in (select u.id_linha_producao from kelmo_pcp.usuario_linha_producao u
@@ -110,7 +111,7 @@ with lotes_pesagens as (
                   where e.codigo_empresa = cast(:codigo_empresa as integer)
                     and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1)
      /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
-     /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
+     /*FAMILIA_REND(I)*/ and exists (select 1 from kelmo_pcp.familia fr where fr.codigo_familia = :CODIGO_FAMILIA_REND) /*FAMILIA_REND(F)*/
      /*LINHA_PRODUCAO(I)*/ and lp.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1) /*LINHA_PRODUCAO(F)*/
      /*LINHA_PRODUCAO_NAO(I)*/ and lp.id_linha_producao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3 and ci.numero is not null) /*LINHA_PRODUCAO_NAO(F)*/
 ),
