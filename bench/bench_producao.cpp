@@ -1,14 +1,17 @@
 // bench_producao: the production map on a large plant, on SQLite and (when a
 // server is given) PostgreSQL, in one run. For each engine and period it
 // times, min and median of --repeat runs:
-//   floor  a plain count/sum scan over the period's production lots and
-//          product weighings, the least any statement over those rows can
-//          cost;
+//   floor  a plain count/sum scan over the company's production lots and
+//          product weighings of the period, the least any statement over
+//          those rows can cost (PostgreSQL may read it with parallel workers);
+//   fwd    the same floor read forward through a cursor, as the map reads
+//          its statement (PostgreSQL never runs a cursor in parallel);
 //   query  the map's statement alone, read forward row by row as the map
 //          reads it (prepare, bind, open, walk every row);
 //   map    a whole press of the print button through the map driver, the
 //          report written to a PDF file (as the command-line tool does);
-// and prints query and map as ratios to the floor.
+// and prints query and map as ratios to the floor, and the query as a ratio
+// to the floor read forward.
 //
 //     bench_producao [--days N] [--lots-per-day N] [--weighings-per-day N]
 //                    [--pg CONNINFO] [--month] [--repeat N] [--keep-pdf DIR]
@@ -85,21 +88,24 @@ struct Row {
     QString engine;
     QString period;
     qint64 movements = 0;
-    Stats floor;
+    Stats floor, floorForward;
     int rows = 0;
     Stats query;
     int pages = 0;
     Stats map;
 };
 
-// The floor: every lot and weighing of the period, counted and weighed.
+// The floor: every lot and weighing of the company in the period, counted
+// and weighed (through the company and date indexes every engine has).
 const QStringList kFloorSql = {
     QStringLiteral("select count(*) as n, sum(m.peso) as peso"),
     QStringLiteral("  from (select le.peso from kelmo_pcp.lote_entrada le"),
-    QStringLiteral("         where le.data_producao >= :data_inicial and le.data_producao < :data_final_excl"),
+    QStringLiteral("         where le.codigo_empresa = cast(:codigo_empresa as integer)"),
+    QStringLiteral("           and le.data_producao >= :data_inicial and le.data_producao < :data_final_excl"),
     QStringLiteral("        union all"),
     QStringLiteral("        select p.peso from kelmo_pcp.pesagem_produto p"),
-    QStringLiteral("         where p.data_movimento >= :data_inicial and p.data_movimento < :data_final_excl) m"),
+    QStringLiteral("         where p.codigo_empresa = cast(:codigo_empresa as integer)"),
+    QStringLiteral("           and p.data_movimento >= :data_inicial and p.data_movimento < :data_final_excl) m"),
 };
 
 report::MapParams paramsFor(const Period &period)
@@ -129,12 +135,26 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
         db::Query floorQ;
         floorQ.setSql(kFloorSql);
+        const auto bindFloor = [&] {
+            floorQ.setFloat(QStringLiteral("codigo_empresa"), p.codigoEmpresa);
+            maps::bindPeriod(floorQ, p);
+        };
         row.floor = timed(o.repeat, [&] {
             floorQ.close();
-            maps::bindPeriod(floorQ, p);
+            bindFloor();
             floorQ.open();
         });
         row.movements = floorQ.asInteger(QStringLiteral("n"));
+        floorQ.close();
+        floorQ.setFetchMode(db::FetchMode::Forward);
+        row.floorForward = timed(o.repeat, [&] {
+            floorQ.close();
+            bindFloor();
+            floorQ.open();
+            if (floorQ.asInteger(QStringLiteral("n")) != row.movements)
+                throw std::runtime_error("the floor read forward counted other rows");
+        });
+        floorQ.close();
 
         db::Query mapQ;
         maps::fillProductionLists(p, nullptr);
@@ -164,9 +184,9 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
         });
         row.pages = pdfPageCount(pdf);
 
-        std::fprintf(stderr, "  %s %s: floor %.3f s, query %.3f s, map %.3f s\n",
+        std::fprintf(stderr, "  %s %s: floor %.3f s, forward %.3f s, query %.3f s, map %.3f s\n",
                      engineName.toUtf8().constData(), period.label.toUtf8().constData(), row.floor.min,
-                     row.query.min, row.map.min);
+                     row.floorForward.min, row.query.min, row.map.min);
         out.push_back(row);
     }
 }
@@ -239,14 +259,16 @@ void printTable(const std::vector<Row> &rows, const Options &o)
     std::printf("\nproduction map, %d days x (%d lots + %d weighings)/day, company 1, no filter;"
                 " min / median of %d runs; load average %s\n",
                 o.days, o.lotsPerDay, o.weighingsPerDay, o.repeat, bench::loadAverage().toUtf8().constData());
-    std::printf("%-10s %-9s %9s %15s %6s %15s %7s %6s %15s %7s\n", "engine", "period", "movements",
-                "floor s", "rows", "query s", "q/floor", "pages", "map s", "m/floor");
+    std::printf("%-10s %-9s %9s %15s %15s %6s %15s %7s %7s %6s %15s %7s\n", "engine", "period", "movements",
+                "floor s", "fwd s", "rows", "query s", "q/floor", "q/fwd", "pages", "map s", "m/floor");
     for (const Row &r : rows)
-        std::printf("%-10s %-9s %9lld %7.3f/%7.3f %6d %7.3f/%7.3f %6.1fx %6d %7.3f/%7.3f %6.1fx\n",
+        std::printf("%-10s %-9s %9lld %7.3f/%7.3f %7.3f/%7.3f %6d %7.3f/%7.3f %6.1fx %6.1fx %6d %7.3f/%7.3f %6.1fx\n",
                     r.engine.toUtf8().constData(), r.period.toUtf8().constData(),
-                    static_cast<long long>(r.movements), r.floor.min, r.floor.median, r.rows, r.query.min,
-                    r.query.median, r.query.min / r.floor.min, r.pages, r.map.min, r.map.median,
-                    r.map.min / r.floor.min);
+                    static_cast<long long>(r.movements), r.floor.min, r.floor.median, r.floorForward.min,
+                    r.floorForward.median, r.rows, r.query.min, r.query.median, r.query.min / r.floor.min,
+                    r.query.min / r.floorForward.min, r.pages, r.map.min, r.map.median, r.map.min / r.floor.min);
+    std::printf("floor: count and weight of the company's lots and weighings of the period; fwd: the same read\n"
+                "forward through a cursor as the map reads; ratios: min over min.\n");
 }
 
 } // namespace

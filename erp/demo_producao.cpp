@@ -347,7 +347,7 @@ void createWeighingDayIndex(Sink &s) {
     const db::Dialect &dialect = pg ? static_cast<const db::Dialect &>(postgres) : sqlite;
     const std::string columns =
         dialect.truncDay(QStringLiteral("data_movimento")).toStdString() +
-        ", sequencial_produto, id_linha_producao, numero_lote, codigo_familia, codigo_empresa,"
+        ", sequencial_produto, id_linha_producao, numero_lote, codigo_empresa, codigo_familia,"
         " data_movimento, data_estorno, peso";
     s.exec(pg ? "CREATE INDEX ix_pesagem_produto_dia ON kelmo_pcp.pesagem_produto (" + columns + ")"
               : "CREATE INDEX kelmo_pcp.ix_pesagem_produto_dia ON pesagem_produto (" + columns + ")");

@@ -582,8 +582,8 @@ CREATE INDEX ix_pesagem_produto_produto ON kelmo_pcp.pesagem_produto (sequencial
 -- (the day of data_movimento) through an index on that day followed by every
 -- column the map reads:
 --   ix_pesagem_produto_dia ON kelmo_pcp.pesagem_produto ({day(data_movimento)},
---     sequencial_produto, id_linha_producao, numero_lote, codigo_familia,
---     codigo_empresa, data_movimento, data_estorno, peso)
+--     sequencial_produto, id_linha_producao, numero_lote, codigo_empresa,
+--     codigo_familia, data_movimento, data_estorno, peso)
 -- The day is an expression of each engine's own (TRUNC on the ERP's server),
 -- so the demo writer (demo_producao.cpp) creates that index per engine. The
 -- index below serves plain date-range reads of weighings.

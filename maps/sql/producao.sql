@@ -25,20 +25,25 @@
 -- How the rows are read: a plant weighs thousands of boxes a day of a few
 -- dozen products, so every engine must walk the period's movements once, in
 -- the order of an index, and join the reference tables to far fewer rows.
---  * Lots are joined to their lot parameter, order item, production order
---    and line as they are read (by production day and product, the order of
---    their index) and added up per production day and product, with the
---    day of their earliest label ("+ 0" keeps SQLite from walking lots by
---    order).
---  * Weighings are first added up per day, product, line, lot, yield family
---    and company, in the order of the index on the weighing's day, and only
---    those sums meet the line, lot and family tables.
+--  * Lots are joined to their lot parameter and order item as they are read
+--    (by production day and product, the order of their index) and added
+--    up per production day and product, with the day of their earliest
+--    label. Their production order (operation, line, yield family) is
+--    tested against the list of the run's orders, built once ("+ 0" keeps
+--    SQLite from walking lots by order).
+--  * Weighings are first added up per day, product, line, lot and company,
+--    in the order of the index on the weighing's day, and only those sums
+--    meet the line and lot tables (the yield family, when chosen, is tested
+--    on each weighing, which the index also holds).
 --    The period is tested on the weighing's day, which bounds the walk on
 --    that index: the bounds are whole days (midnight to midnight), so the
 --    day is in the period exactly when the movement is.
 --  * Both are then added up per day and product (latest site, earliest label
---    day), and only these rows meet the product, its material and sales line
---    (the GRUPO, FAMILIA and LINHA filters), its SIF group and category.
+--    day). The products the GRUPO, FAMILIA, LINHA, SIF-group and category
+--    filters leave are listed once (produtos) with their category, SIF group
+--    and edibility, and one number per printed group (the smallest of its
+--    products); the day sums meet that list and are added up per day and
+--    group, then per group, and only the group rows meet their descriptions.
 -- Figures: production rows are summed per day (latest site, earliest label
 -- day of that day), then per category, SIF group and edibility (latest
 -- production day, latest of those label days).
@@ -54,29 +59,32 @@ with lotes_pesagens as (
     join kelmo_pcp.parametro_lote pl
       on pl.codigo_empresa = le.codigo_empresa and pl.numero_lote = le.numero_lote
     join kelmo_pcp.item_tabela_pcp it on it.id_item_tabela_pcp = le.id_item_tabela_pcp
-    join kelmo_pcp.tabela_pcp op on op.id_tabela_pcp = le.id_tabela_pcp + 0
-    left join kelmo_pcp.familia fr on fr.codigo_familia = op.codigo_familia
-    join kelmo_pcp.linha_producao lp on lp.id_linha_producao = op.id_linha_producao
    where le.data_producao >= :data_inicial and le.data_producao < :data_final_excl
      and le.producao = 1
-     and op.operacao = :operacao
      and le.especie_movimento = :especie_movimento
      and le.item_pedido_lote_armazenagem is null
      and (le.data_cancelamento is null
           or {day(le.data_cancelamento)} > {day(le.data_producao)}
           or exists (select 1 from kelmo_pec.pesagem_desossa pd
                       where pd.id_lote_entrada = le.id_lote_entrada))
-     and lp.codigo_empresa = cast(:codigo_empresa as integer)
-     and lp.id_linha_producao in (select u.id_linha_producao from kelmo_pcp.usuario_linha_producao u
-                                   where u.usuario = upper(trim({user})))
+     and le.id_tabela_pcp + 0 in
+         (select op.id_tabela_pcp
+            from kelmo_pcp.tabela_pcp op
+            left join kelmo_pcp.familia fr on fr.codigo_familia = op.codigo_familia
+            join kelmo_pcp.linha_producao lp on lp.id_linha_producao = op.id_linha_producao
+           where op.operacao = :operacao
+             and lp.codigo_empresa = cast(:codigo_empresa as integer)
+             and lp.id_linha_producao in (select u.id_linha_producao from kelmo_pcp.usuario_linha_producao u
+                                           where u.usuario = upper(trim({user})))
+             /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
+             /*LINHA_PRODUCAO(I)*/ and lp.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1) /*LINHA_PRODUCAO(F)*/
+             /*LINHA_PRODUCAO_NAO(I)*/ and lp.id_linha_producao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3 and ci.numero is not null) /*LINHA_PRODUCAO_NAO(F)*/
+         )
      and exists (select 1 from kelmo_fis.empresa e
                   where e.codigo_empresa = cast(:codigo_empresa as integer)
                     and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1)
      /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
      /*TABELA(I)*/ and le.id_tabela_pcp = :ID_TABELA_PCP /*TABELA(F)*/
-     /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
-     /*LINHA_PRODUCAO(I)*/ and lp.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1) /*LINHA_PRODUCAO(F)*/
-     /*LINHA_PRODUCAO_NAO(I)*/ and lp.id_linha_producao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3 and ci.numero is not null) /*LINHA_PRODUCAO_NAO(F)*/
    group by le.data_producao, le.sequencial_produto
   union all
   select cast(null as integer) as id_local_producao,
@@ -86,15 +94,15 @@ with lotes_pesagens as (
          pp.peso as peso,
          case when coalesce(pl.sobra_producao, 0) = 1 then pp.peso else 0 end as peso_sobra
     from (select p.codigo_empresa, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
-                 p.codigo_familia, {day(p.data_movimento)} as dia, sum(p.peso) as peso
+                 {day(p.data_movimento)} as dia, sum(p.peso) as peso
             from kelmo_pcp.pesagem_produto p
            where {day(p.data_movimento)} >= :data_inicial and {day(p.data_movimento)} < :data_final_excl
              and (p.data_estorno is null or {day(p.data_estorno)} > p.data_movimento)
+             /*FAMILIA_REND(I)*/ and p.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
            group by {day(p.data_movimento)}, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
-                    p.codigo_familia, p.codigo_empresa) pp
+                    p.codigo_empresa) pp
     left join kelmo_pcp.parametro_lote pl
       on pl.codigo_empresa = pp.codigo_empresa and pl.numero_lote = pp.numero_lote
-    left join kelmo_pcp.familia fr on fr.codigo_familia = pp.codigo_familia
     join kelmo_pcp.linha_producao lp on lp.id_linha_producao = pp.id_linha_producao
    where lp.codigo_empresa = cast(:codigo_empresa as integer)
      and lp.id_linha_producao in (select u.id_linha_producao from kelmo_pcp.usuario_linha_producao u
@@ -103,10 +111,40 @@ with lotes_pesagens as (
                   where e.codigo_empresa = cast(:codigo_empresa as integer)
                     and {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1)
      /*NRO_LOTE(I)*/ and pl.numero_lote = :P_NUMERO_LOTE /*NRO_LOTE(F)*/
-     /*FAMILIA_REND(I)*/ and fr.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
+     /*FAMILIA_REND(I)*/ and exists (select 1 from kelmo_pcp.familia fr where fr.codigo_familia = :CODIGO_FAMILIA_REND) /*FAMILIA_REND(F)*/
      /*LINHA_PRODUCAO(I)*/ and lp.id_linha_producao in (select ci.numero from kelmo.clausula_in ci where ci.chave = 1) /*LINHA_PRODUCAO(F)*/
      /*LINHA_PRODUCAO_NAO(I)*/ and lp.id_linha_producao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 3 and ci.numero is not null) /*LINHA_PRODUCAO_NAO(F)*/
 ),
+-- The products the filters leave, each with its category, SIF group and
+-- edibility, and one number per such group (its smallest product), so that
+-- the movements are added up per day and group on two narrow keys and the
+-- descriptions are met by the few group rows only.
+produtos as (
+  select k.sequencial_produto, k.id_categoria_sif, k.descricao, k.codigo_inspecao, k.desc_sif, k.comestivel,
+         min(k.sequencial_produto) over (partition by k.id_categoria_sif, k.descricao, k.codigo_inspecao,
+                                                      k.desc_sif, k.comestivel) as grupo
+    from (select pr.sequencial_produto,
+                 tmp.id_categoria_sif as id_categoria_sif,
+                 tmp.descricao as descricao,
+                 insp.codigo_inspecao as codigo_inspecao,
+                 insp.descricao as desc_sif,
+                 case when pr.comestivel = 1 then 'SIM' else 'NÃO' end as comestivel
+            from kelmo_ven.produto pr
+            join kelmo_mat.material m on m.codigo_material = pr.codigo_material
+            join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
+            join kelmo_pec.inspecao_federal insp on insp.id_inspecao_federal = pr.id_inspecao_federal
+            left join kelmo_ven.v_categoria_sif tmp on tmp.id_categoria_sif = pr.id_categoria_sif
+           where 1 = 1
+             /*GRUPO(I)*/ and m.codigo_grupo = :CODIGO_GRUPO /*GRUPO(F)*/
+             /*FAMILIA(I)*/ and m.codigo_familia = :CODIGO_FAMILIA /*FAMILIA(F)*/
+             /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
+             /*INSP_CODIGO_NAO(I)*/ and insp.codigo_inspecao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 2 and ci.numero is not null) /*INSP_CODIGO_NAO(F)*/
+             /*CODIGO_INSPECAO(I)*/ and insp.codigo_inspecao = case when :CODIGO_INSP = 0 then insp.codigo_inspecao else :CODIGO_INSP end /*CODIGO_INSPECAO(F)*/
+             /*CATEGORIA_SIF(I)*/ and tmp.id_categoria_sif = case when :CODIGO_CATEGORIA = 0 then tmp.id_categoria_sif else :CODIGO_CATEGORIA end /*CATEGORIA_SIF(F)*/
+         ) k
+),
+-- Production per day and group (latest site, earliest label day), then per
+-- group (latest day, latest of those label days), with its descriptions.
 producao_dia as (
   select x.dia, x.sequencial_produto,
          max(x.id_local_producao) as id_local_producao,
@@ -115,26 +153,23 @@ producao_dia as (
     from lotes_pesagens x
    group by x.dia, x.sequencial_produto
 ),
+producao_grupo_dia as (
+  select d.dia, k.grupo,
+         max(d.id_local_producao) as id_local_producao,
+         min(d.dia_etiqueta) as dia_etiqueta,
+         sum(d.peso) as peso, sum(d.peso_sobra) as peso_sobra
+    from producao_dia d
+    join produtos k on k.sequencial_produto = d.sequencial_produto
+   group by d.dia, k.grupo
+),
 producao as (
-  select x.id_local_producao, x.dia, x.dia_etiqueta, x.peso, x.peso_sobra,
-         tmp.id_categoria_sif as id_categoria_sif,
-         tmp.descricao as descricao,
-         insp.codigo_inspecao as codigo_inspecao,
-         insp.descricao as desc_sif,
-         case when pr.comestivel = 1 then 'SIM' else 'NÃO' end as comestivel
-    from producao_dia x
-    join kelmo_ven.produto pr on pr.sequencial_produto = x.sequencial_produto
-    join kelmo_mat.material m on m.codigo_material = pr.codigo_material
-    join kelmo_ven.linha li on li.sequencial_linha = pr.sequencial_linha
-    join kelmo_pec.inspecao_federal insp on insp.id_inspecao_federal = pr.id_inspecao_federal
-    left join kelmo_ven.v_categoria_sif tmp on tmp.id_categoria_sif = pr.id_categoria_sif
-   where 1 = 1
-     /*GRUPO(I)*/ and m.codigo_grupo = :CODIGO_GRUPO /*GRUPO(F)*/
-     /*FAMILIA(I)*/ and m.codigo_familia = :CODIGO_FAMILIA /*FAMILIA(F)*/
-     /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/
-     /*INSP_CODIGO_NAO(I)*/ and insp.codigo_inspecao not in (select ci.numero from kelmo.clausula_in ci where ci.chave = 2 and ci.numero is not null) /*INSP_CODIGO_NAO(F)*/
-     /*CODIGO_INSPECAO(I)*/ and insp.codigo_inspecao = case when :CODIGO_INSP = 0 then insp.codigo_inspecao else :CODIGO_INSP end /*CODIGO_INSPECAO(F)*/
-     /*CATEGORIA_SIF(I)*/ and tmp.id_categoria_sif = case when :CODIGO_CATEGORIA = 0 then tmp.id_categoria_sif else :CODIGO_CATEGORIA end /*CATEGORIA_SIF(F)*/
+  select g.id_local_producao, g.dia, g.dia_etiqueta, g.peso, g.peso_sobra,
+         k.id_categoria_sif, k.descricao, k.codigo_inspecao, k.desc_sif, k.comestivel
+    from (select d.grupo, max(d.id_local_producao) as id_local_producao, max(d.dia) as dia,
+                 max(d.dia_etiqueta) as dia_etiqueta, sum(d.peso) as peso, sum(d.peso_sobra) as peso_sobra
+            from producao_grupo_dia d
+           group by d.grupo) g
+    join produtos k on k.sequencial_produto = g.grupo
 ),
 -- By-products, one row per movement. "Automática": entries ("E") of the
 -- stock ledger, (a) linked to a product account entry of the same product
@@ -144,6 +179,8 @@ producao as (
 -- (its first product entry by day and id; its first product by id).
 -- "Manual": produced quantities of production-order items of hand-moved
 -- products or of orders from by-products ("B"), dated by the order's day.
+-- They are added up per day and group before the groups with production are
+-- left out, so that no engine repeats the movements once per group.
 subprodutos_mov as (
   select a.dia, a.sequencial_produto, a.peso
     from (select {day(ccp.data_saldo)} as dia,
@@ -232,20 +269,20 @@ select max(t.id_local_producao) as id_local_producao,
        t.comestivel as comestivel,
        sum(t.peso) as quantidade,
        sum(t.peso_sobra) as peso_sobra
-  from (select max(p.id_local_producao) as id_local_producao, p.dia as dia,
-               min(p.dia_etiqueta) as dia_etiqueta,
+  from (select p.id_local_producao, p.dia, p.dia_etiqueta,
                p.id_categoria_sif, p.descricao, p.codigo_inspecao, p.desc_sif, p.comestivel,
-               sum(p.peso) as peso, sum(p.peso_sobra) as peso_sobra
+               p.peso, p.peso_sobra
           from producao p
-         group by p.dia, p.id_categoria_sif, p.descricao, p.codigo_inspecao, p.desc_sif, p.comestivel
         union all
-        select cast(null as integer), s.dia, s.dia,
-               s.id_categoria_sif, s.descricao, s.codigo_inspecao, s.desc_sif, s.comestivel,
-               sum(s.peso), 0
-          from subprodutos s
+        select cast(null as integer), b.dia, b.dia,
+               b.id_categoria_sif, b.descricao, b.codigo_inspecao, b.desc_sif, b.comestivel,
+               b.peso, 0
+          from (select s.dia, s.id_categoria_sif, s.descricao, s.codigo_inspecao, s.desc_sif, s.comestivel,
+                       sum(s.peso) as peso
+                  from subprodutos s
+                 group by s.dia, s.id_categoria_sif, s.descricao, s.codigo_inspecao, s.desc_sif, s.comestivel) b
          where not exists (select 1 from producao p
-                            where p.id_categoria_sif = s.id_categoria_sif
-                              and p.codigo_inspecao = s.codigo_inspecao)
-         group by s.dia, s.id_categoria_sif, s.descricao, s.codigo_inspecao, s.desc_sif, s.comestivel) t
+                            where p.id_categoria_sif = b.id_categoria_sif
+                              and p.codigo_inspecao = b.codigo_inspecao)) t
  group by t.id_categoria_sif, t.descricao, t.codigo_inspecao, t.desc_sif, t.comestivel
  order by id_categoria_sif nulls last, codigo_inspecao nulls last, comestivel nulls last

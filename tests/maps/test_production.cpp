@@ -319,6 +319,43 @@ TEST_P(ProductionQuery, RowsForTheFilterCases)
     }
 }
 
+// Movements the fixture lacks, added per case: products of one printed row
+// meeting on a day, a yield family that has no row of its own.
+TEST_P(ProductionQuery, RowsForAddedMovements)
+{
+    const QString lot = QString::fromLatin1(kLot);
+    const QString w = QString::fromLatin1(kWeighing);
+    struct Case {
+        const char *what;
+        QStringList movements;
+        std::function<void(report::MapParams &)> set;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"Fígado and Coração print as one row: a day's label is the earliest of both products, the row's "
+         "the latest of those days (05/11 on the 5th, 04/11 on the 6th)",
+         {lot + "(30, 1, 3, 1, 101, 1001, 2, 'PRD', 1, null, '2026-11-06 00:00:00', '2026-11-04 00:00:00', null, 1)",
+          lot + "(31, 1, 6, 1, 101, 1001, 1, 'PRD', 1, null, '2026-11-06 00:00:00', '2026-11-06 00:00:00', null, 2)",
+          lot + "(32, 1, 6, 1, 101, 1001, 1, 'PRD', 1, null, '2026-11-05 00:00:00', '2026-11-05 00:00:00', null, 4)"},
+         [](auto &) {},
+         {kPicanha, kLombo, "2|06/11|05/11|3|Subprodutos|201|Miúdos|SIM|19.250|0.000", kTripaAuto}},
+        {"a yield family without a row of its own passes no weighing, even of that family",
+         {w + "(30, 1, 2, 11, null, '2026-11-08 11:00:00', null, 6, 9)"},
+         [](auto &p) { p.numFamiliaRend = 9; },
+         {kCoracaoAuto, kTripaAuto}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        q.close();
+        dbx.reset();
+        SetUp();   // a fresh fixture per case
+        dbx->exec(c.movements);
+        report::MapParams p = november();
+        c.set(p);
+        EXPECT_EQ(run(p), c.expected);
+    }
+}
+
 // Every switch starts from the stored statement: a filter of an earlier
 // press leaves nothing behind, in the text or in the values.
 TEST_P(ProductionQuery, FiltersOfAnEarlierPressDoNotLinger)
