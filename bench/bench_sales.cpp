@@ -3,7 +3,11 @@
 // countries), on SQLite and (when a server is given) PostgreSQL, in one run.
 // For each engine and period it times, best and median of --repeat runs:
 //   floor  a plain count/sum scan over the period's invoiced order items of
-//          the company, the least any statement over those rows can cost;
+//          the company, the least any statement over those rows can cost,
+//          read forward as the map reads its statement (on PostgreSQL a
+//          cursor, which the server never runs in parallel); the same scan
+//          run as a plain statement (parallel workers allowed) is shown
+//          beside it;
 //   query  each map's statement alone, read forward row by row as the map
 //          reads it (prepare, bind, open, walk every row);
 //   map    a whole press of the print button through the map driver, the
@@ -80,6 +84,7 @@ struct Row {
     QString map;
     qint64 items = 0;
     bench::Stats floorS;
+    bench::Stats plainFloorS;
     int rows = 0;
     bench::Stats queryS;
     int pages = 0;
@@ -128,15 +133,25 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 {
     db::setEmpresa(1);
     for (const Period &period : periods) {
+        const report::MapParams fp = paramsFor(period, false);
+        db::Query plainFloorQ;
+        plainFloorQ.setSql(kFloorSql);
+        const bench::Stats plainFloorS = bench::timed(o.repeat, [&] {
+            plainFloorQ.close();
+            maps::bindPeriod(plainFloorQ, fp);
+            plainFloorQ.open();
+        });
         db::Query floorQ;
         floorQ.setSql(kFloorSql);
-        const report::MapParams fp = paramsFor(period, false);
+        floorQ.setFetchMode(db::FetchMode::Forward);
         const bench::Stats floorS = bench::timed(o.repeat, [&] {
             floorQ.close();
             maps::bindPeriod(floorQ, fp);
             floorQ.open();
         });
         const qint64 items = floorQ.asInteger(QStringLiteral("n"));
+        if (items != plainFloorQ.asInteger(QStringLiteral("n")))
+            throw std::runtime_error("the two floor scans counted different items");
 
         for (const SalesMap &m : kMaps) {
             const report::MapParams p = paramsFor(period, m.international);
@@ -146,6 +161,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             row.map = m.name;
             row.items = items;
             row.floorS = floorS;
+            row.plainFloorS = plainFloorS;
 
             db::Query mapQ;
             mapQ.setSql(maps::loadStatement(m.statement));
@@ -235,15 +251,18 @@ void printTable(const std::vector<Row> &rows, const Options &o, const QString &l
                 " load average %s before, %s after\n",
                 o.days, o.itemsPerDay, o.repeat, loadBefore.toUtf8().constData(),
                 bench::loadAverage().toUtf8().constData());
-    std::printf("%-10s %-9s %-20s %8s %5s %5s %15s %15s %13s %15s %13s\n", "engine", "period", "map", "items",
-                "rows", "pages", "floor s", "query s", "q/floor", "map s", "m/floor");
+    std::printf("%-10s %-9s %-20s %8s %5s %5s %15s %15s %15s %13s %15s %13s\n", "engine", "period", "map", "items",
+                "rows", "pages", "plain floor s", "floor s", "query s", "q/floor", "map s", "m/floor");
     for (const Row &r : rows)
-        std::printf("%-10s %-9s %-20s %8lld %5d %5d %7.3f %7.3f %7.3f %7.3f %5.1fx %5.1fx %7.3f %7.3f %5.1fx %5.1fx\n",
+        std::printf("%-10s %-9s %-20s %8lld %5d %5d %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %5.1fx %5.1fx %7.3f %7.3f %5.1fx"
+                    " %5.1fx\n",
                     r.engine.toUtf8().constData(), r.period.toUtf8().constData(), r.map.toUtf8().constData(),
-                    static_cast<long long>(r.items), r.rows, r.pages, r.floorS.min, r.floorS.median,
-                    r.queryS.min, r.queryS.median, r.queryS.min / r.floorS.min,
+                    static_cast<long long>(r.items), r.rows, r.pages, r.plainFloorS.min, r.plainFloorS.median,
+                    r.floorS.min, r.floorS.median, r.queryS.min, r.queryS.median, r.queryS.min / r.floorS.min,
                     r.queryS.median / r.floorS.median, r.mapS.min, r.mapS.median, r.mapS.min / r.floorS.min,
                     r.mapS.median / r.floorS.median);
+    std::printf("floor: the period's items counted and weighed, read forward as the map reads; plain floor: the\n"
+                "same scan as a plain statement (PostgreSQL may run it in parallel); ratios over the floor.\n");
     std::printf("peak memory (RSS): %.1f MB\n", bench::peakRssMiB());
 }
 
