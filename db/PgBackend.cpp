@@ -243,7 +243,10 @@ private:
 // caller works through the current one. The first batch is small, so that
 // the caller starts early. Whatever else runs on the connection first takes
 // the batch on its way in (PgBackend::settle); an error in it is kept and
-// thrown when its rows are reached.
+// thrown when its rows are reached. A walk that reaches the end leaves
+// nothing on its way (the last batch is short); a walk abandoned midway does
+// until its query is closed, which matters only to code that uses the
+// PGconn directly, past this backend.
 class PgCursor final : public Cursor {
 public:
     static constexpr int kFirstBatch = 200;
