@@ -4,6 +4,7 @@
 #include "engine/EngineError.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
+#include "engine/BackgroundSink.h"
 #include "engine/PdfWriter.h"
 #include "export/AtomicFile.h"
 #include "export/DataExport.h"
@@ -76,8 +77,10 @@ void CliPorts::print(engine::Report *report, const QString &reportName)
         if (engine::RowSource *rows = report->pipeline())
             counted.emplace(*rows);
         try {
+            // The writer works on its own thread while the layout goes on.
+            engine::BackgroundSink background(writer);
             PipelineSwap swap(*report, counted ? &*counted : nullptr);
-            engine::generate(*report, writer);
+            engine::generate(*report, background);
         } catch (const engine::EngineError &e) {
             if (!writer.writeFailed()) throw;
             throw exporter::ExportError(QStringLiteral("não foi possível gravar %1: %2").arg(m_file, e.message()));

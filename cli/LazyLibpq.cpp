@@ -5,23 +5,66 @@
 // libpq stays out of its needed libraries as long as every libpq function it
 // uses is listed here (a missing one links libpq directly again, which still
 // works, and fails the CliLinksNoLibpq test).
+#include "LazyLibpq.h"
+
 #include "db/DbError.h"
 
 #include <libpq-fe.h>
 
 #include <dlfcn.h>
 
+#include <system_error>
+#include <thread>
+
 namespace {
 
 constexpr const char *kSoname = "libpq.so.5";
 
-void *library()
+// Loads the library once; a caller arriving while another thread loads it
+// waits for that load.
+void *loaded()
 {
     static void *const handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
+    return handle;
+}
+
+void *library()
+{
+    void *handle = loaded();
     if (!handle)
         throw ded::db::DbError(QStringLiteral("biblioteca do PostgreSQL não encontrada (%1)").arg(QLatin1String(kSoname)));
     return handle;
 }
+
+// The thread that loads the library ahead, joined at exit.
+struct AheadLoader {
+    std::thread thread;
+    ~AheadLoader()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+} // namespace
+
+namespace ded::cli {
+
+void loadLibpqAhead()
+{
+    static AheadLoader loader;
+    if (loader.thread.joinable())
+        return;
+    try {
+        loader.thread = std::thread([] { loaded(); });
+    } catch (const std::system_error &) {
+        // No thread: the library is loaded on the first call, as without this.
+    }
+}
+
+} // namespace ded::cli
+
+namespace {
 
 template <class Fn>
 Fn *resolve(const char *name)
@@ -167,6 +210,11 @@ unsigned char *PQunescapeBytea(const unsigned char *text, size_t *length)
 PGresult *PQexec(PGconn *conn, const char *query)
 {
     DED_LIBPQ(PQexec);
+    return real(conn, query);
+}
+int PQsendQuery(PGconn *conn, const char *query)
+{
+    DED_LIBPQ(PQsendQuery);
     return real(conn, query);
 }
 PGresult *PQexecPrepared(PGconn *conn, const char *stmtName, int nParams, const char *const *paramValues,

@@ -3,6 +3,7 @@
 // schedulers: one summary line on success, one line per failure, an exit code
 // that tells the outcomes apart.
 #include "CliPorts.h"
+#include "LazyLibpq.h"
 
 #include "core/SilentAbort.h"
 #include "db/Database.h"
@@ -45,6 +46,10 @@ enum ExitCode {
     kDbError = 3,      // database or output failure
     kRejected = 4,     // the driver refused the parameters (message printed)
 };
+
+// SQLite memory (bytes, the whole process) past which SQLite recycles its
+// page caches (main()).
+constexpr sqlite3_int64 kSqliteSoftHeapLimit = 4 * 1024 * 1024;
 
 const char *kHelp =
     "Generates a SIGSIF map as a PDF file, or its rows as CSV or XLSX.\n"
@@ -633,12 +638,26 @@ int run(const QStringList &args, GuiOnDemand &gui)
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietQtMessages);
+    // SQLite gives back the page caches of a large statement's temporary
+    // tables and sorter (each may otherwise grow to its own cache size) once
+    // the process's SQLite memory passes this mark, so that the tool's peak
+    // memory follows the page size of a map less than its row count. A soft
+    // limit only makes SQLite recycle pages sooner: nothing fails at it. The
+    // tool owns its process; the module, loaded by a host, sets no limit.
+    sqlite3_soft_heap_limit64(kSqliteSoftHeapLimit);
     QCoreApplication::setApplicationName(QStringLiteral("ded063-map"));
     // A run ended by a signal leaves no temporary file beside --out.
     ded::exporter::removeTempFileOnTermination();
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    // A run on PostgreSQL loads libpq while the options and the maps are
+    // read, rather than when it connects.
+    for (const QString &a : args)
+        if (a == QLatin1String("--pg") || a.startsWith(QLatin1String("--pg="))) {
+            ded::cli::loadLibpqAhead();
+            break;
+        }
     GuiOnDemand gui(argc, argv);
     return run(args, gui);
 }

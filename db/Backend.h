@@ -24,9 +24,12 @@ struct ResultSet {
     int rowsAffected = 0;
 };
 
-// The rows of a running statement, read forward one at a time. Closing it
-// (destroying it) ends the statement on the engine. It must not outlive its
-// backend.
+// The rows of a running statement, read forward one at a time; the engine
+// may read a few batches ahead (PostgreSQL: the next FETCH is sent while the
+// current batch is read; SQLite: the statement is stepped on a thread of its
+// own when the connection is in serialized mode). Closing it (destroying it)
+// ends the statement on the engine, with nothing left pending on the
+// connection. It must not outlive its backend.
 class Cursor {
 public:
     virtual ~Cursor() = default;

@@ -1,5 +1,6 @@
 #include "Devices.h"
 
+#include "BackgroundSink.h"
 #include "PdfWriter.h"
 
 #include <QPageLayout>
@@ -109,7 +110,8 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page, double d
 void writePdf(Report &report, const QString &fileName)
 {
     PdfWriter writer(fileName);
-    generate(report, writer);
+    BackgroundSink background(writer);
+    generate(report, background);
 }
 
 void writePdf(const Document &doc, const QString &fileName)
@@ -123,7 +125,8 @@ void writePdf(const Document &doc, const QString &fileName)
 void writePdf(Report &report, QIODevice &device)
 {
     PdfWriter writer(device);
-    generate(report, writer);
+    BackgroundSink background(writer);
+    generate(report, background);
 }
 
 void writePdf(const Document &doc, QIODevice &device)

@@ -19,8 +19,9 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page,
               double dotsPerMm, QPointF origin = {});
 
 // "PDFFile": lays the report out and writes each page to the PDF file as soon
-// as it is laid out (PdfWriter.h); no page is kept. The file appears whole or
-// not at all. Throws EngineError when the file cannot be written.
+// as it is laid out (PdfWriter.h), on a thread of its own (BackgroundSink.h);
+// no page is kept. The file appears whole or not at all. Throws EngineError
+// when the file cannot be written.
 void writePdf(Report &report, const QString &fileName);
 // The same for pages already laid out.
 void writePdf(const Document &doc, const QString &fileName);

@@ -3,6 +3,9 @@
 
 #include "db/Query.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace ded::db;
 using ded::test::DbTest;
 
@@ -170,5 +173,154 @@ TEST_P(ForwardQueryTest, TheHostsTransactionStaysTheHosts) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, ForwardQueryTest, ded::test::bothEngines(),
                          ded::test::engineName);
+
+// Rows read ahead of the reader: a PostgreSQL cursor asks for its next batch
+// as soon as it takes one (the first batch is 200 rows, then 2,000), and a
+// SQLite statement is stepped on a thread of its own a few batches ahead.
+// Enough rows that several batches are on their way while the caller reads
+// and runs other statements.
+class ReadAheadTest : public DbTest {
+protected:
+    static constexpr int kRows = 5000;
+
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        attach();
+        native->exec(native->engine() == ded::test::Engine::Sqlite
+                         ? QStringLiteral("INSERT INTO kelmo.evento (id, valor, nome) "
+                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "SELECT i, i * 0.5, 'n' || i FROM n").arg(kRows)
+                         : QStringLiteral("INSERT INTO kelmo.evento (id, valor, nome) "
+                                          "SELECT i, i * 0.5, 'n' || i FROM generate_series(1, %1) i").arg(kRows));
+    }
+
+    static void openForward(Query &q, const QString &sql) {
+        q.setSql(sql);
+        q.setFetchMode(FetchMode::Forward);
+        q.open();
+    }
+
+    static QString count(const QString &where) {
+        Query q;
+        q.setSql("select count(*) n from kelmo.evento where " + where);
+        q.open();
+        return q.asString("n");
+    }
+};
+
+// Other statements run between the rows at every batch boundary, and two
+// cursors are read in turn (as the stock map reads its sections): every
+// statement gets its own rows, and no cursor loses or repeats a row.
+TEST_P(ReadAheadTest, OtherStatementsBetweenBatchesKeepEveryRow) {
+    Query a, b;
+    openForward(a, "select id, valor, nome from kelmo.evento order by id");
+    openForward(b, "select id from kelmo.evento order by id desc");
+    const std::vector<int> probes{1, 199, 200, 201, 2199, 2200, 2201, 4199, 4200, kRows};
+    int expected = 1;
+    int expectedB = kRows;
+    for (; !a.eof(); a.next(), ++expected) {
+        ASSERT_EQ(a.asInteger("id"), expected);
+        ASSERT_EQ(a.asFloat("valor"), expected * 0.5);
+        ASSERT_EQ(a.asString("nome"), "n" + QString::number(expected));
+        if (std::find(probes.begin(), probes.end(), expected) != probes.end()) {
+            SCOPED_TRACE(expected);
+            EXPECT_EQ(count("id <= " + QString::number(expected)), QString::number(expected));
+            // A failing statement reports its own error, not the cursor's state.
+            try {
+                Query bad;
+                bad.setSql("select nada from kelmo.evento");
+                bad.open();
+                ADD_FAILURE() << "no error";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().contains("nada")) << e.message().toStdString();
+            }
+        }
+        if (expected % 3 == 0 && !b.eof()) {
+            ASSERT_EQ(b.asInteger("id"), expectedB--);
+            b.next();
+        }
+    }
+    EXPECT_EQ(expected, kRows + 1);
+    for (; !b.eof(); b.next())
+        ASSERT_EQ(b.asInteger("id"), expectedB--);
+    EXPECT_EQ(expectedB, 0);
+}
+
+// An error of the statement that arrives in a batch read ahead reaches the
+// reader when it gets there, after the rows before it, as a DbError with the
+// engine's text. On PostgreSQL the rows of a cursor in the host's
+// transaction are computed as they are fetched, so the error comes with a
+// later batch.
+TEST_P(ReadAheadTest, AnErrorInABatchReadAheadIsThrownWhereItsRowsStart) {
+    const bool lite = native->engine() == ded::test::Engine::Sqlite;
+    const int failing = 3000;
+    if (!lite)
+        native->exec("BEGIN");
+    Query q;
+    // No ORDER BY: a sort would compute every row before the first. The
+    // rows come in the order they were written.
+    q.setSql(lite ? QStringLiteral("select id, case when id = %1 then abs(-9223372036854775807 - 1) else 0 end x "
+                                   "from kelmo.evento").arg(failing)
+                  : QStringLiteral("select id, 1 / (id - %1) x from kelmo.evento").arg(failing));
+    q.setFetchMode(FetchMode::Forward);
+    q.open();
+    int read = 0;
+    QString message;
+    try {
+        for (; !q.eof(); q.next()) {
+            ASSERT_EQ(q.asInteger("id"), read + 1);
+            ++read;
+        }
+    } catch (const DbError &e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.contains(lite ? "overflow" : "division by zero")) << message.toStdString();
+    // Past the first batch, never past the failing row.
+    EXPECT_GT(read, 200);
+    EXPECT_LT(read, failing);
+    EXPECT_TRUE(q.eof());
+    q.close();
+    if (!lite)
+        native->exec("ROLLBACK");
+    EXPECT_EQ(count("id > 0"), QString::number(kRows));
+}
+
+// A walk abandoned midway, with batches still on their way, leaves the
+// connection free: the host's own statements run on it (a PostgreSQL
+// connection with a result not taken in refuses them; a SQLite statement not
+// finalized keeps its table from being dropped), also after closing the
+// connection's datasets and after going back to the first row.
+TEST_P(ReadAheadTest, AWalkAbandonedMidwayLeavesTheConnectionFree) {
+    enum class Ending { Close, CloseDatasets, FirstThenClose };
+    for (const Ending ending : {Ending::Close, Ending::CloseDatasets, Ending::FirstThenClose}) {
+        SCOPED_TRACE(int(ending));
+        native->exec("CREATE TABLE kelmo.lido AS SELECT id FROM kelmo.evento");
+        Query q;
+        openForward(q, "select id from kelmo.lido order by id");
+        for (int i = 0; i < 250; ++i)
+            q.next();
+        EXPECT_EQ(q.asInteger("id"), 251);
+        switch (ending) {
+        case Ending::Close:
+            q.close();
+            break;
+        case Ending::CloseDatasets:
+            database->closeDatasets();
+            break;
+        case Ending::FirstThenClose:
+            q.first();
+            EXPECT_EQ(q.asInteger("id"), 1);
+            q.close();
+            break;
+        }
+        EXPECT_FALSE(q.isOpen());
+        native->exec("DROP TABLE kelmo.lido");
+        EXPECT_EQ(native->scalar("select count(*) from kelmo.evento"), QString::number(kRows));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadAheadTest, ded::test::bothEngines(), ded::test::engineName);
 
 } // namespace
