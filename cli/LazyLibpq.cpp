@@ -212,11 +212,6 @@ PGresult *PQexec(PGconn *conn, const char *query)
     DED_LIBPQ(PQexec);
     return real(conn, query);
 }
-int PQsendQuery(PGconn *conn, const char *query)
-{
-    DED_LIBPQ(PQsendQuery);
-    return real(conn, query);
-}
 PGresult *PQexecPrepared(PGconn *conn, const char *stmtName, int nParams, const char *const *paramValues,
                          const int *paramLengths, const int *paramFormats, int resultFormat)
 {

@@ -49,7 +49,6 @@ public:
     bool ownsHandle() const override { return m_own; }
 
     void prepare(const QString &sql, const std::vector<BoundValue> &params) override {
-        settle();
         Encoded enc = encode(params, false);
         ResultPtr r(PQprepare(m_conn, "", sql.toUtf8().constData(), int(params.size()),
                               enc.types.data()));
@@ -67,7 +66,6 @@ public:
 
     ResultSet execute(const QString &sql, const std::vector<BoundValue> &params,
                       bool fetchRows) override {
-        settle();
         const QByteArray text = sql.toUtf8();
         ResultPtr r = run(text, params, false);
         if (!ok(r.get()) && untypedTextFailure(r.get(), params))
@@ -103,13 +101,6 @@ private:
     bool m_own;
     PgDialect m_dialect;
     unsigned m_cursors = 0;
-    // The cursor whose next batch is on its way (at most one: libpq runs
-    // one command at a time on a connection).
-    PgCursor *m_inFlight = nullptr;
-
-    // Takes in the batch on its way, if any, and leaves it with its cursor,
-    // so that the connection is free for another command.
-    void settle();
 
     struct Encoded {
         std::vector<Oid> types;
@@ -237,34 +228,18 @@ private:
 // other statements run on the connection, which the single-row mode of
 // libpq would not allow: the report's header queries and the stock step run
 // between the rows.
-//
-// As soon as a full batch is taken, the next one is asked for without
-// waiting (PQsendQuery), so that the server produces and sends it while the
-// caller works through the current one. The first batch is small, so that
-// the caller starts early. Whatever else runs on the connection first takes
-// the batch on its way in (PgBackend::settle); an error in it is kept and
-// thrown when its rows are reached. A walk that reaches the end leaves
-// nothing on its way (the last batch is short); a walk abandoned midway does
-// until its query is closed, which matters only to code that uses the
-// PGconn directly, past this backend.
 class PgCursor final : public Cursor {
 public:
-    static constexpr int kFirstBatch = 200;
     static constexpr int kBatch = 2000;
 
     PgCursor(PgBackend &backend, QByteArray name) : m_backend(backend), m_name(std::move(name)) {
-        m_batch = fetchNow(kFirstBatch);
-        m_asked = kFirstBatch;
-        takeBatch();
+        nextBatch();
         const int cols = PQnfields(m_batch.get());
         for (int c = 0; c < cols; ++c)
             m_fields << QString::fromUtf8(PQfname(m_batch.get(), c));
-        // Last: from here on the backend knows this cursor.
-        askAheadWhenFull();
     }
 
     ~PgCursor() override {
-        m_backend.settle();
         // Nothing to report here: a lost connection has no cursor left.
         PQclear(PQexec(m_backend.m_conn, ("CLOSE " + m_name).constData()));
     }
@@ -273,7 +248,7 @@ public:
 
     bool fetch(std::vector<QVariant> &row) override {
         if (m_next >= m_rows) {
-            if (m_rows < m_asked)
+            if (m_rows < kBatch)
                 return false;
             nextBatch();
             if (m_rows == 0)
@@ -287,25 +262,6 @@ public:
         return true;
     }
 
-    // Called by PgBackend::settle while this cursor's batch is on its way.
-    void collect() {
-        ResultPtr first;
-        while (PGresult *r = PQgetResult(m_backend.m_conn)) {
-            if (!first)
-                first.reset(r);
-            else
-                PQclear(r);
-        }
-        m_ahead = std::move(first);
-        m_aheadError.clear();
-        if (!m_ahead) {
-            m_aheadError = trimmedMessage(PQerrorMessage(m_backend.m_conn));
-            if (m_aheadError.isEmpty())
-                m_aheadError = QStringLiteral("PostgreSQL: no answer to FETCH");
-        }
-        m_aheadCollected = true;
-    }
-
 private:
     PgBackend &m_backend;
     QByteArray m_name;
@@ -313,75 +269,20 @@ private:
     ResultPtr m_batch;
     int m_rows = 0;
     int m_next = 0;
-    int m_asked = 0;             // rows the current batch was asked for
-    // The next batch: asked for ahead (m_aheadAsked rows), then taken in.
-    int m_aheadAsked = 0;
-    bool m_aheadCollected = false;
-    ResultPtr m_ahead;
-    QString m_aheadError;
-
-    QByteArray fetchText(int rows) const {
-        return "FETCH FORWARD " + QByteArray::number(rows) + " FROM " + m_name;
-    }
-
-    ResultPtr fetchNow(int rows) {
-        m_backend.settle();
-        return ResultPtr(PQexec(m_backend.m_conn, fetchText(rows).constData()));
-    }
-
-    // Checks the batch now in m_batch.
-    void takeBatch() {
-        m_rows = m_next = 0;
-        if (!m_batch || PQresultStatus(m_batch.get()) != PGRES_TUPLES_OK)
-            m_backend.fail(m_batch.get());
-        m_rows = PQntuples(m_batch.get());
-    }
-
-    // A full batch may have more rows behind it: they are asked for now.
-    void askAheadWhenFull() {
-        if (m_rows < m_asked)
-            return;
-        m_backend.settle();
-        // When the command cannot be sent, the batch is asked for again when
-        // it is needed, and that reports what is wrong.
-        if (PQsendQuery(m_backend.m_conn, fetchText(kBatch).constData()) != 1)
-            return;
-        m_aheadAsked = kBatch;
-        m_aheadCollected = false;
-        m_backend.m_inFlight = this;
-    }
 
     void nextBatch() {
         m_batch.reset();
         m_rows = m_next = 0;
-        if (m_aheadAsked == 0) {
-            m_batch = fetchNow(kBatch);
-            m_asked = kBatch;
-        } else {
-            if (!m_aheadCollected)
-                m_backend.settle();
-            m_asked = m_aheadAsked;
-            m_aheadAsked = 0;
-            m_aheadCollected = false;
-            m_batch = std::move(m_ahead);
-            if (!m_batch)
-                throw DbError(m_aheadError);
-        }
-        takeBatch();
-        askAheadWhenFull();
+        const QByteArray text = "FETCH FORWARD " + QByteArray::number(kBatch) + " FROM " + m_name;
+        m_batch.reset(PQexec(m_backend.m_conn, text.constData()));
+        if (!m_batch || PQresultStatus(m_batch.get()) != PGRES_TUPLES_OK)
+            m_backend.fail(m_batch.get());
+        m_rows = PQntuples(m_batch.get());
     }
 };
 
-void PgBackend::settle() {
-    if (PgCursor *c = m_inFlight) {
-        m_inFlight = nullptr;
-        c->collect();
-    }
-}
-
 std::unique_ptr<Cursor> PgBackend::openCursor(const QString &sql,
                                               const std::vector<BoundValue> &params) {
-    settle();
     const QByteArray name = "ded063_cursor_" + QByteArray::number(++m_cursors);
     const QByteArray text = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql.toUtf8();
     // Outside a transaction of the caller's, the cursor gets one of its own

@@ -174,11 +174,10 @@ TEST_P(ForwardQueryTest, TheHostsTransactionStaysTheHosts) {
 INSTANTIATE_TEST_SUITE_P(Engines, ForwardQueryTest, ded::test::bothEngines(),
                          ded::test::engineName);
 
-// Rows read ahead of the reader: a PostgreSQL cursor asks for its next batch
-// as soon as it takes one (the first batch is 200 rows, then 2,000), and a
-// SQLite statement is stepped on a thread of its own a few batches ahead.
-// Enough rows that several batches are on their way while the caller reads
-// and runs other statements.
+// Rows read in batches: a PostgreSQL cursor fetches 2,000 rows at a time,
+// and a SQLite statement is stepped on a thread of its own a few batches
+// ahead of the reader. Enough rows that several batches pass while the
+// caller reads and runs other statements.
 class ReadAheadTest : public DbTest {
 protected:
     static constexpr int kRows = 5000;
@@ -217,7 +216,7 @@ TEST_P(ReadAheadTest, OtherStatementsBetweenBatchesKeepEveryRow) {
     Query a, b;
     openForward(a, "select id, valor, nome from kelmo.evento order by id");
     openForward(b, "select id from kelmo.evento order by id desc");
-    const std::vector<int> probes{1, 199, 200, 201, 2199, 2200, 2201, 4199, 4200, kRows};
+    const std::vector<int> probes{1, 31, 32, 33, 543, 544, 545, 1999, 2000, 2001, 4000, 4001, kRows};
     int expected = 1;
     int expectedB = kRows;
     for (; !a.eof(); a.next(), ++expected) {
@@ -248,7 +247,7 @@ TEST_P(ReadAheadTest, OtherStatementsBetweenBatchesKeepEveryRow) {
     EXPECT_EQ(expectedB, 0);
 }
 
-// An error of the statement that arrives in a batch read ahead reaches the
+// An error of the statement that arrives with a later batch reaches the
 // reader when it gets there, after the rows before it, as a DbError with the
 // engine's text. On PostgreSQL the rows of a cursor in the host's
 // transaction are computed as they are fetched, so the error comes with a
@@ -287,7 +286,7 @@ TEST_P(ReadAheadTest, AnErrorInABatchReadAheadIsThrownWhereItsRowsStart) {
     EXPECT_EQ(count("id > 0"), QString::number(kRows));
 }
 
-// A walk abandoned midway, with batches still on their way, leaves the
+// A walk abandoned midway, with rows not yet read, leaves the
 // connection free: the host's own statements run on it (a PostgreSQL
 // connection with a result not taken in refuses them; a SQLite statement not
 // finalized keeps its table from being dropped), also after closing the
