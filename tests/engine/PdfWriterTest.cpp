@@ -5,6 +5,7 @@
 
 #include "engine/Devices.h"
 #include "engine/PdfWriter.h"
+#include "support/PdfWords.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,33 +23,8 @@ using namespace enginetest;
 
 namespace {
 
-struct Word {
-    QString text;
-    double xMin, yMin, xMax, yMax;   // points
-};
-
-// Words of every page as pdftotext -bbox reports them; empty when pdftotext
-// is missing.
-std::vector<std::vector<Word>> wordsOf(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    std::vector<std::vector<Word>> pages;
-    static const QRegularExpression re(
-        QStringLiteral("<page |<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            pages.emplace_back();
-        } else if (!pages.empty()) {
-            pages.back().push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                                    m.captured(3).toDouble(), m.captured(4).toDouble()});
-        }
-    }
-    return pages;
-}
+using Word = ded::test::PdfWord;
+using ded::test::pdfWords;
 
 bool havePdftotext() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
 
@@ -136,7 +112,7 @@ TEST(PdfWriter, TextIsExtractableAndPlacedWhereQtPlacesItWithinAHundredthOfAMill
     const QString ours = dir.filePath("ours.pdf"), qt = dir.filePath("qt.pdf");
     writePdf(doc, ours);
     writeWithQt(doc, qt);
-    const auto a = wordsOf(ours), b = wordsOf(qt);
+    const auto a = pdfWords(ours), b = pdfWords(qt);
     ASSERT_EQ(a.size(), 2u);
     ASSERT_EQ(b.size(), 2u);
     constexpr double kTolerancePt = 0.01 * 72 / 25.4;

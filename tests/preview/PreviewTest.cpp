@@ -1,6 +1,7 @@
 #include "forms/Preview.h"
 #include "engine/Devices.h"
 #include "engine/Template.h"
+#include "support/PdfWords.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -236,28 +237,7 @@ TEST_F(PreviewWindow, PagesToTheLastPageAndBackShowingTheLaidOutPages)
     EXPECT_EQ(viewer().viewport()->grab().toImage(), firstShown);
 }
 
-struct Word {
-    QString text;
-    double x, y;   // points
-};
-
-// Words of every page as pdftotext -bbox reports them.
-std::vector<std::vector<Word>> wordsOf(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    std::vector<std::vector<Word>> pages;
-    static const QRegularExpression re(
-        QStringLiteral("<page |<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\"[^>]*>([^<]*)</word>"));
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) pages.emplace_back();
-        else if (!pages.empty()) pages.back().push_back({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
-    }
-    return pages;
-}
+using ded::test::pdfWords;
 
 TEST_F(PreviewWindow, PrintingToAFileFromThePreviewGivesTheDirectPdfsPages)
 {
@@ -286,15 +266,15 @@ TEST_F(PreviewWindow, PrintingToAFileFromThePreviewGivesTheDirectPdfsPages)
     ASSERT_TRUE(sawDialog);
 
     writePdf(*report, direct);
-    const auto got = wordsOf(printed), want = wordsOf(direct);
+    const auto got = pdfWords(printed), want = pdfWords(direct);
     ASSERT_EQ(want.size(), 5u);
     ASSERT_EQ(got.size(), want.size());
     for (size_t page = 0; page < want.size(); ++page) {
         ASSERT_EQ(got[page].size(), want[page].size()) << "page " << page + 1;
         for (size_t i = 0; i < want[page].size(); ++i) {
             EXPECT_EQ(got[page][i].text, want[page][i].text) << "page " << page + 1;
-            EXPECT_NEAR(got[page][i].x, want[page][i].x, 0.1) << want[page][i].text.toStdString();
-            EXPECT_NEAR(got[page][i].y, want[page][i].y, 0.1) << want[page][i].text.toStdString();
+            EXPECT_NEAR(got[page][i].xMin, want[page][i].xMin, 0.1) << want[page][i].text.toStdString();
+            EXPECT_NEAR(got[page][i].yMin, want[page][i].yMin, 0.1) << want[page][i].text.toStdString();
         }
     }
     // Printing leaves the page shown as it was.
