@@ -24,12 +24,10 @@ struct ResultSet {
     int rowsAffected = 0;
 };
 
-// The rows of a running statement, read forward one at a time; the engine
-// may read a few batches ahead (SQLite: the statement is stepped on a thread
-// of its own when the connection is in serialized mode; PostgreSQL fetches a
-// batch when the one before is used up, so nothing is ever left pending on
-// the connection between calls). Closing it (destroying it) ends the
-// statement on the engine. It must not outlive its backend.
+// The rows of a running statement, read forward one at a time (a PostgreSQL
+// cursor fetches a batch when the one before is used up, so nothing is ever
+// left pending on the connection between calls). Closing it (destroying it)
+// ends the statement on the engine. It must not outlive its backend.
 class Cursor {
 public:
     virtual ~Cursor() = default;

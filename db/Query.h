@@ -28,8 +28,8 @@ struct Param {
 };
 
 // How open() reads the rows. Buffered fetches every row at open and allows
-// any navigation. Forward reads the rows as next() asks for them, at most a
-// few batches ahead (Backend.h), so the rows are never all held: recordCount() and moving back are not
+// any navigation. Forward reads one row at a time as next() asks for it, so
+// the rows are never all held: recordCount() and moving back are not
 // available, except that first() (or moveTo() to an earlier row) after rows
 // were passed runs the statement again with the values bound at open().
 // An error that arrives with the rows is thrown by next().

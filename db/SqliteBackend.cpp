@@ -7,13 +7,7 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <utility>
 
 namespace ded::db {
 
@@ -23,20 +17,6 @@ struct StmtDeleter {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
-
-// Holds the connection's own mutex (none on a connection without one): a
-// call and the reading of its error text are not split by a call of another
-// thread on the same connection.
-class ConnectionLock {
-public:
-    explicit ConnectionLock(sqlite3 *db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
-    ~ConnectionLock() { sqlite3_mutex_leave(m_mutex); }
-    ConnectionLock(const ConnectionLock &) = delete;
-    ConnectionLock &operator=(const ConnectionLock &) = delete;
-
-private:
-    sqlite3_mutex *m_mutex;
-};
 
 bool isDateType(const char *decl) {
     if (!decl)
@@ -61,13 +41,11 @@ public:
     bool ownsHandle() const override { return m_own; }
 
     void prepare(const QString &sql, const std::vector<BoundValue> &) override {
-        ConnectionLock lock(m_db);
         compile(sql);
     }
 
     ResultSet execute(const QString &sql, const std::vector<BoundValue> &params,
                       bool fetchRows) override {
-        ConnectionLock lock(m_db);
         StmtPtr st = compileBound(sql, params);
 
         ResultSet rs;
@@ -94,9 +72,7 @@ public:
     std::unique_ptr<Cursor> openCursor(const QString &sql,
                                        const std::vector<BoundValue> &params) override;
 
-    // The caller holds the ConnectionLock since the call that failed.
     [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
-    sqlite3 *db() const { return m_db; }
 
     static QVariant column(sqlite3_stmt *st, int c);
 
@@ -200,8 +176,7 @@ QVariant SqliteBackend::column(sqlite3_stmt *st, int c) {
     }
 }
 
-// Steps the statement as rows are asked for: nothing is read ahead. For a
-// connection that other threads may not share.
+// Steps the statement as rows are asked for: nothing is read ahead.
 class SqliteCursor final : public Cursor {
 public:
     SqliteCursor(SqliteBackend &backend, StmtPtr st) : m_backend(backend), m_st(std::move(st)) {
@@ -236,151 +211,9 @@ private:
     bool m_done = false;
 };
 
-// Steps the statement on a thread of its own, a few batches ahead of the
-// reader, so that the engine's work on the rows and the caller's work on
-// them (a report's layout) overlap. Only for a connection in serialized mode:
-// every call on it, from either thread, holds the connection's mutex, so the
-// caller may run other statements on the connection meanwhile. An error of
-// the statement is thrown when the reader reaches it; closing the cursor
-// (destroying it) stops the thread and waits for it before the statement is
-// finalized.
-class PrefetchingSqliteCursor final : public Cursor {
-public:
-    static constexpr size_t kFirstBatch = 32;    // the reader starts early
-    static constexpr size_t kBatch = 512;
-    static constexpr size_t kQueued = 4;         // batches read ahead at most
-
-    PrefetchingSqliteCursor(SqliteBackend &backend, StmtPtr st)
-        : m_db(backend.db()), m_st(std::move(st)) {
-        const int cols = sqlite3_column_count(m_st.get());
-        for (int c = 0; c < cols; ++c)
-            m_fields << QString::fromUtf8(sqlite3_column_name(m_st.get(), c));
-        m_thread = std::thread([this] { produce(); });
-    }
-
-    ~PrefetchingSqliteCursor() override {
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_stop = true;
-        }
-        m_space.notify_all();
-        m_thread.join();
-        m_st.reset();
-    }
-
-    const QStringList &fields() const override { return m_fields; }
-
-    bool fetch(std::vector<QVariant> &row) override {
-        if (m_next >= m_current.size()) {
-            m_current.clear();
-            m_next = 0;
-            std::unique_lock<std::mutex> guard(m_mutex);
-            m_rows.wait(guard, [this] { return !m_queue.empty() || m_finished; });
-            if (m_queue.empty()) {
-                // Reported once; the rows end there.
-                if (m_failure) {
-                    const std::exception_ptr failure = std::exchange(m_failure, nullptr);
-                    std::rethrow_exception(failure);
-                }
-                return false;
-            }
-            m_current = std::move(m_queue.front());
-            m_queue.pop_front();
-            guard.unlock();
-            m_space.notify_one();
-        }
-        row = std::move(m_current[m_next++]);
-        return true;
-    }
-
-private:
-    using Batch = std::vector<std::vector<QVariant>>;
-
-    sqlite3 *m_db;
-    StmtPtr m_st;
-    QStringList m_fields;
-    std::thread m_thread;
-
-    std::mutex m_mutex;
-    std::condition_variable m_rows;    // a batch is queued or the rows ended
-    std::condition_variable m_space;   // a batch was taken or the reader left
-    std::deque<Batch> m_queue;
-    bool m_finished = false;
-    bool m_stop = false;
-    std::exception_ptr m_failure;
-
-    // The reader's thread only.
-    Batch m_current;
-    size_t m_next = 0;
-
-    // Hands a batch over; false when the reader has gone.
-    bool put(Batch &batch) {
-        std::unique_lock<std::mutex> guard(m_mutex);
-        m_space.wait(guard, [this] { return m_queue.size() < kQueued || m_stop; });
-        if (m_stop)
-            return false;
-        m_queue.push_back(std::move(batch));
-        guard.unlock();
-        m_rows.notify_one();
-        batch = Batch();
-        return true;
-    }
-
-    void produce() {
-        std::exception_ptr failure;
-        try {
-            Batch batch;
-            size_t size = kFirstBatch;
-            const int cols = int(m_fields.size());
-            for (;;) {
-                int rc;
-                {
-                    ConnectionLock lock(m_db);
-                    rc = sqlite3_step(m_st.get());
-                    if (rc == SQLITE_ROW) {
-                        std::vector<QVariant> row(static_cast<size_t>(cols));
-                        for (int c = 0; c < cols; ++c)
-                            row[size_t(c)] = SqliteBackend::column(m_st.get(), c);
-                        batch.push_back(std::move(row));
-                    } else if (rc != SQLITE_DONE) {
-                        failure = std::make_exception_ptr(DbError(QString::fromUtf8(sqlite3_errmsg(m_db))));
-                    }
-                }
-                if (rc != SQLITE_ROW)
-                    break;
-                if (batch.size() >= size) {
-                    if (!put(batch))
-                        return;
-                    size = kBatch;
-                    batch.reserve(size);
-                }
-            }
-            if (!batch.empty() && !put(batch))
-                return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_finished = true;
-            m_failure = failure;
-        }
-        m_rows.notify_one();
-    }
-};
-
 std::unique_ptr<Cursor> SqliteBackend::openCursor(const QString &sql,
                                                   const std::vector<BoundValue> &params) {
-    StmtPtr st;
-    {
-        ConnectionLock lock(m_db);
-        st = compileBound(sql, params);
-    }
-    // A connection without a mutex of its own (SQLite built or opened for
-    // single-thread or multi-thread use) is never shared between threads.
-    if (sqlite3_threadsafe() != 0 && sqlite3_db_mutex(m_db) != nullptr)
-        return std::make_unique<PrefetchingSqliteCursor>(*this, std::move(st));
-    return std::make_unique<SqliteCursor>(*this, std::move(st));
+    return std::make_unique<SqliteCursor>(*this, compileBound(sql, params));
 }
 
 } // namespace

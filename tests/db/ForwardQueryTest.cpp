@@ -174,10 +174,9 @@ TEST_P(ForwardQueryTest, TheHostsTransactionStaysTheHosts) {
 INSTANTIATE_TEST_SUITE_P(Engines, ForwardQueryTest, ded::test::bothEngines(),
                          ded::test::engineName);
 
-// Rows read in batches: a PostgreSQL cursor fetches 2,000 rows at a time,
-// and a SQLite statement is stepped on a thread of its own a few batches
-// ahead of the reader. Enough rows that several batches pass while the
-// caller reads and runs other statements.
+// Rows read in batches (a PostgreSQL cursor fetches 2,000 rows at a time):
+// enough rows that several batches pass while the caller reads and runs
+// other statements.
 class ReadAheadTest : public DbTest {
 protected:
     static constexpr int kRows = 5000;
