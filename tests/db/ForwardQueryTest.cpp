@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, ForwardQueryTest, ded::test::bothEngines(),
 // Rows read in batches (a PostgreSQL cursor fetches 2,000 rows at a time):
 // enough rows that several batches pass while the caller reads and runs
 // other statements.
-class ReadAheadTest : public DbTest {
+class BatchedRowsTest : public DbTest {
 protected:
     static constexpr int kRows = 5000;
 
@@ -211,7 +211,7 @@ protected:
 // Other statements run between the rows at every batch boundary, and two
 // cursors are read in turn (as the stock map reads its sections): every
 // statement gets its own rows, and no cursor loses or repeats a row.
-TEST_P(ReadAheadTest, OtherStatementsBetweenBatchesKeepEveryRow) {
+TEST_P(BatchedRowsTest, OtherStatementsBetweenBatchesKeepEveryRow) {
     Query a, b;
     openForward(a, "select id, valor, nome from kelmo.evento order by id");
     openForward(b, "select id from kelmo.evento order by id desc");
@@ -251,7 +251,7 @@ TEST_P(ReadAheadTest, OtherStatementsBetweenBatchesKeepEveryRow) {
 // engine's text. On PostgreSQL the rows of a cursor in the host's
 // transaction are computed as they are fetched, so the error comes with a
 // later batch.
-TEST_P(ReadAheadTest, AnErrorInABatchReadAheadIsThrownWhereItsRowsStart) {
+TEST_P(BatchedRowsTest, AnErrorInALaterBatchIsThrownWhereItsRowsStart) {
     const bool lite = native->engine() == ded::test::Engine::Sqlite;
     const int failing = 3000;
     if (!lite)
@@ -290,7 +290,7 @@ TEST_P(ReadAheadTest, AnErrorInABatchReadAheadIsThrownWhereItsRowsStart) {
 // connection with a result not taken in refuses them; a SQLite statement not
 // finalized keeps its table from being dropped), also after closing the
 // connection's datasets and after going back to the first row.
-TEST_P(ReadAheadTest, AWalkAbandonedMidwayLeavesTheConnectionFree) {
+TEST_P(BatchedRowsTest, AWalkAbandonedMidwayLeavesTheConnectionFree) {
     enum class Ending { Close, CloseDatasets, FirstThenClose };
     for (const Ending ending : {Ending::Close, Ending::CloseDatasets, Ending::FirstThenClose}) {
         SCOPED_TRACE(int(ending));
@@ -319,6 +319,6 @@ TEST_P(ReadAheadTest, AWalkAbandonedMidwayLeavesTheConnectionFree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReadAheadTest, ded::test::bothEngines(), ded::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, BatchedRowsTest, ded::test::bothEngines(), ded::test::engineName);
 
 } // namespace
