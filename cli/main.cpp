@@ -366,6 +366,9 @@ std::unique_ptr<ded::erp::NativeConnection> openPostgres(const Options &o)
     c.engine = ded::db::Engine::PostgreSql;
     c.where = o.pg;
     c.user = o.user;   // its own keyword, never spliced into the string
+    // The session is begun once, by the connection setup when the
+    // connection is attached to the database layer.
+    c.beginSession = false;
     try {
         return ded::erp::openNative(c);
     } catch (const ded::db::DbError &e) {

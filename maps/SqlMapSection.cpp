@@ -51,8 +51,8 @@ void SqlMapSection::open(const report::SectionContext &ctx)
     if (m_def.beforeOpen)
         m_def.beforeOpen(ctx);
     // Setting the text closes the query; values of names still present carry over.
+    // The statement is compiled once, when it is opened below.
     m_query.setSql(m_def.adjust ? m_def.adjust(m_stored, ctx.params) : m_stored);
-    m_query.prepare();
     if (m_def.bind)
         m_def.bind(m_query, ctx.params);
 
