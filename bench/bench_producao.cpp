@@ -7,7 +7,7 @@
 //   fwd    the same floor read forward through a cursor, as the map reads
 //          its statement (PostgreSQL never runs a cursor in parallel);
 //   query  the map's statement alone, read forward row by row as the map
-//          reads it (prepare, bind, open, walk every row);
+//          reads it (bind, open, walk every row);
 //   map    a whole press of the print button through the map driver, the
 //          report written to a PDF file (as the command-line tool does);
 // and prints query and map as ratios to the floor, and the query as a ratio
@@ -162,7 +162,6 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
         mapQ.setFetchMode(db::FetchMode::Forward);
         row.query = timed(o.repeat, [&] {
             mapQ.close();
-            mapQ.prepare();
             maps::bindProduction(mapQ, p);
             mapQ.open();
             int n = 0;

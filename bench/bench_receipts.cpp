@@ -5,7 +5,7 @@
 //          any statement over those rows can cost, read forward like the map
 //          (on PostgreSQL a cursor, which never gets parallel workers);
 //   query  the map's statement alone, read forward row by row as the map
-//          reads it (prepare, bind, open, walk every row);
+//          reads it (bind, open, walk every row);
 //   map    a whole press of the print button through the map driver, the
 //          report written to a PDF file (as the command-line tool does);
 // and prints query and map as ratios to the floor (best over best), the
@@ -152,7 +152,6 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             mapQ.setFetchMode(db::FetchMode::Forward);
             row.query = timed(o.repeat, [&] {
                 mapQ.close();
-                mapQ.prepare();
                 maps::bindReceipts(mapQ, p);
                 mapQ.open();
                 int n = 0;

@@ -9,7 +9,7 @@
 //          run as a plain statement (parallel workers allowed) is shown
 //          beside it;
 //   query  each map's statement alone, read forward row by row as the map
-//          reads it (prepare, bind, open, walk every row);
+//          reads it (bind, open, walk every row);
 //   map    a whole press of the print button through the map driver, the
 //          report written to a PDF file (as the command-line tool does);
 // and prints query and map as ratios to the floor, and the peak memory.
@@ -168,7 +168,6 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             mapQ.setFetchMode(db::FetchMode::Forward);
             row.queryS = bench::timed(o.repeat, [&] {
                 mapQ.close();
-                mapQ.prepare();
                 if (m.international)
                     maps::bindVendasInternacional(mapQ, p);
                 else

@@ -3,7 +3,7 @@
 // measures, min and median of --repeat runs:
 //   floor  a plain count/sum scan over the period's carcass rows, the least
 //          any statement over those rows can cost;
-//   query  the map's statement alone (prepare, bind, open, every row read),
+//   query  the map's statement alone (bind, open, every row read),
 //          read forward as the map reads it (floor likewise, so that both
 //          run with the same engine settings);
 //   map    the whole command-line tool as its own process (start-up, query,
@@ -156,7 +156,6 @@ void measure(const QString &engineName, const Plant &plant, const QStringList &c
         mapQ.setFetchMode(db::FetchMode::Forward);
         row.query = timed(o.repeat, [&] {
             mapQ.close();
-            mapQ.prepare();
             maps::bindSlaughter(mapQ, p);
             mapQ.open();
             int n = 0;
