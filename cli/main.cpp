@@ -51,6 +51,12 @@ enum ExitCode {
 // page caches (main()).
 constexpr sqlite3_int64 kSqliteSoftHeapLimit = 4 * 1024 * 1024;
 
+// SQLite sizes each sorter's working memory by the main file's page cache;
+// the ERP's tables are in the attached schema files, so this bounds only the
+// sorters of a large statement (256 KiB each, the rest goes to temporary
+// files) and not the caches the rows are read through.
+const char *const kSqliteSorterMemory = "PRAGMA main.cache_size = -256";
+
 const char *kHelp =
     "Generates a SIGSIF map as a PDF file, or its rows as CSV or XLSX.\n"
     "\n"
@@ -581,6 +587,7 @@ int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
     if (o.pg.isEmpty()) {
         conn = openSqlite(o);
         refuseInputAsOutput(o.out, databaseFiles(conn->lite()));
+        sqlite3_exec(conn->lite(), kSqliteSorterMemory, nullptr, nullptr, nullptr);   // a hint: its failure changes nothing
     } else {
         conn = openPostgres(o);
     }

@@ -375,6 +375,9 @@ void PdfWriter::Impl::setUpFonts(const Document &doc)
     }
 }
 
+// Shaped texts kept per font and size.
+constexpr qsizetype kShapedRunsKept = 2048;
+
 // The glyphs of a text as a TJ operand: glyph ids in hex, with adjustments
 // wherever the shaped position (kerning, 1/64 pixel steps) differs from the
 // font's own advance.
@@ -382,7 +385,9 @@ const QByteArray &PdfWriter::Impl::shaped(SizedFont &sized, const QString &text)
 {
     auto cached = sized.runs.constFind(text);
     if (cached != sized.runs.constEnd()) return *cached;
-    if (sized.runs.size() > 20000) sized.runs.clear();   // bounded: most numbers occur once
+    // Bounded: most figures occur once, while the texts that repeat (labels,
+    // dates, names) are shaped again at little cost after a clear.
+    if (sized.runs.size() >= kShapedRunsKept) sized.runs.clear();
     Face &f = *faces[size_t(sized.face)];
 
     hb_buffer_clear_contents(shaper);

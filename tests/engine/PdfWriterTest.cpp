@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace ded::engine;
 using namespace enginetest;
 
@@ -131,6 +134,47 @@ TEST(PdfWriter, TextIsExtractableAndPlacedWhereQtPlacesItWithinAHundredthOfAMill
     for (const Word &w : a[0]) found << w.text;
     for (const char *accented : {"Município", "São", "João", "Condenação", "Fêmea", "Açougue", "Frigorífico", "Vá", "Wâ"})
         EXPECT_TRUE(found.contains(QString::fromUtf8(accented))) << accented;
+}
+
+// More distinct texts in one font than the writer keeps shaped (most
+// figures of a long map occur once), with a repeated accented label between
+// them: every word still comes out, line by line, on every page.
+TEST(PdfWriter, TextsPastTheShapedTextCacheAreWrittenWhole)
+{
+    if (!havePdftotext()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    Document doc;
+    doc.reportName = QStringLiteral("muitos");
+    doc.printedAt = QDateTime(QDate(2026, 11, 30), QTime(9, 0));
+    FontSpec f7;
+    f7.size = 7;
+    doc.fonts = {f7};
+    constexpr int kPages = 30, kLines = 90;
+    for (int pg = 0; pg < kPages; ++pg) {
+        Page page;
+        page.number = pg + 1;
+        for (int i = 0; i < kLines; ++i) {
+            const double y = 10 + i * 3;
+            page.items.push_back(text(10, y, 0, QStringLiteral("Fêmea")));
+            page.items.push_back(text(60, y, 0, QStringLiteral("%1,%2").arg(pg * kLines + i + 1000).arg(i % 10)));
+        }
+        doc.pages.push_back(std::move(page));
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("muitos.pdf");
+    writePdf(doc, file);
+    const auto pages = pdfWords(file);
+    ASSERT_EQ(pages.size(), size_t(kPages));
+    for (int pg = 0; pg < kPages; ++pg) {
+        std::vector<Word> words = pages[size_t(pg)];
+        std::sort(words.begin(), words.end(), [](const Word &a, const Word &b) {
+            return std::abs(a.yMin - b.yMin) > 1 ? a.yMin < b.yMin : a.xMin < b.xMin;
+        });
+        QStringList got, want;
+        for (const Word &w : words) got << w.text;
+        for (int i = 0; i < kLines; ++i)
+            want << QStringLiteral("Fêmea") << QStringLiteral("%1,%2").arg(pg * kLines + i + 1000).arg(i % 10);
+        EXPECT_EQ(got, want) << "page " << pg + 1;
+    }
 }
 
 TEST(PdfWriter, EmbedsEachFaceOnceAsASubsetAndEachPictureOnce)
