@@ -49,7 +49,7 @@ enum ExitCode {
 
 // SQLite memory (bytes, the whole process) past which SQLite recycles its
 // page caches (main()).
-constexpr sqlite3_int64 kSqliteSoftHeapLimit = 1024 * 1024;
+constexpr sqlite3_int64 kSqliteSoftHeapLimit = 4 * 1024 * 1024;
 
 // SQLite sizes each sorter's working memory by the main file's page cache;
 // the ERP's tables are in the attached schema files, so this bounds only the
