@@ -2,6 +2,7 @@
 
 #include "core/SilentAbort.h"
 #include "engine/Model.h"
+#include "report/PageHeader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -113,6 +114,20 @@ std::unique_ptr<erp::PgScratchDatabase> pgScratch(const std::string &server)
     return std::make_unique<erp::PgScratchDatabase>(server, "ded_bench");
 }
 
+report::MapParams slaughterParams(const QDate &first, const QDate &last)
+{
+    report::MapParams p;
+    p.ckMapaAbate = true;
+    p.codigoEmpresa = 1;
+    p.empresaTexto = report::empresaTexto(1, QStringLiteral("Frigorífico Um"));
+    p.idLinhaProducao = 0;
+    p.dataInicial = first;
+    p.dataFinal = last;
+    p.dataInicialTexto = first.toString(QStringLiteral("dd/MM/yyyy"));
+    p.dataFinalTexto = last.toString(QStringLiteral("dd/MM/yyyy"));
+    return p;
+}
+
 Stats stats(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -133,14 +148,6 @@ Stats timed(int repeat, const std::function<void()> &fn)
     for (int i = 0; i < repeat; ++i)
         t.push_back(seconds(fn));
     return stats(t);
-}
-
-double best(int repeat, const std::function<void()> &fn)
-{
-    double b = 1e300;
-    for (int i = 0; i < repeat; ++i)
-        b = std::min(b, seconds(fn));
-    return b;
 }
 
 ProcessRun runTool(const QString &tool, const QStringList &args)

@@ -6,8 +6,10 @@
 // beside the tables (peak memory, load average, PDF pages).
 #include "db/Database.h"
 #include "erp/erp_connect.h"
+#include "report/MapParams.h"
 #include "report/Ports.h"
 
+#include <QDate>
 #include <QGuiApplication>
 #include <QString>
 #include <QStringList>
@@ -81,6 +83,10 @@ private:
 // A PostgreSQL database of the run's own (ded_bench_<pid>_<n>), dropped at the end.
 std::unique_ptr<erp::PgScratchDatabase> pgScratch(const std::string &server);
 
+// The slaughter map's window parameters for the demo plant: company 1, every
+// line, from `first` to `last`.
+report::MapParams slaughterParams(const QDate &first, const QDate &last);
+
 struct Stats {
     double min = 0, median = 0;
 };
@@ -89,8 +95,6 @@ Stats stats(std::vector<double> v);
 double seconds(const std::function<void()> &fn);
 // min and median of `repeat` runs.
 Stats timed(int repeat, const std::function<void()> &fn);
-// Best of `repeat` runs.
-double best(int repeat, const std::function<void()> &fn);
 
 // One run of a program as its own process, its output discarded: wall time,
 // user + system CPU, peak resident memory (MB) and exit code (-1 when it did

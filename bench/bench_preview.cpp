@@ -25,7 +25,6 @@
 #include "erp_db.h"
 #include "report/Driver.h"
 #include "report/MapRegistry.h"
-#include "report/PageHeader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,20 +48,6 @@ namespace {
 using namespace ded;
 
 const QDate kEnd(2026, 11, 30);   // the demo's slaughter data ends here
-
-report::MapParams paramsFor(int days)
-{
-    report::MapParams p;
-    p.ckMapaAbate = true;
-    p.codigoEmpresa = 1;
-    p.empresaTexto = report::empresaTexto(1, QStringLiteral("Frigorífico Um"));
-    p.idLinhaProducao = 0;
-    p.dataInicial = kEnd.addDays(1 - days);
-    p.dataFinal = kEnd;
-    p.dataInicialTexto = p.dataInicial.toString(QStringLiteral("dd/MM/yyyy"));
-    p.dataFinalTexto = p.dataFinal.toString(QStringLiteral("dd/MM/yyyy"));
-    return p;
-}
 
 // CPU time of this process (the machine is shared: wall time varies with
 // the other work on it).
@@ -206,7 +191,7 @@ int child(const QString &mode, const std::string &db, int days)
     Figures f;
     ChildPorts ports(mode, f);
     auto driverPorts = ports.ports();
-    report::runDriver(paramsFor(days), *maps, driverPorts, report::OutputMode::Preview);
+    report::runDriver(bench::slaughterParams(kEnd.addDays(1 - days), kEnd), *maps, driverPorts, report::OutputMode::Preview);
     std::printf("%d %.6f %.3f %.3f %lld %lld %.6f %.6f %.3f\n", f.pages, f.layoutSeconds, f.rssMiB, f.heldMiB,
                 static_cast<long long>(f.storeBytes), static_cast<long long>(f.memoryBytes), f.showMs, f.decodeMs,
                 f.appHeapMiB);

@@ -28,7 +28,6 @@
 #include "maps/Slaughter.h"
 #include "maps/SqlMapSection.h"
 #include "report/Driver.h"
-#include "report/PageHeader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,20 +115,6 @@ const QStringList kFloorSql = {
     QStringLiteral(" where l.data >= :data_inicial and l.data < :data_final_excl"),
 };
 
-report::MapParams paramsFor(const Period &period)
-{
-    report::MapParams p;
-    p.ckMapaAbate = true;
-    p.codigoEmpresa = 1;
-    p.empresaTexto = report::empresaTexto(1, QStringLiteral("Frigorífico Um"));
-    p.idLinhaProducao = 0;
-    p.dataInicial = period.first;
-    p.dataFinal = period.last;
-    p.dataInicialTexto = period.first.toString(QStringLiteral("dd/MM/yyyy"));
-    p.dataFinalTexto = period.last.toString(QStringLiteral("dd/MM/yyyy"));
-    return p;
-}
-
 // Measures every period of a plant whose demo data the database holds;
 // connection is the tool's --db PATH or --pg CONNINFO.
 void measure(const QString &engineName, const Plant &plant, const QStringList &connection, const Options &o,
@@ -137,7 +122,7 @@ void measure(const QString &engineName, const Plant &plant, const QStringList &c
 {
     db::setEmpresa(1);
     for (const Period &period : plant.periods) {
-        const report::MapParams p = paramsFor(period);
+        const report::MapParams p = bench::slaughterParams(period.first, period.last);
         Row row;
         row.engine = engineName;
         row.size = period.label;

@@ -86,17 +86,8 @@ struct BackgroundSink::Impl {
     // has changed (a new picture, as pages are laid out).
     std::shared_ptr<const Document> documentOf(const Document &doc)
     {
-        if (!snapshot || snapshot->pictures.size() != doc.pictures.size() || snapshot->fonts.size() != doc.fonts.size()) {
-            auto copy = std::make_shared<Document>();
-            copy->reportName = doc.reportName;
-            copy->pageWidth = doc.pageWidth;
-            copy->pageHeight = doc.pageHeight;
-            copy->orientation = doc.orientation;
-            copy->fonts = doc.fonts;
-            copy->pictures = doc.pictures;
-            copy->printedAt = doc.printedAt;
-            snapshot = std::move(copy);
-        }
+        if (!snapshot || snapshot->pictures.size() != doc.pictures.size() || snapshot->fonts.size() != doc.fonts.size())
+            snapshot = std::make_shared<const Document>(doc.withoutPages());
         return snapshot;
     }
 };

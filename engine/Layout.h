@@ -44,6 +44,19 @@ struct Document {
     std::vector<Page> pages;
     QDateTime printedAt;
     int pageCount() const { return int(pages.size()); }
+    // Everything but the pages: name, page size, fonts, pictures, print time.
+    Document withoutPages() const
+    {
+        Document d;
+        d.reportName = reportName;
+        d.pageWidth = pageWidth;
+        d.pageHeight = pageHeight;
+        d.orientation = orientation;
+        d.fonts = fonts;
+        d.pictures = pictures;
+        d.printedAt = printedAt;
+        return d;
+    }
 };
 
 // Resolution at which text is measured.

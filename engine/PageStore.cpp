@@ -264,22 +264,6 @@ Page decodePage(const QByteArray &bytes)
     return page;
 }
 
-namespace {
-// Everything of a document but its pages.
-Document headerOf(const Document &doc)
-{
-    Document h;
-    h.reportName = doc.reportName;
-    h.pageWidth = doc.pageWidth;
-    h.pageHeight = doc.pageHeight;
-    h.orientation = doc.orientation;
-    h.fonts = doc.fonts;
-    h.pictures = doc.pictures;
-    h.printedAt = doc.printedAt;
-    return h;
-}
-} // namespace
-
 PageStore::PageStore(qsizetype memoryBudget) : m_budget(memoryBudget) {}
 PageStore::~PageStore() = default;
 PageStore::PageStore(PageStore &&) noexcept = default;
@@ -288,7 +272,7 @@ PageStore &PageStore::operator=(PageStore &&) noexcept = default;
 void PageStore::begin(const Document &doc)
 {
     clear();
-    m_doc = headerOf(doc);
+    m_doc = doc.withoutPages();
 }
 
 void PageStore::page(const Document &doc, Page &&page)
@@ -303,7 +287,7 @@ void PageStore::end(const Document &doc)
     if (!m_chunks.empty()) m_chunks.back().squeeze();
     if (m_spool && !m_spool->flush())
         throw EngineError(QStringLiteral("the pages cannot be kept in a temporary file: %1").arg(m_spool->errorString()));
-    m_doc = headerOf(doc);
+    m_doc = doc.withoutPages();
 }
 
 void PageStore::assign(const Document &doc)

@@ -29,8 +29,10 @@ struct ConnectOptions {
     QString password;
     // SQLite: create the files when they are missing.
     bool create = false;
-    // Start the ERP session (its private work tables). Off only for a
-    // PostgreSQL database whose ERP schema does not exist yet.
+    // Start the ERP session (its private work tables). Off for a PostgreSQL
+    // database whose ERP schema does not exist yet, and for a connection
+    // attached to the database layer at once (its connection setup begins
+    // the session).
     bool beginSession = true;
 };
 

@@ -122,14 +122,6 @@ TEST(BackgroundSink, AFailureOfTheWriterReachesTheCallerAndEndsTheWriting)
 // report.
 TEST(BackgroundSink, AFailedWriteOfThePdfWriterIsToldApart)
 {
-    class FullDevice : public QIODevice {
-    public:
-        FullDevice() { open(QIODevice::WriteOnly); }
-
-    protected:
-        qint64 readData(char *, qint64) override { return -1; }
-        qint64 writeData(const char *, qint64) override { return -1; }
-    };
     auto rows = rowsOf(concat(group("A", 200), group("B", 200)));
     auto report = parseTemplate(QString::fromUtf8(kSmallReport), "small");
     report->setPipeline(&rows);

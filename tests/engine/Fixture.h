@@ -5,6 +5,7 @@
 #include "engine/Layout.h"
 #include "engine/Template.h"
 
+#include <QIODevice>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -86,5 +87,28 @@ inline std::vector<int> pagesOf(const ded::engine::Document &doc, const QString 
     for (const Hit &h : find(doc, text)) out.push_back(h.page);
     return out;
 }
+
+// A text primitive at (x, y) mm.
+inline ded::engine::Primitive textAt(double x, double y, const QString &s, int font = 0, QRgb color = 0xff000000)
+{
+    ded::engine::Primitive p;
+    p.kind = ded::engine::Primitive::Text;
+    p.x = x;
+    p.y = y;
+    p.text = s;
+    p.font = static_cast<unsigned char>(font);
+    p.color = color;
+    return p;
+}
+
+// A device that refuses every write, like a full disk.
+class FullDevice : public QIODevice {
+public:
+    FullDevice() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
 
 } // namespace enginetest

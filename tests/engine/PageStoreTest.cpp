@@ -44,18 +44,6 @@ void expectSamePage(const Page &got, const Page &want)
     for (size_t i = 0; i < want.items.size(); ++i) EXPECT_TRUE(samePrimitive(got.items[i], want.items[i])) << "item " << i;
 }
 
-Primitive text(double x, double y, const QString &s, unsigned char font = 0, QRgb color = 0xff000000)
-{
-    Primitive p;
-    p.kind = Primitive::Text;
-    p.x = x;
-    p.y = y;
-    p.text = s;
-    p.font = font;
-    p.color = color;
-    return p;
-}
-
 Primitive shape(Primitive::Kind kind, double x, double y, double w, double h)
 {
     Primitive p;
@@ -72,14 +60,14 @@ Primitive shape(Primitive::Kind kind, double x, double y, double w, double h)
 std::vector<std::pair<const char *, Primitive>> primitiveCases()
 {
     std::vector<std::pair<const char *, Primitive>> cases;
-    cases.push_back({"plain text", text(10.5, 20.25, QStringLiteral("Mapa de Abate"))});
+    cases.push_back({"plain text", textAt(10.5, 20.25, QStringLiteral("Mapa de Abate"))});
     cases.push_back({"accented text, bold font, navy",
-                     text(1.0 / 3, 37.306, QStringLiteral("Relatório Mapa SIGSIF – Frigorífico Ação ÇÃÕÉ"), 3, 0xff000080)});
-    cases.push_back({"text outside the basic plane", text(5, 5, QStringLiteral("peso \U0001F404 ok"), 1)});
-    cases.push_back({"empty text", text(0, 0, QString())});
-    cases.push_back({"text with font 255", text(2, 2, QStringLiteral("x"), 255)});
+                     textAt(1.0 / 3, 37.306, QStringLiteral("Relatório Mapa SIGSIF – Frigorífico Ação ÇÃÕÉ"), 3, 0xff000080)});
+    cases.push_back({"text outside the basic plane", textAt(5, 5, QStringLiteral("peso \U0001F404 ok"), 1)});
+    cases.push_back({"empty text", textAt(0, 0, QString())});
+    cases.push_back({"text with font 255", textAt(2, 2, QStringLiteral("x"), 255)});
     cases.push_back({"right-aligned number",
-                     text(162.476 - 11.123456789012345, 3.704 * 17, QStringLiteral("1.234.567,890"), 2)});
+                     textAt(162.476 - 11.123456789012345, 3.704 * 17, QStringLiteral("1.234.567,890"), 2)});
     Primitive hline = shape(Primitive::Line, 0, 11.5, 197, 0);
     hline.pen = 0.75;
     cases.push_back({"horizontal line", hline});
@@ -111,7 +99,7 @@ std::vector<std::pair<const char *, Primitive>> primitiveCases()
     ticked.checked = true;
     cases.push_back({"ticked check box", ticked});
     cases.push_back({"empty check box", shape(Primitive::Check, 150, 45, 3, 3)});
-    cases.push_back({"negative zero and tiny values", text(-0.0, std::numeric_limits<double>::denorm_min(), "z")});
+    cases.push_back({"negative zero and tiny values", textAt(-0.0, std::numeric_limits<double>::denorm_min(), "z")});
     cases.push_back({"large and negative values", shape(Primitive::Rect, -1e300, 1e300, -7.5, 0.1 + 0.2)});
     return cases;
 }
@@ -146,7 +134,7 @@ TEST(PageEncoding, ASequenceComesBackWhateverFieldsRepeatOrReturnToTheirDefault)
 TEST(PageEncoding, BytesItDidNotWriteAreRefused)
 {
     Page page;
-    page.items = {text(1, 2, QStringLiteral("Peso")), shape(Primitive::Rect, 0, 0, 1, 1)};
+    page.items = {textAt(1, 2, QStringLiteral("Peso")), shape(Primitive::Rect, 0, 0, 1, 1)};
     const QByteArray raw = qUncompress(encodePage(page));
     ASSERT_FALSE(raw.isEmpty());
     QByteArray badKind = raw;

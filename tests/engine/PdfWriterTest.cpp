@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,18 +33,6 @@ QByteArray readAll(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-Primitive text(double x, double y, int font, const QString &s, QRgb color = 0xff000000)
-{
-    Primitive p;
-    p.kind = Primitive::Text;
-    p.font = static_cast<unsigned char>(font);
-    p.x = x;
-    p.y = y;
-    p.text = s;
-    p.color = color;
-    return p;
 }
 
 // Fonts and texts where a fault shows: sizes that are not whole pixels at
@@ -76,7 +62,7 @@ Document sampleDocument()
         double y = 20;
         for (int f = 0; f < 4; ++f)
             for (const QString &t : texts) {
-                page.items.push_back(text(10 + f * 3.3, y, f, t));
+                page.items.push_back(textAt(10 + f * 3.3, y, t, f));
                 y += 6;
             }
         Primitive band;
@@ -87,7 +73,7 @@ Document sampleDocument()
         band.h = 5;
         band.fill = qRgb(192, 192, 192);
         page.items.push_back(band);
-        page.items.push_back(text(12, 153.5, 2, QStringLiteral("Página %1").arg(pg), qRgb(0, 0, 128)));
+        page.items.push_back(textAt(12, 153.5, QStringLiteral("Página %1").arg(pg), 2, qRgb(0, 0, 128)));
         doc.pages.push_back(std::move(page));
     }
     return doc;
@@ -154,8 +140,8 @@ TEST(PdfWriter, TextsPastTheShapedTextCacheAreWrittenWhole)
         page.number = pg + 1;
         for (int i = 0; i < kLines; ++i) {
             const double y = 10 + i * 3;
-            page.items.push_back(text(10, y, 0, QStringLiteral("Fêmea")));
-            page.items.push_back(text(60, y, 0, QStringLiteral("%1,%2").arg(pg * kLines + i + 1000).arg(i % 10)));
+            page.items.push_back(textAt(10, y, QStringLiteral("Fêmea")));
+            page.items.push_back(textAt(60, y, QStringLiteral("%1,%2").arg(pg * kLines + i + 1000).arg(i % 10)));
         }
         doc.pages.push_back(std::move(page));
     }
@@ -240,15 +226,6 @@ TEST(PdfWriter, AFailedRunLeavesAnEarlierFileUntouchedAndNoPartialFile)
     EXPECT_EQ(readAll(file), QByteArray("earlier map"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"mapa.pdf"});
 }
-
-// A device that refuses every write, like a full disk.
-class FullDevice : public QIODevice {
-public:
-    FullDevice() { open(QIODevice::WriteOnly); }
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override { return -1; }
-};
 
 TEST(PdfWriter, TellsAFailedWriteFromAFaultOfTheReport)
 {
