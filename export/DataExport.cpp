@@ -220,7 +220,13 @@ QString csvText(const QVariant &value, const QString &format)
     }
     if (value.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(value.toByteArray().toHex());
-    return value.toString();
+    // A spreadsheet takes a text cell that begins with one of these as a
+    // formula: a leading apostrophe keeps it text. Numbers never get here.
+    QString text = value.toString();
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStart.contains(text.front()))
+        text.prepend(QLatin1Char('\''));
+    return text;
 }
 
 QString csvField(const QString &text)

@@ -36,7 +36,8 @@ struct Column {
 // it. Throws ExportError when the report has no pipeline.
 std::vector<Column> reportColumns(const engine::Report &report);
 
-// One value as CSV writes it, before quoting.
+// One value as CSV writes it, before quoting. A text cell beginning with =,
+// +, -, @, a tab or a carriage return gets a leading apostrophe.
 QString csvText(const QVariant &value, const QString &format);
 // The value quoted when it holds ';', '"', CR or LF (quotes doubled).
 QString csvField(const QString &text);

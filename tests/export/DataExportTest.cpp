@@ -55,6 +55,16 @@ TEST(CsvText, ValuesAreWrittenTheSameWhateverEngineProducedThem)
         {"null", QVariant(), kWeight, ""},
         {"text as it stands", QStringLiteral("SUINO FÊMEA"), QString(), "SUINO FÊMEA"},
         {"text that looks numeric in a text column", QStringLiteral("0012"), QString(), "0012"},
+        // Text a spreadsheet would run as a formula keeps a leading apostrophe.
+        {"formula", QStringLiteral("=HYPERLINK(\"http://x\")"), QString(), "'=HYPERLINK(\"http://x\")"},
+        {"plus", QStringLiteral("+1+2"), QString(), "'+1+2"},
+        {"minus in a text column", QStringLiteral("-5"), QString(), "'-5"},
+        {"at sign", QStringLiteral("@SUM(A1)"), QString(), "'@SUM(A1)"},
+        {"tab", QStringLiteral("\t=1"), QString(), "'\t=1"},
+        {"carriage return", QStringLiteral("\r=1"), QString(), "'\r=1"},
+        {"sign later in the text", QStringLiteral("A=B"), QString(), "A=B"},
+        {"negative number stays a number", -3.0, QString(), "-3"},
+        {"negative numeric text of a numeric column", QStringLiteral("-12.5"), kWeight, "-12.500"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
