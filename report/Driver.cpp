@@ -2,6 +2,7 @@
 #include "PageHeader.h"
 
 #include "core/SilentAbort.h"
+#include "maps/Period.h"
 
 namespace ded::report {
 
@@ -23,6 +24,8 @@ void validateParams(const MapParams &p, DriverPorts &ports)
 
     const QString blank = QStringLiteral(" ");
     if (p.dataInicialTexto == blank || p.dataFinalTexto == blank)
+        fail(msg::kDataInvalida, true);
+    if (!maps::finalDayAccepted(p.dataFinal))
         fail(msg::kDataInvalida, true);
 
     if (!p.ckMapaRecebimento && !p.ckMapaAbate && !p.ckMapaProducao && !p.ckMapaVendas

@@ -186,6 +186,8 @@ TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
          "empresa 2 não encontrada ou sem permissão"},
         {"reversed dates", {"--empresa", "1", "--inicio", "30/11/2026", "--fim", "01/11/2026"}, 2,
          "Data Final menor que a Data Inicial! "},
+        {"final day whose next day has five digits", {"--empresa", "1", "--inicio", "01/11/2026", "--fim", "31/12/9999"},
+         4, "Data Inicial ou Data Final Inválida!"},
         {"date that does not exist", {"--empresa", "1", "--inicio", "31/02/2026", "--fim", "30/11/2026"}, 2,
          "data inválida em --inicio: \"31/02/2026\""},
         {"period without slaughter", {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020"}, 1,

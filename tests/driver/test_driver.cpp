@@ -127,6 +127,15 @@ TEST(DriverValidation, MessagesInOrderThenSilentAbort)
          {"error:" + msg::kDataInvalida, focus}},
         {"date check comes before the map check", [](MapParams &m) { m.dataFinalTexto = " "; },
          {"error:" + msg::kDataInvalida, focus}},
+        // The day after 31/12/9999 has a five-digit year: as SQLite text it
+        // sorts before every date and the period would find nothing.
+        {"final day 31/12/9999",
+         [](MapParams &m) {
+             m.dataFinal = QDate(9999, 12, 31);
+             m.dataFinalTexto = "31/12/9999";
+             m.ckMapaAbate = true;
+         },
+         {"error:" + msg::kDataInvalida, focus}},
         {"no map ticked", [](MapParams &) {}, {"error:" + msg::kSelecioneMapa}},
         {"receipts without a variant",
          [](MapParams &m) { m.ckMapaRecebimento = true; m.ckInterMapRec = m.ckImpMapRec = false; },
@@ -171,6 +180,14 @@ TEST(DriverValidation, ReversedDatesAndSalesWithoutVariantPass)
     m.codigoEmpresa = 1;
     RecordingPorts rec;
     auto ports = rec.ports();
+    EXPECT_NO_THROW(validateParams(m, ports));
+    EXPECT_TRUE(rec.events.isEmpty());
+
+    // The latest final day whose next day still has four digits.
+    m.dataInicial = QDate(9999, 1, 1);
+    m.dataFinal = QDate(9999, 12, 30);
+    m.dataInicialTexto = "01/01/9999";
+    m.dataFinalTexto = "30/12/9999";
     EXPECT_NO_THROW(validateParams(m, ports));
     EXPECT_TRUE(rec.events.isEmpty());
 }
