@@ -83,7 +83,10 @@ void CliPorts::print(engine::Report *report, const QString &reportName)
             engine::generate(*report, background);
         } catch (const engine::EngineError &e) {
             if (!writer.writeFailed()) throw;
-            throw exporter::ExportError(QStringLiteral("não foi possível gravar %1: %2").arg(m_file, e.message()));
+            // The file's own cause ("disco cheio"), not the writer's.
+            const QString cause = file.device().errorString();
+            throw exporter::ExportError(QStringLiteral("não foi possível gravar %1: %2")
+                                            .arg(m_file, cause.isEmpty() ? e.message() : cause));
         }
         file.commit();
         m_written.rows = counted ? counted->count() : 0;

@@ -548,7 +548,14 @@ int exportXlsx(engine::RowSource &rows, const std::vector<Column> &columns, cons
     AtomicFile file(target);
     file.open();
     file.releaseToPathWriter();
-    const int count = naming(target, [&] { return writeXlsx(rows, columns, sheetName, file.tempPath()); });
+    int count = 0;
+    try {
+        count = writeXlsx(rows, columns, sheetName, file.tempPath());
+    } catch (const ExportError &e) {
+        // The spreadsheet library's own text does not say why a write failed.
+        const QString cause = file.pathWriterFailure(e.message());
+        throw ExportError(QStringLiteral("não foi possível gravar %1: %2").arg(target, cause));
+    }
     file.commit();
     return count;
 }

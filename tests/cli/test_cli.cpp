@@ -5,6 +5,7 @@
 #include "erp/erp_db.h"
 #include "support/ErpTestDb.h"
 #include "support/PgEnv.h"
+#include "support/FullFileSystem.h"
 #include "support/XlsxReader.h"
 
 #include <QCoreApplication>
@@ -570,6 +571,58 @@ TEST_F(CliTool, FailedWriteExitsThreeAndLeavesTheEarlierFileAndNoTemporary)
             }
         }
     }
+}
+
+// A full disk and a file the user made read-only: every format says why in
+// Portuguese and names the file; the earlier file stays as it was.
+TEST_F(CliTool, FullDiskAndReadOnlyTargetExitThreeNamingTheFileAndKeepingIt)
+{
+    const QByteArray earlier = "the earlier map\n";
+    for (const QString ext : {"pdf", "csv", "xlsx"}) {
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE((full ? "full disk ." : "read-only target .") + ext.toStdString());
+            ded::test::FullFileSystem fs;
+            if (full && !fs.isMounted())
+                GTEST_SKIP() << "a small file system cannot be mounted here (needs root)";
+            const QString dir = full ? fs.path() : folder(QStringLiteral("ro-") + ext);
+            const QString out = dir + QStringLiteral("/mapa.") + ext;
+            {
+                QFile e(out);
+                ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+                e.write(earlier);
+            }
+            if (full)
+                fs.fill();
+            else
+                ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0444), 0);
+            const ToolRun r = run(kNovember + QStringList{"--out", out});
+            EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+            EXPECT_EQ(r.err, QStringLiteral("ded063-map: não foi possível gravar %1: %2\n")
+                                 .arg(out, full ? QStringLiteral("disco cheio") : QStringLiteral("arquivo somente leitura")));
+            EXPECT_EQ(readAll(out), earlier);
+            QStringList expected{"mapa." + ext};
+            if (full)
+                expected.prepend(".filler");
+            EXPECT_EQ(entries(dir), expected);
+        }
+    }
+}
+
+// A 250-character name (the system takes 255) is written, new and over an
+// earlier file, in every format.
+TEST_F(CliTool, OutputNameNearTheSystemsLimitIsWritten)
+{
+    const QString dir = folder(QStringLiteral("long"));
+    for (const QString ext : {"pdf", "csv", "xlsx"}) {
+        const QString name = QString(250 - 1 - ext.size(), QLatin1Char('m')) + QLatin1Char('.') + ext;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(ext.toStdString() + (round ? " over the earlier file" : " new"));
+            const ToolRun r = run(kNovember + QStringList{"--out", dir + QLatin1Char('/') + name});
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_TRUE(QFileInfo(dir + QLatin1Char('/') + name).size() > 0);
+        }
+    }
+    EXPECT_EQ(entries(dir).size(), 3) << entries(dir).join(' ').toStdString();
 }
 
 // SIGTERM at points spread over a run that writes a larger map over an older
