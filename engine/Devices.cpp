@@ -40,7 +40,7 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page, double d
     for (const Primitive &p : page.items) {
         switch (p.kind) {
         case Primitive::Text:
-            if (p.text.isEmpty()) break;
+            if (p.text.isEmpty() || size_t(p.font) >= fonts.size()) break;
             if (p.font != currentFont) {
                 painter.setFont(fonts[p.font]);
                 currentFont = p.font;

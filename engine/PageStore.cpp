@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <zlib.h>
 
@@ -223,9 +225,43 @@ QByteArray encodePage(const Page &page)
     return QByteArray(packed.constData(), qsizetype(4 + packedSize));
 }
 
-Page decodePage(const QByteArray &bytes)
+namespace {
+
+// The raw bytes of an encoded page: the 4-byte size (big-endian) and the
+// zlib stream of encodePage(). The size is checked against what the stream
+// could hold before anything is allocated, and the stream must fill exactly
+// that size: damaged bytes never make a large allocation.
+QByteArray inflatePage(const QByteArray &bytes)
 {
-    const QByteArray raw = qUncompress(bytes);
+    // Deflate expands at most 1032 to 1; no page of a report comes near the cap.
+    constexpr quint64 kMaxRatio = 1032;
+    constexpr quint64 kMaxRawPage = quint64(64) << 20;
+    if (bytes.size() < 4 + 2) Reader::bad();
+    const auto *in = reinterpret_cast<const uchar *>(bytes.constData());
+    const quint64 size = (quint64(in[0]) << 24) | (quint64(in[1]) << 16) | (quint64(in[2]) << 8) | quint64(in[3]);
+    const quint64 packed = quint64(bytes.size()) - 4;
+    if (size == 0 || size > packed * kMaxRatio + 64 || size > kMaxRawPage || packed > UINT_MAX) Reader::bad();
+    QByteArray raw(qsizetype(size), Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) throw EngineError(QStringLiteral("a stored page cannot be read back"));
+    z.next_in = const_cast<Bytef *>(in + 4);
+    z.avail_in = uInt(packed);
+    z.next_out = reinterpret_cast<Bytef *>(raw.data());
+    z.avail_out = uInt(size);
+    const int rc = inflate(&z, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && z.total_out == size && z.avail_in == 0;
+    inflateEnd(&z);
+    if (!whole) Reader::bad();
+    return raw;
+}
+
+bool finite(double d) { return std::isfinite(d); }
+
+} // namespace
+
+Page decodePage(const QByteArray &bytes, const PageBounds &bounds)
+{
+    const QByteArray raw = inflatePage(bytes);
     Reader r(raw);
     if (raw.isEmpty() || r.byte() != kVersion) Reader::bad();
     Page page;
@@ -242,6 +278,7 @@ Page decodePage(const QByteArray &bytes)
         p.checked = head & kFlagChecked;
         p.outline = head & kFlagOutline;
         const quint64 mask = r.varint();
+        if (mask >= (FText << 1)) Reader::bad();
         if (mask & FX) p.x = r.real();
         if (mask & FY) p.y = r.real();
         if (mask & FW) p.w = r.real();
@@ -249,13 +286,21 @@ Page decodePage(const QByteArray &bytes)
         if (mask & FPen) p.pen = r.real();
         if (mask & FColor) p.color = r.rgb();
         if (mask & FFill) p.fill = r.rgb();
-        if (mask & FPicture) p.picture = int(r.signedVarint());
+        if (mask & FPicture) {
+            const qint64 picture = r.signedVarint();
+            if (picture < INT_MIN || picture > INT_MAX) Reader::bad();
+            p.picture = int(picture);
+        }
         if (mask & FFont) {
             const quint64 f = r.varint();
             if (f > 0xff) Reader::bad();
             p.font = static_cast<unsigned char>(f);
         }
         p.text = (mask & FText) ? r.text() : QString();
+        // Indexes into the document, and coordinates a painter can take.
+        if (p.kind == Primitive::Text && !p.text.isEmpty() && p.font >= bounds.fontCount) Reader::bad();
+        if (p.kind == Primitive::Picture && (p.picture < -1 || p.picture >= bounds.pictureCount)) Reader::bad();
+        if (!finite(p.x) || !finite(p.y) || !finite(p.w) || !finite(p.h) || !finite(p.pen)) Reader::bad();
         prev = p;
         prev.text.clear();
         page.items.push_back(std::move(p));
@@ -351,13 +396,14 @@ Page PageStore::pageAt(int index) const
     if (index < 0 || index >= pageCount())
         throw EngineError(QStringLiteral("page %1 of %2 does not exist").arg(index + 1).arg(pageCount()));
     const Entry &e = m_pages[size_t(index)];
+    const PageBounds bounds{int(m_doc.fonts.size()), int(m_doc.pictures.size())};
     if (e.chunk >= 0)
-        return decodePage(QByteArray::fromRawData(m_chunks[size_t(e.chunk)].constData() + e.offset, e.size));
+        return decodePage(QByteArray::fromRawData(m_chunks[size_t(e.chunk)].constData() + e.offset, e.size), bounds);
     QByteArray bytes;
     if (m_spool->seek(e.offset)) bytes = m_spool->read(e.size);
     if (bytes.size() != e.size)
         throw EngineError(QStringLiteral("page %1 cannot be read back from its temporary file").arg(index + 1));
-    return decodePage(bytes);
+    return decodePage(bytes, bounds);
 }
 
 QString PageStore::spoolFileName() const

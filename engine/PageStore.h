@@ -13,6 +13,7 @@
 #include "Layout.h"
 
 #include <QByteArray>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -20,11 +21,19 @@ class QTemporaryFile;
 
 namespace ded::engine {
 
+// What a decoded page may refer to: the fonts and pictures of its document.
+struct PageBounds {
+    int fontCount = 256;
+    int pictureCount = INT_MAX;
+};
+
 // One page as bytes and back again; decodePage(encodePage(p)) equals p field
 // for field (doubles bit for bit). decodePage throws EngineError for bytes it
-// did not write.
+// did not write: damaged or truncated bytes, a size the bytes cannot hold
+// (checked before anything is allocated), coordinates that are not finite,
+// and a text's font or a picture outside `bounds`.
 QByteArray encodePage(const Page &page);
-Page decodePage(const QByteArray &bytes);
+Page decodePage(const QByteArray &bytes, const PageBounds &bounds = {});
 
 class PageStore : public PageSink {
 public:

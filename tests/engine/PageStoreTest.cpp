@@ -1,9 +1,11 @@
 #include "Fixture.h"
 
+#include "engine/Devices.h"
 #include "engine/PageStore.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
@@ -153,6 +155,134 @@ TEST(PageEncoding, BytesItDidNotWriteAreRefused)
         {"another version", qCompress(QByteArray(1, char(2)) + raw.mid(1))},
     };
     for (const auto &c : cases) EXPECT_THROW(decodePage(c.bytes), EngineError) << c.name;
+}
+
+// The size header of an encoded page.
+QByteArray withSizeHeader(QByteArray bytes, quint32 size)
+{
+    for (int i = 0; i < 4; ++i) bytes[i] = char(size >> (24 - 8 * i));
+    return bytes;
+}
+
+TEST(PageEncoding, DamagedPagesAreErrorsNeverOutOfTheirBounds)
+{
+    Page page;
+    page.number = 3;
+    page.items = {textAt(1, 2, QStringLiteral("Peso líquido"), 1), shape(Primitive::Rect, 0, 0, 10, 5),
+                  textAt(3, 4, QStringLiteral("Total"), 0)};
+    Primitive logo = shape(Primitive::Picture, 1, 1, 20, 10);
+    logo.picture = 0;
+    page.items.push_back(logo);
+    const PageBounds bounds{2, 1};
+    const QByteArray good = encodePage(page);
+    const QByteArray raw = qUncompress(good);
+    ASSERT_FALSE(raw.isEmpty());
+
+    Page badFont = page;
+    badFont.items[0].font = 9;
+    Page badPicture = page;
+    badPicture.items[3].picture = 1;
+    Page notFinite = page;
+    notFinite.items[1].w = std::numeric_limits<double>::infinity();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a text in a font the document does not have", encodePage(badFont)},
+        {"a picture the document does not have", encodePage(badPicture)},
+        {"a size that is not finite", encodePage(notFinite)},
+        {"a size header of 4 GiB", withSizeHeader(good, 0xFFFFFFFFu)},
+        {"a size header larger than the stream", withSizeHeader(good, quint32(raw.size() + 1))},
+        {"a size header smaller than the stream", withSizeHeader(good, quint32(raw.size() - 1))},
+        {"a size header of zero", withSizeHeader(good, 0)},
+        {"only the size header", good.left(4)},
+        {"bytes after the stream", good + QByteArray("xx")},
+    };
+    for (const auto &c : cases) EXPECT_THROW(decodePage(c.bytes, bounds), EngineError) << c.name;
+    expectSamePage(decodePage(good, bounds), page);
+
+    // Every truncation and every single flipped bit: an error, or a page
+    // whose fonts and pictures are all in the document.
+    const auto decodesWithinBounds = [&](const QByteArray &bytes) {
+        try {
+            const Page p = decodePage(bytes, bounds);
+            for (const Primitive &item : p.items) {
+                if (item.kind == Primitive::Text && !item.text.isEmpty() && item.font >= bounds.fontCount) return false;
+                if (item.kind == Primitive::Picture && item.picture >= bounds.pictureCount) return false;
+            }
+        } catch (const EngineError &) {
+        }
+        return true;
+    };
+    for (qsizetype n = 0; n < good.size(); ++n) EXPECT_THROW(decodePage(good.left(n), bounds), EngineError) << "cut at " << n;
+    for (const QByteArray &source : {good, qCompress(raw)}) {
+        for (qsizetype i = 0; i < source.size(); ++i)
+            for (int bit = 0; bit < 8; ++bit) {
+                QByteArray flipped = source;
+                flipped[i] = char(flipped[i] ^ (1 << bit));
+                EXPECT_TRUE(decodesWithinBounds(flipped)) << "byte " << i << " bit " << bit;
+            }
+    }
+    // Flips in the page's own bytes, compressed again as the store would.
+    for (qsizetype i = 0; i < raw.size(); ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray flipped = raw;
+            flipped[i] = char(flipped[i] ^ (1 << bit));
+            EXPECT_TRUE(decodesWithinBounds(qCompress(flipped))) << "raw byte " << i << " bit " << bit;
+        }
+}
+
+// The store reads its pages back from its own file: damage there is an error
+// of the page asked for.
+TEST(PageStoreSink, DamagedSpoolFileIsAnErrorOfThePage)
+{
+    Document doc;
+    doc.fonts.resize(1);
+    for (int n = 1; n <= 3; ++n) {
+        Page page;
+        page.number = n;
+        page.items = {textAt(1, 2, QStringLiteral("página %1").arg(n), 0)};
+        doc.pages.push_back(page);
+    }
+    PageStore store(0);
+    store.assign(doc);
+    ASSERT_FALSE(store.spoolFileName().isEmpty());
+    {
+        QFile spool(store.spoolFileName());
+        ASSERT_TRUE(spool.open(QIODevice::ReadWrite));
+        const QByteArray bytes = spool.readAll();
+        ASSERT_TRUE(spool.seek(bytes.size() / 2));
+        spool.write(QByteArray(4, char(0xff)));
+    }
+    int refused = 0;
+    for (int i = 0; i < 3; ++i) {
+        try {
+            const Page p = store.pageAt(i);
+            EXPECT_EQ(p.items.size(), 1u);
+        } catch (const EngineError &) {
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 1);
+}
+
+// A page drawn with a font index the document lacks draws nothing for it.
+TEST(PageDrawing, TextInAFontTheDocumentLacksIsSkipped)
+{
+    Document doc;
+    doc.pageWidth = 50;
+    doc.pageHeight = 50;
+    doc.fonts.resize(1);
+    Page page;
+    page.items = {textAt(5, 5, QStringLiteral("x"), 200)};
+    QImage image(100, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawPage(painter, doc, page, 2.0, QPointF(0, 0));
+    painter.end();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
 TEST(PageStoreSink, KeepsWhatTheLayoutMadePageForPageInMemoryOrInItsFile)
