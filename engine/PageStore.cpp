@@ -3,8 +3,10 @@
 #include "EngineError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -309,6 +311,46 @@ Page decodePage(const QByteArray &bytes, const PageBounds &bounds)
     return page;
 }
 
+QString PageStore::spoolFolder()
+{
+    return QDir::tempPath();
+}
+
+void PageStore::spoolFailed(int error) const
+{
+    // Qt gives no folder for one that does not exist: name the one set.
+    QString named = spoolFolder();
+    for (const char *variable : {"TMPDIR", "TMP", "TEMP"}) {
+        if (!named.isEmpty()) break;
+        named = qEnvironmentVariable(variable);
+    }
+    const QString folder = QDir::toNativeSeparators(named);
+    const QFileInfo info(folder);
+    QString cause;
+    if (folder.isEmpty() || !info.exists())
+        cause = QStringLiteral("a pasta não existe");
+    else if (!info.isDir())
+        cause = QStringLiteral("não é uma pasta");
+    else if (error == ENOSPC)
+        cause = QStringLiteral("disco cheio");
+#ifdef EDQUOT
+    else if (error == EDQUOT)
+        cause = QStringLiteral("disco cheio (cota do usuário esgotada)");
+#endif
+    else if (error == EACCES || error == EPERM || !info.isWritable())
+        cause = QStringLiteral("sem permissão de gravação");
+    else if (error == EROFS)
+        cause = QStringLiteral("sistema de arquivos somente leitura");
+    else if (error == EIO)
+        cause = QStringLiteral("erro de leitura ou gravação no disco");
+    else if (m_spool)
+        cause = m_spool->errorString();
+    else
+        cause = error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("erro desconhecido");
+    throw EngineError(QStringLiteral("Não foi possível guardar as páginas da visualização na pasta temporária %1: %2")
+                          .arg(folder.isEmpty() ? QStringLiteral("(nenhuma)") : folder, cause));
+}
+
 PageStore::PageStore(qsizetype memoryBudget) : m_budget(memoryBudget) {}
 PageStore::~PageStore() = default;
 PageStore::PageStore(PageStore &&) noexcept = default;
@@ -331,7 +373,7 @@ void PageStore::end(const Document &doc)
 {
     if (!m_chunks.empty()) m_chunks.back().squeeze();
     if (m_spool && !m_spool->flush())
-        throw EngineError(QStringLiteral("the pages cannot be kept in a temporary file: %1").arg(m_spool->errorString()));
+        spoolFailed(errno);
     m_doc = doc.withoutPages();
 }
 
@@ -377,15 +419,19 @@ void PageStore::add(const QByteArray &bytes)
         if (!m_chunks.empty()) m_chunks.back().squeeze();
         // QTemporaryFile creates the file for its owner alone. An unusable
         // temporary folder comes back as an empty path: never the current folder.
-        const QString folder = QDir::tempPath();
+        const QString folder = spoolFolder();
+        if (folder.isEmpty())
+            spoolFailed(ENOENT);
         auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("ded063-pages-XXXXXX")));
-        if (folder.isEmpty() || !file->open())
-            throw EngineError(QStringLiteral("the pages cannot be kept in a temporary file: %1").arg(file->errorString()));
+        errno = 0;
+        if (!file->open())
+            spoolFailed(errno);
         m_spool = std::move(file);
     }
     // Pages are appended; a short write is an error, not a page lost.
+    errno = 0;
     if (!m_spool->seek(m_spoolEnd) || m_spool->write(bytes) != e.size)
-        throw EngineError(QStringLiteral("the pages cannot be kept in a temporary file: %1").arg(m_spool->errorString()));
+        spoolFailed(errno);
     e.offset = m_spoolEnd;
     m_spoolEnd += e.size;
     m_pages.push_back(e);

@@ -45,7 +45,8 @@ public:
     PageStore &operator=(PageStore &&) noexcept;
 
     // Sink side: begin() empties the store; pages are encoded as they come.
-    // Throws EngineError when the temporary file cannot be written.
+    // Throws EngineError when the temporary file cannot be created or
+    // written; the message names the temporary folder and the cause.
     void begin(const Document &doc) override;
     void page(const Document &doc, Page &&page) override;
     void end(const Document &doc) override;
@@ -75,6 +76,8 @@ private:
         qsizetype size = 0;
     };
     void add(const QByteArray &bytes);
+    static QString spoolFolder();
+    [[noreturn]] void spoolFailed(int error) const;
 
     qsizetype m_budget;
     Document m_doc;

@@ -40,7 +40,7 @@ void Viewer::printToDevices()
 {
     if (!m_report) return;
     setStatus(QStringLiteral("Gerando páginas..."));
-    PageStore store;
+    PageStore store(m_pageBudget);
     generate(*m_report, store);
     showStore(std::move(store));
 }

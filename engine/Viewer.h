@@ -24,6 +24,9 @@ public:
     // before-print handler runs) and shows the first page. When the layout
     // fails the pages shown before stay.
     void printToDevices();
+    // Bytes of encoded pages kept in memory; the pages after them go to a
+    // temporary file (PageStore).
+    void setPageMemoryBudget(qsizetype bytes) { m_pageBudget = bytes; }
     // Shows a document directly (tests).
     void setDocument(const Document &doc);
     const PageStore &pages() const { return m_pages; }
@@ -65,6 +68,7 @@ protected:
 private:
     Report *m_report = nullptr;
     PageStore m_pages;
+    qsizetype m_pageBudget = PageStore::kDefaultMemoryBudget;
     int m_page = 0;
     Page m_shown;                    // the page shown, decoded
 

@@ -249,7 +249,10 @@ void TF_Preview::showEvent(QShowEvent *e)
     // The page field is first in tab order: entering it generates the pages.
     QTimer::singleShot(0, this, [this] {
         NumEdit1->setFocus(Qt::TabFocusReason);
-        guarded([this] { NumEdit1Enter(); });
+        // Pages that cannot be generated (their error reported) leave
+        // nothing to show: the window closes instead of staying empty.
+        if (!guarded([this] { NumEdit1Enter(); }))
+            reject();
     });
 }
 

@@ -350,10 +350,20 @@ TEST(PageStoreSink, AFileThatCannotBeWrittenIsAnError)
     QTemporaryFile notAFolder;
     ASSERT_TRUE(notAFolder.open());
     const QByteArray saved = qgetenv("TMPDIR");
-    for (const QByteArray &tmp : {QFile::encodeName(notAFolder.fileName()), QByteArray("/nonexistent-ded063-dir")}) {
-        qputenv("TMPDIR", tmp);
+    const std::pair<QString, QString> cases[] = {
+        {notAFolder.fileName(), QStringLiteral("não é uma pasta")},
+        {QStringLiteral("/nonexistent-ded063-dir"), QStringLiteral("a pasta não existe")},
+    };
+    for (const auto &[tmp, cause] : cases) {
+        qputenv("TMPDIR", QFile::encodeName(tmp));
         PageStore store(0);
-        EXPECT_THROW(generate(*report, store), EngineError) << tmp.constData();
+        try {
+            generate(*report, store);
+            ADD_FAILURE() << "no error for " << tmp.toStdString();
+        } catch (const EngineError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Não foi possível guardar as páginas da visualização na pasta "
+                                                  "temporária %1: %2").arg(tmp, cause));
+        }
         EXPECT_EQ(store.spoolFileName(), QString());
     }
     if (saved.isNull()) qunsetenv("TMPDIR");

@@ -1,6 +1,7 @@
 #include "forms/Preview.h"
 #include "engine/Devices.h"
 #include "engine/Template.h"
+#include "forms/Guard.h"
 #include "support/PdfWords.h"
 
 #include <QComboBox>
@@ -313,6 +314,43 @@ TEST(PreviewExecute, IsModalAndReturnsWhenClosed)
     EXPECT_TRUE(shownModal);
     EXPECT_FALSE(preview.isVisible());
     EXPECT_EQ(report->generationCount(), 1);
+}
+
+// A temporary folder the pages cannot be kept in: the error names the folder
+// in Portuguese and the preview closes instead of staying open and empty.
+TEST(PreviewExecute, UnusableTemporaryFolderIsAnErrorAndThePreviewCloses)
+{
+    auto report = parseTemplate("report p\nfields N\ndetail height=5\n  field n field=N left=0 width=30\n", "p");
+    MemoryRowSource rows({"N"}, {{1}, {2}});
+    report->setPipeline(&rows);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("gone"));
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    QStringList errors;
+    TF_Preview preview;
+    preview.ppViewer1->setPageMemoryBudget(0);   // every page goes to the temporary file
+    bool stillOpenAfterTheError = false;
+    const ErrorHandler previous = setErrorHandler([&](const std::exception &e) {
+        errors << QString::fromUtf8(e.what());
+        // Runs once the error has been handled: a preview still open then is
+        // closed here, so that the test ends.
+        QTimer::singleShot(0, &preview, [&] {
+            if (preview.isVisible()) {
+                stillOpenAfterTheError = true;
+                preview.reject();
+            }
+        });
+    });
+    preview.Execute(*report);
+
+    setErrorHandler(previous);
+    if (saved.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", saved);
+    EXPECT_EQ(errors.join(QLatin1Char('\n')).toStdString(), QStringLiteral("Não foi possível guardar as páginas da visualização na pasta "
+                                                 "temporária %1: a pasta não existe").arg(folder).toStdString());
+    EXPECT_FALSE(stillOpenAfterTheError);
+    EXPECT_FALSE(preview.isVisible());
 }
 
 TEST(PreviewExecute, ScreenDeviceOpensThePreview)
