@@ -2,6 +2,7 @@
 #include "Backend.h"
 #include "ConnectionSetup.h"
 #include "Dialect.h"
+#include "HostConnection.h"
 #include "Query.h"
 
 #include <QHash>
@@ -67,13 +68,32 @@ void Database::attachHandle(const Ded063DbHandle &handle) {
     if (handle.engine != DED063_ENGINE_SQLITE && handle.engine != DED063_ENGINE_POSTGRESQL)
         throw DbError(QStringLiteral("Unknown database engine %1 in handle").arg(handle.engine));
     close();
+    if (nativeConnectionLost(handle))
+        throw DbError(connectionLostText());
     const bool lite = handle.engine == DED063_ENGINE_SQLITE;
     std::unique_ptr<Backend> backend =
         lite ? makeSqliteBackend(handle.native, false) : makePgBackend(handle.native, false);
-    runConnectionSetup({lite ? Engine::Sqlite : Engine::PostgreSql, handle.native,
-                        Origin::Adopted, QString()});
+    try {
+        runConnectionSetup({lite ? Engine::Sqlite : Engine::PostgreSql, handle.native,
+                            Origin::Adopted, QString()});
+    } catch (const DbError &e) {
+        // The connection went away under the setup: say so.
+        if (nativeConnectionLost(handle) && !e.message().startsWith(connectionLostText()))
+            throw DbError(connectionLostText(e.message()));
+        throw;
+    }
     m_backend = std::move(backend);
     m_foreign = true;
+    m_hostSession = nativeSessionId(handle);
+}
+
+void Database::setHostHandle(const Ded063DbHandle &handle) {
+    m_hostMode = true;
+    m_host = handle;
+}
+
+void Database::clearHostHandle() {
+    m_host = Ded063DbHandle{0, nullptr};
 }
 
 void Database::detachHandle() {
@@ -89,6 +109,21 @@ bool Database::hasForeignHandle() const { return m_backend && m_foreign; }
 bool Database::connected() const { return bool(m_backend); }
 
 void Database::ensureConnected() {
+    if (m_hostMode) {
+        // The host's connection only: never an own login.
+        if (!m_host.native)
+            throw DbError(connectionLostText(QStringLiteral("o sistema não passou nenhuma conexão")));
+        if (nativeConnectionLost(m_host)) {
+            if (m_backend)
+                close();     // its session state is gone with it
+            throw DbError(connectionLostText());
+        }
+        const bool attachedToHost = m_backend && m_foreign && m_backend->nativeHandle() == m_host.native;
+        if (attachedToHost && nativeSessionId(m_host) == m_hostSession)
+            return;
+        attachHandle(m_host);   // detached, or reset by the host since: prepared again
+        return;
+    }
     if (m_backend)
         return;
     const QString engine = param(QStringLiteral("ENGINE")).trimmed().toUpper();

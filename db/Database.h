@@ -63,6 +63,18 @@ public:
     void detachHandle();
     bool hasForeignHandle() const;
 
+    // Makes `handle` the host's connection of this database. From then on
+    // the database never logs in by itself: ensureConnected() uses this
+    // handle, adopting it again (connection setup included) when it was
+    // detached or when the host has reset it since (a new server session),
+    // and throws DbError "A conexão com o banco de dados foi perdida" while
+    // the connection is gone. Does not attach it (attachHandle does).
+    void setHostHandle(const Ded063DbHandle &handle);
+    // Forgets the host's handle (the host gave none); the database still
+    // never logs in by itself.
+    void clearHostHandle();
+    bool hostMode() const { return m_hostMode; }
+
     bool connected() const;
     // Opens an own connection from the parameter list when there is none
     // (then runs the after-connect hook). Called by Query before it opens.
@@ -93,6 +105,9 @@ private:
     QStringList m_params;
     std::unique_ptr<Backend> m_backend;
     bool m_foreign = false;
+    bool m_hostMode = false;
+    Ded063DbHandle m_host{0, nullptr};
+    long long m_hostSession = 0;     // server session the adopted host handle was prepared on
     Hook m_afterConnect;
     PasswordSource m_passwordSource;
     std::vector<Query *> m_queries;

@@ -5,6 +5,7 @@
 #include "Backend.h"
 #include "DbError.h"
 #include "Dialects.h"
+#include "HostConnection.h"
 #include "PgConnect.h"
 #include "SqlText.h"
 
@@ -181,6 +182,10 @@ private:
             msg = trimmedMessage(PQerrorMessage(m_conn));
         if (msg.isEmpty())
             msg = QStringLiteral("PostgreSQL statement failed");
+        // The server ended the session (or the network did): a lost
+        // connection, whatever the statement.
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            msg = connectionLostText(msg);
         throw DbError(msg);
     }
 

@@ -124,8 +124,13 @@ void doVovo(const Ded063DbHandle *handle)
     // default one is a plain message box until the error dialog is in place.
     db::Database &database = g_dataModule->Database1();
     database.close();                      // datasets closed, foreign handle detached
-    if (!handle)
+    if (!handle) {
+        database.clearHostHandle();
         throw db::DbError(QStringLiteral("DOVovo: nenhum handle de banco de dados"));
+    }
+    // From here on the module works on the host's connection only: one lost
+    // is an error until the host has reset it, never a login of the module's.
+    database.setHostHandle(*handle);
     database.attachHandle(*handle);
     const QString lines = db::SincronizaSessao();
     database.detachHandle();
