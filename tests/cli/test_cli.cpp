@@ -625,7 +625,7 @@ TEST_F(CliTool, OutputNameNearTheSystemsLimitIsWritten)
     EXPECT_EQ(entries(dir).size(), 3) << entries(dir).join(' ').toStdString();
 }
 
-// SIGTERM at points spread over a run that writes a larger map over an older
+// SIGTERM and SIGKILL at points spread over a run that writes a larger map over an older
 // file: the target is always the older file or a complete new PDF.
 TEST_F(CliTool, KilledWhileWritingLeavesTheOldFileOrACompleteNewOne)
 {
@@ -663,7 +663,8 @@ TEST_F(CliTool, KilledWhileWritingLeavesTheOldFileOrACompleteNewOne)
         start(p, args, Launch{.withDb = false});
         ASSERT_TRUE(p.waitForStarted());
         QThread::msleep(runMs * (i + 1) / (points + 1));
-        ::kill(pid_t(p.processId()), SIGTERM);
+        // Every other kill is SIGKILL: no handler runs, and still no file is left.
+        ::kill(pid_t(p.processId()), i % 2 ? SIGKILL : SIGTERM);
         p.waitForFinished(60000);
         const QByteArray now = readAll(out);
         if (now == older) {
