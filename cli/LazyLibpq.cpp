@@ -123,6 +123,11 @@ ConnStatusType PQstatus(const PGconn *conn)
     DED_LIBPQ(PQstatus);
     return real(conn);
 }
+int PQbackendPID(const PGconn *conn)
+{
+    DED_LIBPQ(PQbackendPID);
+    return real(conn);
+}
 char *PQerrorMessage(const PGconn *conn)
 {
     DED_LIBPQ(PQerrorMessage);
