@@ -10,9 +10,16 @@
 #include <QTest>
 #include <QWidget>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 
 using ded::DateEdit;
+
+// Readable texts and dates in failures.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QDate &d, std::ostream *os) { *os << d.toString(Qt::ISODate).toStdString(); }
+QT_END_NAMESPACE
 
 namespace {
 
