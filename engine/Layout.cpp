@@ -107,6 +107,22 @@ QStringList TextMeasure::wrap(const QString &text, double width) const
     return out;
 }
 
+QString TextMeasure::elide(const QString &text, double width) const
+{
+    if (this->width(text) <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    // Cut between characters, never inside a surrogate pair.
+    for (qsizetype n = text.size() - 1; n > 0; --n) {
+        if (text.at(n).isLowSurrogate())
+            continue;
+        const QString head = text.left(n).trimmed() + ellipsis;
+        if (this->width(head) <= width)
+            return head;
+    }
+    return this->width(ellipsis) <= width ? ellipsis : QString();
+}
+
 // ---------------------------------------------------------------- layout
 
 
@@ -205,6 +221,7 @@ private:
     void renderImage(BandInstance &bi, const Image &im);
     static void renderCheckBox(BandInstance &bi, const CheckBox &box);
     void addText(BandInstance &bi, const TextComponent &c, int font, const QString &text);
+    QString keepInBox(const QString &text, const TextComponent &c, int font) const;
     QVariant fieldValue(int field, bool fromSnapshot) const;
 
     void walkRows();
@@ -330,6 +347,16 @@ QVariant Generator::fieldValue(int field, bool fromSnapshot) const
     return m_rows->value(field);
 }
 
+// A data field or sum on one line keeps its text inside its box: a text
+// wider than the box is cut with an ellipsis, whatever its alignment, so it
+// never runs into the next column. Memos wrap instead.
+QString Generator::keepInBox(const QString &text, const TextComponent &c, int font) const
+{
+    if (c.width <= 0 || text.isEmpty())
+        return text;
+    return m_measures[size_t(font)].elide(text, c.width);
+}
+
 void Generator::addText(BandInstance &bi, const TextComponent &c, int font, const QString &text)
 {
     const TextMeasure &m = m_measures[size_t(font)];
@@ -372,9 +399,11 @@ void Generator::renderText(BandInstance &bi, const BoundComponent &it, bool from
         break;
     case ComponentKind::DBText:
         text = formatValue(fieldValue(it.field, fromSnapshot), static_cast<DBText *>(c)->displayFormat);
+        text = keepInBox(text, *tc, it.font);
         break;
     case ComponentKind::Calc:
         text = formatValue(m_sums[size_t(it.calc)], static_cast<Calc *>(c)->displayFormat);
+        text = keepInBox(text, *tc, it.font);
         break;
     default: {
         auto *sv = static_cast<SystemVariable *>(c);

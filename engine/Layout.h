@@ -75,6 +75,10 @@ public:
     // Word-wraps to the width; line breaks in the text are kept, empty lines
     // included. A word wider than the width is broken between characters.
     QStringList wrap(const QString &text, double width) const;
+    // The text when it fits the width; otherwise its longest beginning that
+    // fits with an ellipsis ("…") after it (blanks before the ellipsis
+    // dropped), or an empty text when not even the ellipsis fits.
+    QString elide(const QString &text, double width) const;
 
 private:
     struct Impl;

@@ -36,13 +36,33 @@ public:
 
 } // namespace
 
+namespace {
+// Not a child of the application object: the application may outlive this
+// code (a host unloads the library and destroys its application later).
+MessageTranslator *g_installed = nullptr;
+
+// When the code leaves memory without removeMessageTexts() (a host that
+// unloads the library without LibExit), the translator goes with it.
+struct RemoveAtUnload {
+    ~RemoveAtUnload() { removeMessageTexts(); }
+} g_removeAtUnload;
+} // namespace
+
 void installMessageTexts()
 {
-    static MessageTranslator *installed = nullptr;
-    if (installed || !QCoreApplication::instance())
+    if (g_installed || !QCoreApplication::instance())
         return;
-    installed = new MessageTranslator(QCoreApplication::instance());
-    QCoreApplication::installTranslator(installed);
+    g_installed = new MessageTranslator;
+    QCoreApplication::installTranslator(g_installed);
+}
+
+void removeMessageTexts()
+{
+    MessageTranslator *t = g_installed;
+    g_installed = nullptr;
+    if (t && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(t);
+    delete t;
 }
 
 QString warningTitle()

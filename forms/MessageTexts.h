@@ -9,6 +9,9 @@ namespace ded {
 // button texts while the dispatcher's language is Spanish. Needs a
 // QCoreApplication; does nothing without one.
 void installMessageTexts();
+// Removes and releases that translator; the next installMessageTexts()
+// installs a new one.
+void removeMessageTexts();
 
 // Standard dialog titles of the active language ("Advertencia" / "Confirmar"
 // in Spanish; "Warning" / "Confirm" otherwise).

@@ -2,6 +2,7 @@
 
 #include "forms/Guard.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QFrame>
@@ -143,6 +144,8 @@ void TF_Preview::buildZoomPanel()
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
     for (const char *e : kZoomEntries)
         AdrockComboBox1->addItem(QString::fromUtf8(e));
+    // Esc on the open list closes the list only (see eventFilter).
+    AdrockComboBox1->view()->installEventFilter(this);
 }
 
 engine::Viewer *TF_Preview::buildViewer()
@@ -349,6 +352,18 @@ void TF_Preview::B_SairClick()
 
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == AdrockComboBox1->view() && AdrockComboBox1->view()->isVisible()
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
+            // The window's Esc ("Sair") must not see it: the key is the
+            // list's, and it ends with the list closed.
+            ke->accept();
+            if (event->type() == QEvent::KeyPress)
+                AdrockComboBox1->hidePopup();
+            return true;
+        }
+    }
     if (watched == NumEdit1) {
         switch (event->type()) {
         case QEvent::ShortcutOverride: {

@@ -284,7 +284,13 @@ bool TF_Print_Form5::eventFilter(QObject *watched, QEvent *event)
                 QWidget *target = QApplication::focusWidget();
                 if (!runExitCheck(field)) {
                     m_refusedField = field;
+                    // Where the check sent the focus. A message box it showed
+                    // may have taken the activation: under a window manager
+                    // this window gets it back only after the check, and until
+                    // then its own focus widget is where the focus will land.
                     QWidget *now = QApplication::focusWidget();
+                    if (!now || now->window() != this)
+                        now = focusWidget();
                     const bool movedElsewhere = now && now != target && now != field;
                     if (!movedElsewhere && field->isVisible() && !field->hasFocus())
                         field->setFocus(Qt::OtherFocusReason);

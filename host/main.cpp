@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -36,8 +37,34 @@ bool fail(const QString &msg)
 
 } // namespace
 
+// Without a display Qt's windowing ends the process at start. Help and
+// version need no window: they get the offscreen platform; anything else is
+// told how to run the host.
+bool prepareDisplay(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all" || a == "--version" || a == "-v") {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            // Qt's own notes about the headless platform are not the help.
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &) {
+                if (type == QtFatalMsg)
+                    std::abort();
+            });
+            return true;
+        }
+    }
+    return fail(QStringLiteral("no display: run it under X (for example with xvfb-run -a), "
+                               "or with QT_QPA_PLATFORM=offscreen"));
+}
+
 int main(int argc, char **argv)
 {
+    if (!prepareDisplay(argc, argv))
+        return 2;
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
     QCommandLineParser p;

@@ -464,6 +464,7 @@ void TF_RMapa_SIGSIF_DED063::connectRules()
             [this](int row) { guarded([&] { selectLinhaRow(row); }); });
 
     registerExitCheck(dbLookEmpresa, [this] { dbLookEmpresaExit(); });
+    registerExitCheck(cxDataInicial, [this] { dateFieldExit(cxDataInicial); });
     registerExitCheck(cxDataFinal, [this] { cxDataFinalExit(); });
 }
 
@@ -702,8 +703,19 @@ void TF_RMapa_SIGSIF_DED063::dbLookEmpresaExit()
     reloadLinhas();
 }
 
+void TF_RMapa_SIGSIF_DED063::dateFieldExit(DateField *field)
+{
+    // A text that is not a date is refused as typed: never read as another
+    // date. A blank field is left to the press's own check.
+    if (!field->isAcceptable()) {
+        message(QMessageBox::Critical, msg::kDataDigitadaInvalida);
+        abortSilently();   // the field keeps the focus
+    }
+}
+
 void TF_RMapa_SIGSIF_DED063::cxDataFinalExit()
 {
+    dateFieldExit(cxDataFinal);
     const QDate ini = cxDataInicial->value();
     const QDate fim = cxDataFinal->value();
     if (ini.isValid() && fim.isValid() && ini > fim) {

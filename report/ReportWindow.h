@@ -32,6 +32,8 @@ inline const QString kEmpresaIndisponivel = QStringLiteral(
     "A empresa escolhida não está mais disponível para o usuário. Escolha a empresa novamente.");
 inline const QString kLinhaIndisponivel = QStringLiteral(
     "A linha de produção escolhida não está mais disponível para o usuário. Escolha a linha novamente.");
+// A period field left with a text that is not a date.
+inline const QString kDataDigitadaInvalida = QStringLiteral("Data inválida!");
 inline const QString kSemEmpresa = QStringLiteral("Nenhuma empresa disponível para o usuário!");
 } // namespace msg
 
@@ -155,6 +157,8 @@ protected:
     // company list reopens a closed list first, as a press does.
     void dbLookEmpresaExit();
     void cxDataFinalExit();
+    // Refuses a period field whose text is neither blank nor a date.
+    void dateFieldExit(DateField *field);
 
 private:
     void buildControls();

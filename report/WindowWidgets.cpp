@@ -7,53 +7,6 @@
 
 namespace ded::report {
 
-namespace {
-// The earliest date the field holds stands for "blank".
-const QDate kBlankDate(1900, 1, 1);
-}
-
-DateField::DateField(QWidget *parent) : QDateEdit(parent)
-{
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setCalendarPopup(true);
-    setMinimumDate(kBlankDate);
-    setSpecialValueText(QStringLiteral(" "));
-    setDate(QDate::currentDate());
-}
-
-QString DateField::fieldText() const
-{
-    return isBlank() ? QStringLiteral(" ") : date().toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-bool DateField::event(QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (plain && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
-            const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
-            // QWidget's own step along the window's tab chain, not the
-            // section step QDateTimeEdit puts in its place.
-            QWidget::focusNextPrevChild(forward);
-            k->accept();
-            return true;
-        }
-    }
-    return QDateEdit::event(e);
-}
-
-void DateField::keyPressEvent(QKeyEvent *e)
-{
-    const bool erase = e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;
-    if (erase && lineEdit()->selectedText().size() == lineEdit()->text().size()) {
-        setBlank();
-        e->accept();
-        return;
-    }
-    QDateEdit::keyPressEvent(e);
-}
-
 QIcon lookupIcon()
 {
     static const QIcon icon = [] {

@@ -194,6 +194,11 @@ void libExit()
     }
     g_windows.clear();
     g_lastWindow.clear();
+    // Nothing of the module may outlive its code: objects whose release was
+    // posted go now, and the translator leaves the host's application.
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    removeMessageTexts();
 
     // Each reference is cleared before its object is released.
     lookup::releaseSharedDialogs();

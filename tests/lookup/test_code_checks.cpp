@@ -211,6 +211,66 @@ TEST_P(CodeChecks, GroupLookupRefusedWithoutFamily)
     EXPECT_EQ(QApplication::focusWidget(), w->NumFamilia);
 }
 
+// A message box under a window manager takes the window's activation, and the
+// window gets it back only after the box has gone: the focus a check sends
+// must still land where the check sent it.
+class WindowUnderWm : public Window {
+public:
+    QWidget elsewhere;
+protected:
+    void message(QMessageBox::Icon icon, const QString &text) override
+    {
+        Window::message(icon, text);
+        elsewhere.show();
+        elsewhere.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    }
+};
+
+TEST_P(CodeChecks, FocusAfterAMessageLandsWhereTheCheckSentItWhenTheWindowIsActivatedAgain)
+{
+    struct Case {
+        const char *name;
+        std::function<void(WindowUnderWm &)> act;
+        QString message;
+        const char *focus;
+    };
+    const Case cases[] = {
+        {"group typed while the family is 0, Tab",
+         [](WindowUnderWm &w) {
+             w.NumGrupo->setFocus(Qt::TabFocusReason);
+             QTest::keyClicks(w.NumGrupo, QStringLiteral("2"));
+             QTest::keyClick(w.NumGrupo, Qt::Key_Tab);
+         },
+         QStringLiteral("warning:É necessário informar a família! "), "NumFamilia"},
+        {"group lookup while the family is 0", [](WindowUnderWm &w) { w.b_Grupo->click(); },
+         QStringLiteral("warning:É necessário informar a família! "), "NumFamilia"},
+        {"SIF group not found, Tab",
+         [](WindowUnderWm &w) {
+             w.NumSIF->setFocus(Qt::TabFocusReason);
+             QTest::keyClicks(w.NumSIF, QStringLiteral("999"));
+             QTest::keyClick(w.NumSIF, Qt::Key_Tab);
+         },
+         QStringLiteral("info:O Grupo SIF não foi encontrado!"), "NumSIF"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ded::lookup::releaseSharedDialogs();
+        WindowUnderWm w;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.ckMapaProducao->setChecked(true);
+        recorded().clear();
+        c.act(w);
+        EXPECT_EQ(recorded(), QStringList{c.message});
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus));
+    }
+}
+
 TEST_P(CodeChecks, ListLookupsAppendTheChosenCodes)
 {
     auto w = open();

@@ -10,7 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QLabel>
 #include <QApplication>
 #include <QDir>
@@ -167,8 +167,8 @@ TEST_F(Host, VisualiseShowsTheSlaughterMapInThePreview)
     QList<QWidget *> windows = reportWindows(true);
     ASSERT_EQ(windows.size(), 1);
     QWidget *w = windows[0];
-    w->findChild<QDateEdit *>(QStringLiteral("cxDataInicial"))->setDate(QDate(2026, 11, 1));
-    w->findChild<QDateEdit *>(QStringLiteral("cxDataFinal"))->setDate(QDate(2026, 11, 30));
+    w->findChild<QLineEdit *>(QStringLiteral("cxDataInicial"))->setText(QStringLiteral("01/11/2026"));
+    w->findChild<QLineEdit *>(QStringLiteral("cxDataFinal"))->setText(QStringLiteral("30/11/2026"));
     w->findChild<QCheckBox *>(QStringLiteral("ckMapaAbate"))->setChecked(true);
 
     QString previewName, status;
@@ -217,8 +217,8 @@ TEST_F(Host, WithoutDOVovoTheOwnLoginProducesTheMap)
         items << empresas->itemText(i);
     // OPERADOR may see companies 1 and 3 only.
     EXPECT_EQ(items.size(), 2) << items.join(QLatin1Char('|')).toStdString();
-    w->findChild<QDateEdit *>(QStringLiteral("cxDataInicial"))->setDate(QDate(2026, 11, 1));
-    w->findChild<QDateEdit *>(QStringLiteral("cxDataFinal"))->setDate(QDate(2026, 11, 30));
+    w->findChild<QLineEdit *>(QStringLiteral("cxDataInicial"))->setText(QStringLiteral("01/11/2026"));
+    w->findChild<QLineEdit *>(QStringLiteral("cxDataFinal"))->setText(QStringLiteral("30/11/2026"));
     w->findChild<QCheckBox *>(QStringLiteral("ckMapaAbate"))->setChecked(true);
 
     QString previewName, status;
@@ -240,8 +240,8 @@ TEST_F(Host, PrintShowsThePrintDialogWithPageRange)
     open(0, 0);
     QWidget *w = reportWindows(true).value(0);
     ASSERT_NE(w, nullptr);
-    w->findChild<QDateEdit *>(QStringLiteral("cxDataInicial"))->setDate(QDate(2026, 11, 1));
-    w->findChild<QDateEdit *>(QStringLiteral("cxDataFinal"))->setDate(QDate(2026, 11, 30));
+    w->findChild<QLineEdit *>(QStringLiteral("cxDataInicial"))->setText(QStringLiteral("01/11/2026"));
+    w->findChild<QLineEdit *>(QStringLiteral("cxDataFinal"))->setText(QStringLiteral("30/11/2026"));
     w->findChild<QCheckBox *>(QStringLiteral("ckMapaAbate"))->setChecked(true);
 
     bool printDialog = false, pageRange = false, printToFile = false;

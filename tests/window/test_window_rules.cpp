@@ -318,7 +318,7 @@ TEST(WindowSnapshot, BlankDateComesThroughAsSingleBlank)
     const ded::report::MapParams p = w.snapshot();
     EXPECT_EQ(p.dataFinalTexto, " ");
     EXPECT_FALSE(p.dataFinal.isValid());
-    EXPECT_EQ(w.cxDataFinal->text(), " ");
+    EXPECT_TRUE(w.cxDataFinal->isBlank());
     EXPECT_EQ(p.dataInicialTexto, QDate::currentDate().toString("dd/MM/yyyy"));
 }
 
