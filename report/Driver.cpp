@@ -2,6 +2,7 @@
 #include "PageHeader.h"
 
 #include "core/SilentAbort.h"
+#include "maps/Stock.h"
 
 namespace ded::report {
 
@@ -52,6 +53,10 @@ void validateParams(const MapParams &p, DriverPorts &ports)
         if (warned)
             abortSilently();
     }
+
+    // Both sales maps run with the one destination field for the stock map.
+    if (const QString problem = maps::stockDestinationProblem(p); !problem.isEmpty())
+        fail(problem, false);
 
     // The window and the command-line tool refuse a missing company first;
     // this is the last guard before a statement would list every company.
