@@ -1,7 +1,7 @@
 // Demo data of the product verification listing: finished products
-// (material type 'P', situation 'D') of every SIF category, some with a SIF
-// group the inspection table does not know or none at all, product code
-// "9991" among those, and materials the listing leaves out (blocked, not a
+// (material type 'P', situation 'D') of every SIF category, some without a
+// SIF group (the schema's key keeps unknown ones out), product code "9991"
+// among those, and materials the listing leaves out (blocked, not a
 // finished product). Product and material ids from 950,000 stay clear of the
 // other demo writers.
 #include "demo_verificacao.h"
@@ -15,7 +15,7 @@ struct Finished {
     int id;
     const char *codigo;        // nullptr: no product code
     const char *descricao;
-    int inspecao;              // id_inspecao_federal; 0: none; 99: no such record
+    int inspecao;              // id_inspecao_federal; 0: none
     int categoria;
     int comestivel;
     const char *tipo, *situacao;   // the material's type and situation
@@ -38,7 +38,7 @@ const Finished kFinished[] = {
     {950014, "5002", "Mucosa suína", 5, 5, 0, "P", "D"},
     // blank or unknown SIF group: what the maps would miss
     {950015, "1005", "Cupim bovino (sem grupo SIF)", 0, 1, 1, "P", "D"},
-    {950016, "2004", "Costelinha suína defumada", 99, 2, 1, "P", "D"},
+    {950016, "2004", "Costelinha suína defumada", 0, 2, 1, "P", "D"},
     {950017, "3004", "Rabada bovina", 0, 3, 1, "P", "D"},
     {950018, "9991", "Produto genérico de balanço", 0, 1, 0, "P", "D"},
     {950019, nullptr, "Linguiça calabresa sem código", 0, 2, 1, "P", "D"},
