@@ -1,8 +1,12 @@
 -- Product verification listing with blank SIF groups
 -- (Q_MAPA_VerificaProdTotal): the plain listing (verificacao.sql) united,
--- duplicates removed, with the finished products of the same kind whose
+-- without duplicates, with the finished products of the same kind whose
 -- inspection record is empty or matches no row of the inspection table: the
--- products whose weight no map would count. Those rows show the product's
+-- products whose weight no map would count. The two parts cannot share a
+-- row (a product's record either matches an inspection row or none, and
+-- every join is on a key, so each part lists a product once), so they are
+-- put together as they come (union all): removing duplicates that cannot
+-- exist cost a sort of every row. Those rows show the product's
 -- own inspection id as the group and no group description; the SIF-group
 -- filter does not apply to them, the category filter does. Product code
 -- '9991' is never listed among them (a product without code is).
@@ -25,7 +29,7 @@ select prod.sequencial_produto as sequencial_produto,
    and mat.situacao = 'D'
    and (:codigo_insp = 0 or insp.codigo_inspecao = cast(:codigo_insp as integer))
    and (:codigo_categoria = 0 or cat.id_categoria_sif = cast(:codigo_categoria as integer))
-union
+union all
 select prod.sequencial_produto,
        prod.codigo_produto,
        prod.descricao,
