@@ -52,13 +52,16 @@ int fillStockTable(const std::vector<report::StockInput> &inputs, const QString 
         return a->feed.copyOrder < b->feed.copyOrder;
     });
 
+    // Declared before the unit of work, so that a failure rolls back first
+    // and the compiled insert is released on a connection out of the
+    // failed transaction.
+    db::RepeatedStatement insert(kInsert, alias);
     db::UnitOfWork work(alias);
     {
         db::Query del(alias);
         del.setSql(kDelete);
         del.execSql();
     }
-    db::RepeatedStatement insert(kInsert, alias);
     int copied = 0;
     for (const report::StockInput *in : order) {
         engine::RowSource &rows = *in->rows;

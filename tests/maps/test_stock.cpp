@@ -270,6 +270,9 @@ TEST_P(StockMap, AFailingInsertRollsTheWholeCopyBack)
     bad.add(kRecEst, {{d2, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 2000}});
     EXPECT_THROW(maps::fillStockTable(bad.inputs()), db::DbError);
     EXPECT_EQ(stockRows(), QStringList{"10/11/2026|1|Carne bovina|101|Cortes bovinos|SIM|5.000"});
+    if (GetParam() == Engine::PostgreSql)
+        EXPECT_EQ(test::scalar(*conn, "select count(*) from pg_prepared_statements"), "0")
+            << "the compiled insert is released after the failure as well";
 
     Sources next;
     next.add(kVendInt, {{d3, 3, "Miúdos", 201, "Miúdos comestíveis", "NÃO", 1}});
