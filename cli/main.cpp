@@ -70,7 +70,9 @@ const char *kHelp =
     "     --tipos value; unknown lot, family, group, yield family, sales line or production order;\n"
     "     invalid or reversed dates; --out naming a file of the database\n"
     "  3  database or output error (an earlier file at --out is left as it was)\n"
-    "  4  the parameters were refused by the map driver (message printed)";
+    "  4  the parameters were refused by the map driver (message printed)\n"
+    "With --all: one line per map (written, \"sem dados\" or \"falhou\"); 0 when every map was written\n"
+    "or had no rows, else the code of the first map that failed.";
 
 // A failure that ends the run: its exit code and its one line.
 struct Failure {
@@ -274,7 +276,7 @@ struct CommandLine {
     // Verification listing and the batch of a month (readListingAndBatchOptions)
     QCommandLineOption grupoSifProd{"grupo-sif-prod", "Verification listing: SIF group (0 = all).", "N",
                                     QStringLiteral("0")};
-    QCommandLineOption categoriaProd{"categoria-prod", "Verification listing: SIF category (0 = all).", "N",
+    QCommandLineOption categoriaProd{"categoria-prod", "Verification listing: SIF category (0 = all; default 99999, as the window).", "N",
                                      QStringLiteral("99999")};
     QCommandLineOption sifEmBranco{"sif-em-branco",
                                    "Verification listing: also the products whose SIF group is blank."};
