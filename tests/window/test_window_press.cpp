@@ -477,8 +477,8 @@ const QStringList kStockFixture = {
 
 } // namespace
 
-// The visualise button with the stock map ticked, then with "Verificar
-// Produtos": each press previews its own report.
+// The visualise button with the stock map ticked, with the slaughter map
+// ticked too, then with "Verificar Produtos": each press previews one report.
 TEST_P(WindowPress, StockMapAndProductListingReachThePreview)
 {
     dbx->exec(kStockFixture);
@@ -494,12 +494,21 @@ TEST_P(WindowPress, StockMapAndProductListingReachThePreview)
     EXPECT_EQ(ded::test::lineStartingWith(stock, "Carne bovina"), "Carne bovina|101|Cortes bovinos|ESTOQUE|SIM|0,000");
     EXPECT_EQ(ded::test::lineStartingWith(stock, "TOTAL"), "TOTAL|0,000");
 
+    // the slaughter map ticked as well, with rows: it is the report of the press
+    w.ckMapaAbate->click();
+    EXPECT_TRUE(w.ckMapaEstoque->isChecked() && w.ckMapaVendas->isChecked());
+    w.clickVisualiza();
+    ASSERT_EQ(pages.documents.size(), 2u);
+    EXPECT_EQ(ded::test::lineStartingWith(lastLines(), "Mapa de Abate"), "Mapa de Abate");
+    EXPECT_TRUE(ded::test::lineStartingWith(lastLines(), "Mapa de Estoque").isEmpty());
+
     w.ckProdutos->click();
     EXPECT_FALSE(w.ckMapaEstoque->isChecked());
+    EXPECT_FALSE(w.ckMapaAbate->isChecked());
     w.NumCategoriaProd->setValue(0);
     w.clickVisualiza();
     ASSERT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
-    ASSERT_EQ(pages.documents.size(), 2u);
+    ASSERT_EQ(pages.documents.size(), 3u);
     const QStringList listing = lastLines();
     EXPECT_EQ(ded::test::lineStartingWith(listing, "Listagem de Produtos"),
               "Listagem de Produtos - Inconsistências no Cadastro Categoria/Grupo SIF");
