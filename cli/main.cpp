@@ -18,9 +18,11 @@
 #include "report/Driver.h"
 #include "report/MapRegistry.h"
 #include "report/PageHeader.h"
+#include "maps/Stock.h"
 
 #include <QCommandLineParser>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <sqlite3.h>
@@ -68,7 +70,9 @@ const char *kHelp =
     "     --tipos value; unknown lot, family, group, yield family, sales line or production order;\n"
     "     invalid or reversed dates; --out naming a file of the database\n"
     "  3  database or output error (an earlier file at --out is left as it was)\n"
-    "  4  the parameters were refused by the map driver (message printed)";
+    "  4  the parameters were refused by the map driver (message printed)\n"
+    "With --all: one line per map (written, \"sem dados\" or \"falhou\"); 0 when every map was written\n"
+    "or had no rows, else the code of the first map that failed.";
 
 // A failure that ends the run: its exit code and its one line.
 struct Failure {
@@ -108,6 +112,9 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &
 
 struct Options {
     QString db, pg, user, out;
+    // --all: every map into this folder, one file each
+    bool all = false;
+    QString outDir;
     MapSection *map = nullptr;
     OutputFormat format = OutputFormat::Pdf;
     MapParams params;
@@ -266,6 +273,15 @@ struct CommandLine {
                                   QStringLiteral("0")};
     QCommandLineOption ordem{"ordem", "Production map: production order (0 = all).", "N", QStringLiteral("0")};
     QCommandLineOption sobras{"sobras", "Production map: show the leftover column (Visualizar Sobras)."};
+    // Verification listing and the batch of a month (readListingAndBatchOptions)
+    QCommandLineOption grupoSifProd{"grupo-sif-prod", "Verification listing: SIF group (0 = all).", "N",
+                                    QStringLiteral("0")};
+    QCommandLineOption categoriaProd{"categoria-prod", "Verification listing: SIF category (0 = all; default 99999, as the window).", "N",
+                                     QStringLiteral("99999")};
+    QCommandLineOption sifEmBranco{"sif-em-branco",
+                                   "Verification listing: also the products whose SIF group is blank."};
+    QCommandLineOption all{"all", "Every map that has rows for the period, one file each into --out-dir."};
+    QCommandLineOption outDir{"out-dir", "Folder of --all: mapa-<map>.<format> for each map.", "DIR"};
 
     CommandLine()
     {
@@ -275,6 +291,7 @@ struct CommandLine {
                            situacao, tipos, out, format, user});
         parser.addOptions({tipoProducao, linhasProducao, naoLinhasProducao, naoGruposSif, lote, familia, grupo,
                            familiaRend, linhaVenda, ordem, sobras});
+        parser.addOptions({grupoSifProd, categoriaProd, sifEmBranco, all, outDir});
     }
 };
 
@@ -316,6 +333,24 @@ void readProductionOptions(const CommandLine &cl, MapParams &p)
         fail(kBadOptions, QStringLiteral("--grupo pede --familia (o grupo é da família)"));
 }
 
+// The verification listing's own parameters, and --all / --out-dir.
+void readListingAndBatchOptions(const CommandLine &cl, Options &o)
+{
+    const QCommandLineParser &c = cl.parser;
+    MapParams &p = o.params;
+    p.numSIFProd = parseCode(c.value(cl.grupoSifProd), "grupo-sif-prod");
+    p.numCategoriaProd = parseCode(c.value(cl.categoriaProd), "categoria-prod");
+    p.ckSifBr = c.isSet(cl.sifEmBranco);
+    o.all = c.isSet(cl.all);
+    o.outDir = c.value(cl.outDir);
+    if (o.all && o.outDir.isEmpty())
+        fail(kBadOptions, QStringLiteral("--all pede --out-dir"));
+    if (!o.all && c.isSet(cl.outDir))
+        fail(kBadOptions, QStringLiteral("--out-dir só vale com --all"));
+    if (o.all && (c.isSet(cl.map) || c.isSet(cl.out)))
+        fail(kBadOptions, QStringLiteral("--all não aceita --map nem --out (use --out-dir)"));
+}
+
 // Reads the command line. Empty when it was answered already (--list-maps).
 std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &maps)
 {
@@ -333,7 +368,8 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     }
     if (!cl.parser.positionalArguments().isEmpty())
         fail(kBadOptions, QStringLiteral("argumento inesperado: %1").arg(cl.parser.positionalArguments().first()));
-    for (const auto *o : {&cl.empresa, &cl.inicio, &cl.fim, &cl.out})
+    const bool all = cl.parser.isSet(cl.all);
+    for (const auto *o : {&cl.empresa, &cl.inicio, &cl.fim, all ? &cl.outDir : &cl.out})
         if (!cl.parser.isSet(*o))
             fail(kBadOptions, QStringLiteral("falta a opção --%1").arg(o->names().first()));
 
@@ -341,10 +377,16 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     o.db = cl.parser.value(cl.db);
     o.pg = cl.parser.isSet(cl.pg) ? cl.parser.value(cl.pg) : QString();
     o.user = cl.parser.value(cl.user);
+    readListingAndBatchOptions(cl, o);
     o.out = cl.parser.value(cl.out);
-    o.format = parseFormat(cl.parser.value(cl.format), o.out);
+    if (o.all)
+        o.format = cl.parser.isSet(cl.format) ? parseFormat(cl.parser.value(cl.format), QString())
+                                              : OutputFormat::Pdf;
+    else
+        o.format = parseFormat(cl.parser.value(cl.format), o.out);
     MapParams &p = o.params;
-    o.map = chooseMap(maps, cl.parser.value(cl.map), p);
+    if (!o.all)
+        o.map = chooseMap(maps, cl.parser.value(cl.map), p);
     p.ckOrdMunicipio = cl.parser.isSet(cl.ordMun);
     p.codigoEmpresa = parseCode(cl.parser.value(cl.empresa), "empresa");
     p.idLinhaProducao = parseCode(cl.parser.value(cl.linha), "linha");
@@ -361,6 +403,9 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     if (p.dataInicial > p.dataFinal)
         fail(kBadOptions, QStringLiteral("Data Final menor que a Data Inicial! "));
     readProductionOptions(cl, p);
+    // The stock map runs both sales maps with the one destination.
+    if (const QString problem = ded::maps::stockDestinationProblem(p); !problem.isEmpty())
+        fail(kBadOptions, QStringLiteral("--destino: ") + problem);
     return o;
 }
 
@@ -578,15 +623,92 @@ private:
     std::unique_ptr<QGuiApplication> m_app;
 };
 
+// One run of the driver over the ticked map, writing `out`. The stock map
+// ends the press silently when it has no rows: that is its "no data".
+int produceOne(const MapParams &params, MapSection &map, MapRegistry &maps, OutputFormat format,
+               const QString &out, GuiOnDemand &gui)
+{
+    ded::cli::CliPorts cliPorts(out, format, map.name(), [&gui] { gui.ensure(); });
+    auto ports = cliPorts.ports();
+    ded::report::DriverOutcome outcome;
+    try {
+        outcome = ded::report::runDriver(params, maps, ports, ded::report::OutputMode::Print);
+    } catch (const ded::SilentAbort &) {
+        if (map.abortsWhenEmpty() && cliPorts.warnings().contains(map.noDataWarning()))
+            return kNoData;
+        throw;
+    }
+    if (!outcome.produced.contains(map.name()))
+        return kNoData;
+    printLine(stdout, summary(cliPorts.written(), format, out));
+    return kOk;
+}
+
+QString extension(OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::Csv: return QStringLiteral("csv");
+    case OutputFormat::Xlsx: return QStringLiteral("xlsx");
+    case OutputFormat::Pdf: break;
+    }
+    return QStringLiteral("pdf");
+}
+
+// --all: every map of the registry with the same options, one file each in
+// --out-dir; one line per map. A failing map does not stop the others; the
+// exit code is 0 when every map was written or had no rows, else the code
+// of the first failure.
+int produceAll(Options &o, MapRegistry &maps, GuiOnDemand &gui)
+{
+    QDir dir(o.outDir);
+    if (!dir.exists() && !QDir().mkpath(o.outDir))
+        fail(kDbError, QStringLiteral("não foi possível criar a pasta %1").arg(o.outDir));
+    int result = kOk;
+    for (const auto &sp : maps.sections()) {
+        MapSection &map = *sp;
+        MapParams p = o.params;
+        map.tick(p);
+        if (!map.ticked(p))
+            continue;
+        const QString out = dir.filePath(QStringLiteral("mapa-%1.%2").arg(map.name(), extension(o.format)));
+        int code = kOk;
+        QString problem;
+        try {
+            checkFilters(p);
+            code = produceOne(p, map, maps, o.format, out, gui);
+        } catch (const Failure &f) {
+            code = f.code;
+            problem = firstLine(f.text);
+        } catch (const ded::SilentAbort &) {
+            code = kRejected;
+            problem = QStringLiteral("recusado pelo gerador de mapas");
+        } catch (const ded::db::DbError &e) {
+            code = kDbError;
+            problem = QStringLiteral("erro do banco de dados: ") + firstLine(e.message());
+        } catch (const std::exception &e) {
+            code = kDbError;
+            problem = firstLine(QString::fromUtf8(e.what()));
+        }
+        if (code == kNoData)
+            printLine(stdout, map.name() + QStringLiteral(": sem dados"));
+        else if (code != kOk)
+            printLine(stdout, map.name() + QStringLiteral(": falhou: ") + problem);
+        if (code != kOk && code != kNoData && result == kOk)
+            result = code;
+    }
+    return result;
+}
+
 // Checks the parameters against the database and runs the driver over the
-// chosen map; returns the exit code.
+// chosen map (or every map, --all); returns the exit code.
 int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
 {
     ded::erp::installConnectionSetup();
     std::unique_ptr<ded::erp::NativeConnection> conn;
     if (o.pg.isEmpty()) {
         conn = openSqlite(o);
-        refuseInputAsOutput(o.out, databaseFiles(conn->lite()));
+        if (!o.all)
+            refuseInputAsOutput(o.out, databaseFiles(conn->lite()));
         sqlite3_exec(conn->lite(), kSqliteSorterMemory, nullptr, nullptr, nullptr);   // a hint: its failure changes nothing
     } else {
         conn = openPostgres(o);
@@ -596,19 +718,15 @@ int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
 
     checkCompany(o.params);
     checkLine(o.params);
-    checkFilters(o.params);
+    if (!o.all)
+        checkFilters(o.params);
     checkCodes(o.params);
     // The logo follows the session's company.
     ded::db::setEmpresa(o.params.codigoEmpresa);
 
-    ded::cli::CliPorts cliPorts(o.out, o.format, o.map->name(), [&gui] { gui.ensure(); });
-    auto ports = cliPorts.ports();
-    const ded::report::DriverOutcome outcome =
-        ded::report::runDriver(o.params, maps, ports, ded::report::OutputMode::Print);
-    if (!outcome.produced.contains(o.map->name()))
-        return kNoData;
-    printLine(stdout, summary(cliPorts.written(), o.format, o.out));
-    return kOk;
+    if (o.all)
+        return produceAll(o, maps, gui);
+    return produceOne(o.params, *o.map, maps, o.format, o.out, gui);
 }
 
 int run(const QStringList &args, GuiOnDemand &gui)

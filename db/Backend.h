@@ -37,6 +37,18 @@ public:
     virtual bool fetch(std::vector<QVariant> &row) = 0;
 };
 
+// A statement that returns no rows, compiled once and run again for each new
+// set of values (the rows of a copy into a work table): nothing is compiled
+// or parsed per run. It must not outlive its backend.
+class PreparedStatement {
+public:
+    virtual ~PreparedStatement() = default;
+    // Runs the statement with these values (in the order of the positions
+    // of the text it was compiled from); returns the rows it changed.
+    // Throws DbError with the engine's text.
+    virtual int execute(const std::vector<BoundValue> &params) = 0;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -57,6 +69,19 @@ public:
                                                const std::vector<BoundValue> &params) = 0;
     virtual void *nativeHandle() const = 0;
     virtual bool ownsHandle() const = 0;
+
+    // Compiles a statement that returns no rows for repeated runs; `params`
+    // gives the types its values will have. Throws DbError.
+    virtual std::unique_ptr<PreparedStatement> prepareRepeated(const QString &sql,
+                                                               const std::vector<BoundValue> &params) = 0;
+    // One unit of work on the connection. Begun while the connection is in
+    // a transaction of its own (the host's), it is a savepoint inside it, so
+    // that committing or rolling back never ends the host's transaction.
+    // Units nest the same way.
+    virtual void beginWork() = 0;
+    virtual void commitWork() = 0;
+    // Never throws: it runs on the way out of a failure.
+    virtual void rollbackWork() noexcept = 0;
 };
 
 // Adopt a connection (own = false: never closed) or take ownership of it.

@@ -96,8 +96,25 @@ public:
     std::unique_ptr<Cursor> openCursor(const QString &sql,
                                        const std::vector<BoundValue> &params) override;
 
+    std::unique_ptr<PreparedStatement> prepareRepeated(const QString &sql,
+                                                       const std::vector<BoundValue> &params) override;
+    void beginWork() override;
+    void commitWork() override;
+    void rollbackWork() noexcept override;
+
 private:
     friend class PgCursor;
+    friend class PgPrepared;
+    // One entry per unit of work begun: true when it is a savepoint.
+    std::vector<bool> m_work;
+    unsigned m_prepared = 0;
+
+    void simpleCommand(const char *command) {
+        ResultPtr r(PQexec(m_conn, command));
+        if (!ok(r.get()))
+            fail(r.get());
+    }
+
     PGconn *m_conn;
     bool m_own;
     PgDialect m_dialect;
@@ -331,6 +348,70 @@ std::unique_ptr<Cursor> PgBackend::openCursor(const QString &sql,
         PQclear(PQexec(m_conn, ("CLOSE " + name).constData()));
         throw;
     }
+}
+
+// A named server-side prepared statement; each run sends the values only.
+class PgPrepared final : public PreparedStatement {
+public:
+    PgPrepared(PgBackend &backend, QByteArray name, bool textAsText)
+        : m_backend(backend), m_name(std::move(name)), m_textAsText(textAsText) {}
+    ~PgPrepared() override {
+        PQclear(PQexec(m_backend.m_conn, ("DEALLOCATE " + m_name).constData()));
+    }
+
+    int execute(const std::vector<BoundValue> &params) override {
+        const PgBackend::Encoded e = PgBackend::encode(params, m_textAsText);
+        ResultPtr r(PQexecPrepared(m_backend.m_conn, m_name.constData(), int(params.size()), e.values.data(),
+                                   nullptr, nullptr, 0));
+        if (!PgBackend::ok(r.get()))
+            m_backend.fail(r.get());
+        return QByteArray(PQcmdTuples(r.get())).toInt();
+    }
+
+private:
+    PgBackend &m_backend;
+    QByteArray m_name;
+    bool m_textAsText;
+};
+
+std::unique_ptr<PreparedStatement> PgBackend::prepareRepeated(const QString &sql,
+                                                              const std::vector<BoundValue> &params) {
+    const QByteArray name = "ded063_statement_" + QByteArray::number(++m_prepared);
+    const QByteArray text = sql.toUtf8();
+    bool textAsText = false;
+    Encoded enc = encode(params, false);
+    ResultPtr r(PQprepare(m_conn, name.constData(), text.constData(), int(params.size()), enc.types.data()));
+    if (r && !ok(r.get()) && untypedTextFailure(r.get(), params)) {
+        textAsText = true;
+        enc = encode(params, true);
+        r.reset(PQprepare(m_conn, name.constData(), text.constData(), int(params.size()), enc.types.data()));
+    }
+    if (!ok(r.get()))
+        fail(r.get());
+    return std::make_unique<PgPrepared>(*this, name, textAsText);
+}
+
+void PgBackend::beginWork() {
+    const bool savepoint = !m_work.empty() || PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+    simpleCommand(savepoint ? "SAVEPOINT ded063_work" : "BEGIN");
+    m_work.push_back(savepoint);
+}
+
+void PgBackend::commitWork() {
+    if (m_work.empty())
+        throw DbError(QStringLiteral("No unit of work to commit"));
+    const bool savepoint = m_work.back();
+    simpleCommand(savepoint ? "RELEASE SAVEPOINT ded063_work" : "COMMIT");
+    m_work.pop_back();
+}
+
+void PgBackend::rollbackWork() noexcept {
+    if (m_work.empty())
+        return;
+    const bool savepoint = m_work.back();
+    m_work.pop_back();
+    PQclear(PQexec(m_conn, savepoint ? "ROLLBACK TO SAVEPOINT ded063_work; RELEASE SAVEPOINT ded063_work"
+                                     : "ROLLBACK"));
 }
 
 } // namespace

@@ -76,7 +76,22 @@ public:
 
     static QVariant column(sqlite3_stmt *st, int c);
 
+    std::unique_ptr<PreparedStatement> prepareRepeated(const QString &sql,
+                                                       const std::vector<BoundValue> &params) override;
+    void beginWork() override;
+    void commitWork() override;
+    void rollbackWork() noexcept override;
+
 private:
+    friend class SqlitePrepared;
+    // One entry per unit of work begun: true when it is a savepoint.
+    std::vector<bool> m_work;
+
+    void run(const char *command) {
+        if (sqlite3_exec(m_db, command, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+    }
+
     sqlite3 *m_db;
     bool m_own;
     SqliteDialect m_dialect;
@@ -214,6 +229,66 @@ private:
 std::unique_ptr<Cursor> SqliteBackend::openCursor(const QString &sql,
                                                   const std::vector<BoundValue> &params) {
     return std::make_unique<SqliteCursor>(*this, compileBound(sql, params));
+}
+
+// One compiled statement, reset and bound anew for each run.
+class SqlitePrepared final : public PreparedStatement {
+public:
+    SqlitePrepared(SqliteBackend &backend, StmtPtr st) : m_backend(backend), m_st(std::move(st)) {}
+
+    int execute(const std::vector<BoundValue> &params) override {
+        sqlite3_stmt *st = m_st.get();
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        const int count = sqlite3_bind_parameter_count(st);
+        for (int i = 0; i < int(params.size()) && i < count; ++i)
+            m_backend.bind(st, i + 1, params[size_t(i)]);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_backend.m_db));
+            sqlite3_reset(st);
+            throw DbError(message);
+        }
+        const int changed = sqlite3_changes(m_backend.m_db);
+        sqlite3_reset(st);
+        return changed;
+    }
+
+private:
+    SqliteBackend &m_backend;
+    StmtPtr m_st;
+};
+
+std::unique_ptr<PreparedStatement> SqliteBackend::prepareRepeated(const QString &sql,
+                                                                  const std::vector<BoundValue> &) {
+    return std::make_unique<SqlitePrepared>(*this, compile(sql));
+}
+
+void SqliteBackend::beginWork() {
+    const bool savepoint = !m_work.empty() || !sqlite3_get_autocommit(m_db);
+    run(savepoint ? "SAVEPOINT ded063_work" : "BEGIN");
+    m_work.push_back(savepoint);
+}
+
+void SqliteBackend::commitWork() {
+    if (m_work.empty())
+        throw DbError(QStringLiteral("No unit of work to commit"));
+    const bool savepoint = m_work.back();
+    run(savepoint ? "RELEASE ded063_work" : "COMMIT");
+    m_work.pop_back();
+}
+
+void SqliteBackend::rollbackWork() noexcept {
+    if (m_work.empty())
+        return;
+    const bool savepoint = m_work.back();
+    m_work.pop_back();
+    if (savepoint)
+        sqlite3_exec(m_db, "ROLLBACK TO ded063_work; RELEASE ded063_work", nullptr, nullptr, nullptr);
+    else if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 } // namespace

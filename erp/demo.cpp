@@ -4,6 +4,7 @@
 #include "demo_parts.h"
 #include "demo_sales.h"
 #include "demo_receipts.h"
+#include "demo_verificacao.h"
 #include "erp_sqlite.h"
 #include "erp_connect.h"
 #include "db/DbError.h"
@@ -424,6 +425,7 @@ void writeDemo(Sink &s, const DemoSize &size) {
     writeSales(s, size);
     writeReceipts(s, size);
     writeProduction(s, size);
+    writeVerification(s);
 }
 
 void loadDemoData(sqlite3 *db, const DemoSize &size) {

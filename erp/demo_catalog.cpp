@@ -39,10 +39,15 @@ void writeCatalog(Sink &s, const DemoSize &size) {
     if (!size.largeCatalog)
         return;
     const std::int64_t base = 1000000;
+    // One finished-product material for the whole catalogue (type 'P',
+    // situation 'D'), so that the product verification listing reads it.
+    s.begin("kelmo_mat.material", {"codigo_material", "descricao", "tipo_material", "situacao"});
+    s.row({std::int64_t(base), std::string("Produtos do catálogo"), std::string("P"), std::string("D")});
+    s.end();
     s.begin("kelmo_ven.produto",
             {"sequencial_produto", "codigo_produto", "descricao", "data_criacao", "id_inspecao_federal",
-             "id_categoria_sif", "comestivel"});
-    std::vector<Value> row(7);
+             "id_categoria_sif", "comestivel", "codigo_material"});
+    std::vector<Value> row(8);
     for (int i = 0; i < kCatalogProducts; ++i) {
         const std::size_t a = std::size_t(i) % count(kCuts);
         const std::size_t b = (std::size_t(i) / count(kCuts)) % count(kKinds);
@@ -54,6 +59,7 @@ void writeCatalog(Sink &s, const DemoSize &size) {
         row[4] = std::int64_t(1 + i % 5);
         row[5] = std::int64_t(1 + (i / 5) % 5);
         row[6] = std::int64_t(i % 7 == 0 ? 0 : 1);
+        row[7] = base;
         s.row(row);
     }
     s.end();

@@ -31,7 +31,7 @@ const char *const kStateDdl =
     "CREATE TEMP TABLE IF NOT EXISTS kelmo_session ("
     " name TEXT NOT NULL, c_value TEXT, n_value NUMERIC);"
     "CREATE TEMP TABLE IF NOT EXISTS mapa_sif_ded063_tmp ("
-    " data TEXT, id_categoria_sif NUMERIC, descricao TEXT, codigo_inspecao NUMERIC,"
+    " data DATE, id_categoria_sif NUMERIC, descricao TEXT, codigo_inspecao NUMERIC,"
     " descricao_sif TEXT, comestivel TEXT, peso NUMERIC);";
 
 void setError(char **errmsg, const std::string &text) {

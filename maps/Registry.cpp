@@ -5,6 +5,8 @@
 #include "Production.h"
 #include "Sales.h"
 #include "Slaughter.h"
+#include "Stock.h"
+#include "Verification.h"
 
 namespace ded::maps {
 
@@ -17,6 +19,8 @@ std::vector<std::unique_ptr<report::MapSection>> standardSections()
     out.push_back(std::make_unique<SqlMapSection>(vendasInterestadualMap()));
     out.push_back(std::make_unique<SqlMapSection>(vendasInternacionalMap()));
     out.push_back(std::make_unique<SqlMapSection>(productionMap()));
+    out.push_back(std::make_unique<SqlMapSection>(stockMap()));
+    out.push_back(std::make_unique<SqlMapSection>(verificationMap()));
     return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/SilentAbort.h"
 #include "maps/Period.h"
+#include "maps/Stock.h"
 
 namespace ded::report {
 
@@ -55,6 +56,10 @@ void validateParams(const MapParams &p, DriverPorts &ports)
         if (warned)
             abortSilently();
     }
+
+    // Both sales maps run with the one destination field for the stock map.
+    if (const QString problem = maps::stockDestinationProblem(p); !problem.isEmpty())
+        fail(problem, false);
 
     // The window and the command-line tool refuse a missing company first;
     // this is the last guard before a statement would list every company.

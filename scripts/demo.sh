@@ -4,7 +4,8 @@
 # maps of the month.
 #   scripts/demo.sh             -> out/mapa-abate.pdf, out/mapa-recebimento-interestadual.pdf,
 #                                  out/mapa-recebimento-importacao.pdf, out/mapa-vendas-interestadual.pdf,
-#                                  out/mapa-vendas-internacional.pdf, out/mapa-producao.pdf
+#                                  out/mapa-vendas-internacional.pdf, out/mapa-producao.pdf,
+#                                  out/mapa-estoque.pdf, out/mapa-verificacao.pdf
 #   scripts/demo.sh --window    -> the report window through the demo host
 #                                  (under xvfb-run when there is no display)
 set -euo pipefail
@@ -38,3 +39,9 @@ for map in recebimento-interestadual recebimento-importacao vendas-interestadual
 done
 "$build/cli/ded063-map" --db "$demo" --map producao --empresa 1 \
     --inicio 01/11/2026 --fim 30/11/2026 --sobras --out "$here/out/mapa-producao.pdf"
+# The stock map of the month (from the five maps above) and the product
+# listing with the products whose SIF group is blank, every category.
+"$build/cli/ded063-map" --db "$demo" --map estoque --empresa 1 \
+    --inicio 01/11/2026 --fim 30/11/2026 --out "$here/out/mapa-estoque.pdf"
+"$build/cli/ded063-map" --db "$demo" --map verificacao --empresa 1 \
+    --inicio 01/11/2026 --fim 30/11/2026 --categoria-prod 0 --sif-em-branco --out "$here/out/mapa-verificacao.pdf"

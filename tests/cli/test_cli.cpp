@@ -975,3 +975,109 @@ TEST_F(CliTool, SalesMapsTakeTheirFiltersAndRefuseUnknownCodes)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Grupo SIF:\\s+1012 - Cortes bovinos desossados congelados"))))
         << text.toStdString();
 }
+
+// The stock map and the verification listing by name, with their options,
+// their "no data" and their refused destination.
+TEST_F(CliTool, StockMapAndListingRunByName)
+{
+    const QString dir = folder(QStringLiteral("stock"));
+    struct Case {
+        const char *what;
+        QStringList args;
+        int exitCode;
+        QString inErr;            // on stderr
+        QStringList inCsv, notInCsv;
+    } cases[] = {
+        {"stock map of the demo month", {"--map", "estoque"}, 0, {},
+         {"data;id_categoria_sif;descricao;codigo_inspecao;descricao_sif;comestivel;peso\r\n",
+          ";Carcaças e cortes bovinos;SIM;1288.400\r\n", ";0.000\r\n"}, {}},
+        {"stock map of a month without movements", {"--map", "estoque", "--inicio", "01/01/2020", "--fim", "31/01/2020"},
+         1, "Aviso: Mapa de Estoque - Nenhuma informação encontrada!", {}, {}},
+        {"stock map with a destination", {"--map", "estoque", "--destino", "sp"}, 2, "--destino", {}, {}},
+        {"listing with the window's default category", {"--map", "verificacao"}, 1,
+         "Aviso: Listagem de Produtos - Nenhuma informação encontrada!", {}, {}},
+        {"listing with blank SIF groups", {"--map", "verificacao", "--categoria-prod", "0", "--sif-em-branco"}, 0, {},
+         {"sequencial_produto;codigo_produto;desc_prod;situacao;id_categoria_sif;desc_cat_sif;codigo_inspecao;"
+          "desc_insp_sif;data_criacao;comestivel\r\n",
+          ";Cupim bovino (sem grupo SIF);", ";9991;Ágata - produto genérico com grupo;"},
+         {"Produto genérico de balanço"}},
+        {"plain listing of one group", {"--map", "verificacao", "--categoria-prod", "0", "--grupo-sif-prod", "102"}, 0,
+         {}, {";Lombo suíno temperado;"}, {"Cupim", ";Acém bovino resfriado;"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = dir + QStringLiteral("/m.csv");
+        QFile::remove(out);
+        const ToolRun r = run(kNovember + c.args + QStringList{"--out", out});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        expectOneLine(r);
+        if (!c.inErr.isEmpty())
+            EXPECT_TRUE(r.err.contains(c.inErr)) << r.err.toStdString();
+        const QString csv = QString::fromUtf8(readAll(out));
+        EXPECT_EQ(QFileInfo::exists(out), c.exitCode == 0);
+        for (const QString &t : c.inCsv)
+            EXPECT_TRUE(csv.contains(t)) << t.toStdString();
+        for (const QString &t : c.notInCsv)
+            EXPECT_FALSE(csv.contains(t)) << t.toStdString();
+    }
+}
+
+// --all: one file per map that has rows, one line per map, and an exit code
+// that tells whether any map failed.
+TEST_F(CliTool, AllWritesEveryMapWithRowsIntoTheFolder)
+{
+    const QString dir = path(QStringLiteral("all/novembro"));
+    const ToolRun r = run(kNovember + QStringList{"--all", "--out-dir", dir, "--format", "csv"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList maps = {"abate", "recebimento-interestadual", "recebimento-importacao", "vendas-interestadual",
+                              "vendas-internacional", "producao", "estoque", "verificacao"};
+    ASSERT_EQ(lines.size(), maps.size()) << r.out.toStdString();
+    for (int i = 0; i < maps.size(); ++i) {
+        SCOPED_TRACE(maps[i].toStdString());
+        const QString file = dir + QStringLiteral("/mapa-") + maps[i] + QStringLiteral(".csv");
+        if (maps[i] == QLatin1String("verificacao")) {
+            EXPECT_EQ(lines[i], "verificacao: sem dados");
+            EXPECT_FALSE(QFileInfo::exists(file));
+        } else {
+            EXPECT_TRUE(lines[i].startsWith(maps[i] + ": ") && lines[i].endsWith("gravado em " + file))
+                << lines[i].toStdString();
+            EXPECT_GT(readAll(file).count('\n'), 1);
+        }
+    }
+
+    // maps that fail: the others are still written, the exit code is the
+    // first failure's (a state is no country for the international map)
+    const QString refused = path(QStringLiteral("all/destino"));
+    const ToolRun d = run(kNovember + QStringList{"--all", "--out-dir", refused, "--format", "csv", "--destino", "SP"});
+    EXPECT_EQ(d.exitCode, 2) << d.out.toStdString();
+    EXPECT_TRUE(d.out.contains("vendas-internacional: falhou: País não encontrado!")) << d.out.toStdString();
+    EXPECT_TRUE(d.out.contains("estoque: falhou")) << d.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(refused + "/mapa-vendas-interestadual.csv"));
+    EXPECT_FALSE(QFileInfo::exists(refused + "/mapa-estoque.csv"));
+
+    EXPECT_EQ(run(kNovember + QStringList{"--all"}).exitCode, 2);
+    EXPECT_EQ(run(kNovember + QStringList{"--all", "--out-dir", dir, "--map", "abate"}).exitCode, 2);
+}
+
+// The stock map and the listing give the same bytes on both engines.
+TEST_F(CliTool, StockMapAndListingAreTheSameOnSqliteAndPostgres)
+{
+    DED_REQUIRE_PG();
+    const ded::test::ErpTestDb erp(ded::db::Engine::PostgreSql, /*withSchema=*/false);
+    const std::string conninfo = erp.where().toStdString();
+    ded::erp::createPgDemo(conninfo);
+    const QString dir = folder(QStringLiteral("stock-engines"));
+    const QStringList runs[] = {{"--map", "estoque"},
+                                {"--map", "verificacao", "--categoria-prod", "0", "--sif-em-branco"}};
+    for (const QStringList &args : runs) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const QString lite = dir + QStringLiteral("/sqlite.csv"), pg = dir + QStringLiteral("/pg.csv");
+        ASSERT_EQ(run(kNovember + args + QStringList{"--out", lite}).exitCode, 0);
+        const ToolRun r = run(kNovember + args + QStringList{"--pg", QString::fromStdString(conninfo), "--out", pg},
+                              Launch{.withDb = false});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(readAll(pg)), QString::fromUtf8(readAll(lite)));
+        EXPECT_GT(readAll(lite).count('\n'), 10);
+    }
+}

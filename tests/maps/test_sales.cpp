@@ -450,7 +450,8 @@ TEST_P(SalesQuery, StateCodeIsRefusedByTheInternationalMap)
 }
 
 // With the stock map ticked the sales sections open their queries for it and
-// show neither a report nor a warning, even when they have rows.
+// show neither a report nor a warning, even when they have rows: the stock
+// map (sales alone, every row at 0) is the one report of the press.
 TEST_P(SalesQuery, StockModeOpensBothQueriesAndOutputsNothing)
 {
     auto registry = report::makeMapRegistry();
@@ -466,9 +467,11 @@ TEST_P(SalesQuery, StockModeOpensBothQueriesAndOutputsNothing)
     try {
         report::runDriver(p, *registry, ports, report::OutputMode::Preview, &header);
     } catch (const ded::SilentAbort &) {
-        // the stock section aborts the press when it finds nothing
+        ADD_FAILURE() << "the stock map has the sales rows";
     }
-    EXPECT_EQ(rec.previewsCreated, 0);
+    EXPECT_EQ(rec.previewsCreated, 1);
+    EXPECT_TRUE(rec.events.filter("preview:").size() == 1 && rec.events.contains("preview:ppRelMapaEst"))
+        << rec.events.join(", ").toStdString();
     EXPECT_TRUE(rec.messages().filter("Vendas").isEmpty()) << rec.events.join(", ").toStdString();
     for (const char *name : {"vendas-interestadual", "vendas-internacional"}) {
         SCOPED_TRACE(name);

@@ -456,3 +456,61 @@ INSTANTIATE_TEST_SUITE_P(Engines, WindowPress, testing::Values(MapsEngine::Sqlit
                          ded::test::mapsEngineName);
 
 } // namespace
+
+namespace {
+
+// One finished product of SIF group 101 sold 40 kg in the month, with no
+// production or receipt: the stock map's row is 0.
+const QStringList kStockFixture = {
+    "insert into kelmo_ven.categoria_sif values (1, 'Carne bovina')",
+    "insert into kelmo_pec.inspecao_federal values (1, 101, 'Cortes bovinos')",
+    "insert into kelmo_mat.material (codigo_material, descricao, tipo_material, situacao) values (1, 'Acabado', 'P', 'D')",
+    "insert into kelmo_ven.produto (sequencial_produto, codigo_produto, codigo_material, descricao, "
+    "id_inspecao_federal, id_categoria_sif, comestivel) values (1, '100', 1, 'Picanha', 1, 1, 1)",
+    "insert into kelmo_ven.entidade (id_entidade, nome, uf) values (3, 'Cliente SP', 'SP')",
+    "insert into kelmo_fin.cliente values (100, 3, 'Cliente SP', 'SP')",
+    "insert into kelmo_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, situacao, data_faturamento) "
+    "values (1, 1, 100, 'F', '2026-11-05 00:00:00')",
+    "insert into kelmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
+    "quantidade_peso) values (1, 1, 1, 40)",
+};
+
+} // namespace
+
+// The visualise button with the stock map ticked, with the slaughter map
+// ticked too, then with "Verificar Produtos": each press previews one report.
+TEST_P(WindowPress, StockMapAndProductListingReachThePreview)
+{
+    dbx->exec(kStockFixture);
+    RecordingWindow &w = *window;
+    w.ckMapaEstoque->click();
+    w.clickVisualiza();
+    ASSERT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+    ASSERT_EQ(pages.documents.size(), 1u);
+    const QStringList stock = lastLines();
+    SCOPED_TRACE(stock.join('\n').toStdString());
+    EXPECT_EQ(ded::test::lineStartingWith(stock, "Mapa de Estoque"), "Mapa de Estoque");
+    EXPECT_EQ(ded::test::lineStartingWith(stock, "Destino:"), "Destino:|< Todos >|DED063");
+    EXPECT_EQ(ded::test::lineStartingWith(stock, "Carne bovina"), "Carne bovina|101|Cortes bovinos|ESTOQUE|SIM|0,000");
+    EXPECT_EQ(ded::test::lineStartingWith(stock, "TOTAL"), "TOTAL|0,000");
+
+    // the slaughter map ticked as well, with rows: it is the report of the press
+    w.ckMapaAbate->click();
+    EXPECT_TRUE(w.ckMapaEstoque->isChecked() && w.ckMapaVendas->isChecked());
+    w.clickVisualiza();
+    ASSERT_EQ(pages.documents.size(), 2u);
+    EXPECT_EQ(ded::test::lineStartingWith(lastLines(), "Mapa de Abate"), "Mapa de Abate");
+    EXPECT_TRUE(ded::test::lineStartingWith(lastLines(), "Mapa de Estoque").isEmpty());
+
+    w.ckProdutos->click();
+    EXPECT_FALSE(w.ckMapaEstoque->isChecked());
+    EXPECT_FALSE(w.ckMapaAbate->isChecked());
+    w.NumCategoriaProd->setValue(0);
+    w.clickVisualiza();
+    ASSERT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+    ASSERT_EQ(pages.documents.size(), 3u);
+    const QStringList listing = lastLines();
+    EXPECT_EQ(ded::test::lineStartingWith(listing, "Listagem de Produtos"),
+              "Listagem de Produtos - Inconsistências no Cadastro Categoria/Grupo SIF");
+    EXPECT_EQ(ded::test::lineStartingWith(listing, "100"), "100|Picanha|101|1|Carne bovina|SIM");
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Demo data of the product verification listing (demo_verificacao.cpp).
+#include "demo_sink.h"
+
+namespace ded::erp {
+
+void writeVerification(Sink &s);
+
+} // namespace ded::erp
