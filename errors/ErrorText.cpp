@@ -75,7 +75,7 @@ QString removeSecrets(const QString &text)
     out.replace(conninfo, kHidden + QLatin1Char(' '));
     // A password on its own, whatever separates it from its name.
     static const QRegularExpression password(
-        QStringLiteral(R"(\b(password|passwd|pwd|senha)\s*[=:]\s*(?:'(?:[^'\\]|\\.)*'|"[^"]*"|\S+))"),
+        QStringLiteral(R"(\b(password|passwd|pwd|senha)\s*[=:]\s*(?:'(?:[^'\\]|\\.)*'|"[^"]*"|[^\s;,&]+))"),
         QRegularExpression::CaseInsensitiveOption);
     out.replace(password, QStringLiteral("\\1=") + kHidden);
     return out;
