@@ -1,0 +1,202 @@
+// "Exportar" in the preview of the report window writes the files the
+// command-line tool writes for the same map and parameters: the PDF byte for
+// byte (but for its creation time), the CSV byte for byte, the XLSX cell for
+// cell. The save dialog proposes the map's title and period.
+#include "ModalSteps.h"
+#include "WindowTestSupport.h"
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Session.h"
+#include "erp/erp_connect.h"
+#include "erp/erp_db.h"
+#include "export/PreviewExport.h"
+#include "forms/Preview.h"
+#include "support/XlsxReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace ded;
+
+namespace ded::test {
+QStringList &handledErrors();
+}
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The PDF without its creation time (the one part that says when it was written).
+QByteArray withoutCreationDate(QByteArray pdf)
+{
+    static const QRegularExpression date(QStringLiteral(R"(/CreationDate \(D:\d{14}\))"));
+    QString text = QString::fromLatin1(pdf);
+    text.replace(date, QStringLiteral("/CreationDate (D:00000000000000)"));
+    return text.toLatin1();
+}
+
+class PreviewExport : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<QTemporaryDir>();
+        erp::createSqliteDemo(s_dir->filePath(QStringLiteral("demo.db")).toStdString());
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    void SetUp() override
+    {
+        erp::ConnectOptions c;
+        c.where = s_dir->filePath(QStringLiteral("demo.db"));
+        conn = erp::openNative(c);
+        database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
+        database->attachHandle(conn->handle());
+        // The host's session works on company 1 (its logo heads the map).
+        db::setEmpresa(1);
+        window = std::make_unique<test::RecordingWindow>();
+        window->show();
+        window->cxDataInicial->setDate(QDate(2026, 11, 1));
+        window->cxDataFinal->setDate(QDate(2026, 11, 30));
+        db::Query *empresas = window->Q_Empresa();
+        ASSERT_NE(empresas, nullptr);
+        int company1 = -1;
+        for (int i = 0; i < empresas->recordCount() && company1 < 0; ++i) {
+            empresas->moveTo(i);
+            if (empresas->asInteger(QStringLiteral("codigo_empresa")) == 1)
+                company1 = i;
+        }
+        ASSERT_GE(company1, 0);
+        window->dbLookEmpresa->setCurrentIndex(company1);
+        empresas->moveTo(company1);     // the chosen company is the list's current row
+        window->NumSIF->setFocus();
+        window->ckMapaAbate->click();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        database.reset();
+        conn.reset();
+    }
+
+    // Presses "Visualiza", exports from the preview to `target` and closes
+    // the preview. Returns the name the save dialog proposed.
+    QString exportFromPreview(const QString &target)
+    {
+        QString proposed;
+        test::ModalSteps steps;
+        const int ran = steps.run(
+            {[&](QWidget *modal) {
+                 auto *preview = qobject_cast<TF_Preview *>(modal);
+                 ASSERT_NE(preview, nullptr);
+                 EXPECT_TRUE(preview->B_Exportar->isVisible());
+                 QMetaObject::invokeMethod(
+                     preview,
+                     [preview] {
+                         preview->B_Exportar->click();
+                         preview->close();
+                     },
+                     Qt::QueuedConnection);
+             },
+             [&](QWidget *modal) {
+                 auto *dialog = qobject_cast<QFileDialog *>(modal);
+                 ASSERT_NE(dialog, nullptr);
+                 if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                     proposed = name->text();
+                 dialog->selectFile(target);
+                 if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                     name->setText(target);
+                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+             }},
+            [&] { window->clickVisualiza(); });
+        EXPECT_EQ(ran, 2);
+        return proposed;
+    }
+
+    static QString runTool(const QString &out)
+    {
+        QProcess p;
+        p.start(QStringLiteral(DED063_MAP_EXE),
+                {"--db", s_dir->filePath(QStringLiteral("demo.db")), "--map", "abate", "--empresa", "1", "--inicio",
+                 "01/11/2026", "--fim", "30/11/2026", "--out", out});
+        p.waitForFinished(120000);
+        return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_dir;
+    std::unique_ptr<erp::NativeConnection> conn;
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<test::RecordingWindow> window;
+};
+
+std::unique_ptr<QTemporaryDir> PreviewExport::s_dir;
+
+} // namespace
+
+TEST_F(PreviewExport, FilesAreTheFilesOfTheCommandLineTool)
+{
+    const QString dir = s_dir->filePath(QStringLiteral("same"));
+    QDir().mkpath(dir);
+    for (const char *ext : {"pdf", "csv", "xlsx"}) {
+        SCOPED_TRACE(ext);
+        const QString fromPreview = dir + QStringLiteral("/preview.") + QLatin1String(ext);
+        const QString fromTool = dir + QStringLiteral("/tool.") + QLatin1String(ext);
+        const QString proposed = exportFromPreview(fromPreview);
+        EXPECT_EQ(proposed, QStringLiteral("Mapa de Abate 01-11-2026 a 30-11-2026.pdf"));
+        ASSERT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
+        ASSERT_EQ(runTool(fromTool), QString());
+        const QByteArray a = readAll(fromPreview), b = readAll(fromTool);
+        ASSERT_GT(a.size(), 100) << test::handledErrors().join('\n').toStdString();
+        if (QLatin1String(ext) == QLatin1String("pdf")) {
+            EXPECT_TRUE(a.startsWith("%PDF"));
+            EXPECT_EQ(withoutCreationDate(a), withoutCreationDate(b));
+        } else if (QLatin1String(ext) == QLatin1String("csv")) {
+            EXPECT_EQ(a, b);
+        } else if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
+            const test::Sheet x = test::readXlsx(fromPreview), y = test::readXlsx(fromTool);
+            EXPECT_EQ(x.sheetNames, y.sheetNames);
+            EXPECT_EQ(x.widths, y.widths);
+            ASSERT_EQ(x.cells.size(), y.cells.size());
+            for (const auto &[ref, cell] : x.cells) {
+                ASSERT_EQ(y.cells.count(ref), 1u) << ref.toStdString();
+                EXPECT_EQ(y.cells.at(ref).value, cell.value) << ref.toStdString();
+                EXPECT_EQ(y.cells.at(ref).format, cell.format) << ref.toStdString();
+                EXPECT_EQ(y.cells.at(ref).bold, cell.bold) << ref.toStdString();
+            }
+        }
+    }
+}
+
+TEST(PreviewExportNames, ProposedNameAndFormatOfTheChosenFile)
+{
+    exporter::PreviewExportInfo info{QStringLiteral("vendas-interestadual"), QStringLiteral("Mapa de Vendas Interestadual"),
+                                     QDate(2026, 2, 1), QDate(2026, 2, 28)};
+    EXPECT_EQ(exporter::proposedFileName(info), QStringLiteral("Mapa de Vendas Interestadual 01-02-2026 a 28-02-2026.pdf"));
+    info.caption = QStringLiteral("Mapa: A/B");
+    EXPECT_EQ(exporter::proposedFileName(info), QStringLiteral("Mapa- A-B 01-02-2026 a 28-02-2026.pdf"));
+
+    struct Case { const char *file; const char *filter; exporter::ReportFormat format; };
+    const Case cases[] = {
+        {"/tmp/a.pdf", "CSV (*.csv)", exporter::ReportFormat::Pdf},       // the suffix wins
+        {"/tmp/a.XLSX", "PDF (*.pdf)", exporter::ReportFormat::Xlsx},
+        {"/tmp/a.csv", "PDF (*.pdf)", exporter::ReportFormat::Csv},
+        {"/tmp/a", "Planilha XLSX (*.xlsx)", exporter::ReportFormat::Xlsx}, // no suffix: the filter
+        {"/tmp/a.txt", "CSV (*.csv)", exporter::ReportFormat::Csv},
+        {"/tmp/a", "", exporter::ReportFormat::Pdf},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(exporter::formatForFile(QString::fromUtf8(c.file), QString::fromUtf8(c.filter)), c.format) << c.file;
+}
