@@ -5,6 +5,7 @@
 #include "engine/Pipeline.h"
 #include "support/XlsxReader.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -203,3 +204,22 @@ TEST_F(WorkbookExport, WithoutAProgramToOpenItSaysWhereTheFileIs)
     EXPECT_TRUE(dlg.told[0].contains(QDir::toNativeSeparators(dlg.WorkbookPath()))) << dlg.told[0].toStdString();
     EXPECT_TRUE(QFileInfo::exists(dlg.WorkbookPath()));
 }
+
+namespace ded::test {
+
+// DED063_EXPORT_PNG=<folder>: the export windows as a person sees them.
+int grabExportWindows(const QString &folder)
+{
+    engine::MemoryRowSource rows({"CODIGO_EMPRESA", "DATA", "PESO", "DESCRICAO", "SIF"}, {});
+    TF_Export_Excel dlg;
+    dlg.setDataSet(&rows);
+    dlg.show();
+    dlg.lbOrigem->item(0)->setSelected(true);
+    dlg.lbOrigem->item(2)->setSelected(true);
+    dlg.SpeedButton1->click();
+    QApplication::processEvents();
+    dlg.grab().save(folder + QStringLiteral("/TF_Export_Excel.png"));
+    return 0;
+}
+
+} // namespace ded::test

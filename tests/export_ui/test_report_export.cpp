@@ -3,6 +3,7 @@
 // sheets of exportar_excel2, and opening the file.
 #include "export/PrintFormExport.h"
 #include "export/RelatorioExportar.h"
+#include "forms/Preview.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -249,3 +250,23 @@ TEST_F(ReportExport, ExcelByRecognisedTextWidensColumnsAndAsksBeforeReplacing)
     EXPECT_EQ(prompts.log, QStringList{QStringLiteral("ask:") + msg::kSobrescrever});
     EXPECT_EQ(readAll(path), before);
 }
+
+namespace ded::test {
+
+int grabReportExportWindows(const QString &folder)
+{
+    exporter::TF_RelatorioExportar w;
+    w.show();
+    w.caminho->setText(QStringLiteral("/home/usuario/Documentos/mapa"));
+    QApplication::processEvents();
+    w.grab().save(folder + QStringLiteral("/TF_RelatorioExportar.png"));
+    TF_Preview preview;
+    preview.setExportHandler([] {});
+    preview.resize(979, 300);
+    preview.show();
+    QApplication::processEvents();
+    preview.grab().save(folder + QStringLiteral("/TF_Preview_Exportar.png"));
+    return 0;
+}
+
+} // namespace ded::test
