@@ -314,6 +314,35 @@ TEST_P(ErrorDialogTest, FailingInconsistencyWindowStillEmptiesTheTable)
     EXPECT_EQ(recordedInconsistencies(), 0);
 }
 
+// "&Imprime" sends the listing to the printer, with the company and the
+// server's day in its header.
+TEST_P(ErrorDialogTest, ImprimePrintsTheListingOnThePrinter)
+{
+    addInconsistency(1, QDate(2026, 3, 1), 42, QStringLiteral("NFE"), QStringLiteral("77"), QStringLiteral("Sem conta"));
+    errors::gravaInconsistencia();
+    QStringList printed;
+    engine::DeviceType device = engine::DeviceType::Screen;
+    engine::Report::setPrinterHandler([&](engine::Report &r) {
+        device = r.deviceType;
+        const engine::Document doc = engine::generate(r);
+        for (const engine::Page &p : doc.pages)
+            for (const engine::Primitive &t : p.items)
+                if (t.kind == engine::Primitive::Text)
+                    printed << t.text;
+    });
+    {
+        errors::TF_ProcessarContabilizacaoInconsistencia window;
+        window.B_Imprime->click();
+    }
+    engine::Report::setPrinterHandler({});
+    errors::zeraInconsistencia();
+    EXPECT_EQ(device, engine::DeviceType::Printer);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Sem conta"))) << printed.join('|').toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("<Todas>")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("42")));
+    EXPECT_EQ(recordedInconsistencies(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ErrorDialogTest, test::bothEngines(), test::engineName);
 
 // The server ends the session under a live connection: the statement fails,
