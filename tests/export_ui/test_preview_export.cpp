@@ -1,7 +1,7 @@
 // "Exportar" in the preview of the report window writes the files the
-// command-line tool writes for the same map and parameters: the PDF byte for
-// byte (but for its creation time), the CSV byte for byte, the XLSX cell for
-// cell. The save dialog proposes the map's title and period.
+// command-line tool writes for the same map and parameters: the PDF and the
+// CSV byte for byte (both print at the moment SOURCE_DATE_EPOCH gives), the
+// XLSX cell for cell. The save dialog proposes the map's title and period.
 #include "ModalSteps.h"
 #include "WindowTestSupport.h"
 
@@ -12,6 +12,7 @@
 #include "erp/erp_db.h"
 #include "export/PreviewExport.h"
 #include "forms/Preview.h"
+#include "support/ErpTestDb.h"
 #include "support/XlsxReader.h"
 
 #include <QDir>
@@ -19,12 +20,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace ded;
 
@@ -40,28 +41,28 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// The PDF without its creation time (the one part that says when it was written).
-QByteArray withoutCreationDate(QByteArray pdf)
-{
-    static const QRegularExpression date(QStringLiteral(R"(/CreationDate \(D:\d{14}\))"));
-    QString text = QString::fromLatin1(pdf);
-    text.replace(date, QStringLiteral("/CreationDate (D:00000000000000)"));
-    return text.toLatin1();
-}
-
-class PreviewExport : public testing::Test {
+class PreviewExport : public testing::TestWithParam<db::Engine> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = std::make_unique<QTemporaryDir>();
-        erp::createSqliteDemo(s_dir->filePath(QStringLiteral("demo.db")).toStdString());
-    }
+    static void SetUpTestSuite() { s_dir = std::make_unique<QTemporaryDir>(); }
     static void TearDownTestSuite() { s_dir.reset(); }
 
     void SetUp() override
     {
+        DED_REQUIRE_ENGINE(GetParam());
+        // The window's pages and the tool's (which inherits the variable)
+        // print at the same moment.
+        qputenv("SOURCE_DATE_EPOCH", "1793786400");
         erp::ConnectOptions c;
-        c.where = s_dir->filePath(QStringLiteral("demo.db"));
+        c.engine = GetParam();
+        if (GetParam() == db::Engine::Sqlite) {
+            c.where = s_dir->filePath(QStringLiteral("demo.db"));
+            erp::createSqliteDemo(c.where.toStdString());
+        } else {
+            pg.emplace(db::Engine::PostgreSql, /*withSchema=*/false);
+            erp::createPgDemo(pg->where().toStdString());
+            c.where = pg->where();
+        }
+        where = c.where;
         conn = erp::openNative(c);
         database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
         database->attachHandle(conn->handle());
@@ -90,6 +91,8 @@ protected:
         window.reset();
         database.reset();
         conn.reset();
+        pg.reset();
+        qunsetenv("SOURCE_DATE_EPOCH");
     }
 
     // Presses "Visualiza", exports from the preview to `target` and closes
@@ -126,17 +129,20 @@ protected:
         return proposed;
     }
 
-    static QString runTool(const QString &out)
+    QString runTool(const QString &out) const
     {
         QProcess p;
+        const QString source = GetParam() == db::Engine::Sqlite ? QStringLiteral("--db") : QStringLiteral("--pg");
         p.start(QStringLiteral(DED063_MAP_EXE),
-                {"--db", s_dir->filePath(QStringLiteral("demo.db")), "--map", "abate", "--empresa", "1", "--inicio",
-                 "01/11/2026", "--fim", "30/11/2026", "--out", out});
+                {source, where, "--map", "abate", "--empresa", "1", "--inicio", "01/11/2026", "--fim", "30/11/2026",
+                 "--out", out});
         p.waitForFinished(120000);
         return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
     }
 
     static std::unique_ptr<QTemporaryDir> s_dir;
+    std::optional<test::ErpTestDb> pg;
+    QString where;
     std::unique_ptr<erp::NativeConnection> conn;
     std::unique_ptr<db::Database> database;
     std::unique_ptr<test::RecordingWindow> window;
@@ -146,9 +152,9 @@ std::unique_ptr<QTemporaryDir> PreviewExport::s_dir;
 
 } // namespace
 
-TEST_F(PreviewExport, FilesAreTheFilesOfTheCommandLineTool)
+TEST_P(PreviewExport, FilesAreTheFilesOfTheCommandLineTool)
 {
-    const QString dir = s_dir->filePath(QStringLiteral("same"));
+    const QString dir = s_dir->filePath(QStringLiteral("same-") + QString::fromStdString(test::engineName({GetParam(), 0})));
     QDir().mkpath(dir);
     for (const char *ext : {"pdf", "csv", "xlsx"}) {
         SCOPED_TRACE(ext);
@@ -162,7 +168,7 @@ TEST_F(PreviewExport, FilesAreTheFilesOfTheCommandLineTool)
         ASSERT_GT(a.size(), 100) << test::handledErrors().join('\n').toStdString();
         if (QLatin1String(ext) == QLatin1String("pdf")) {
             EXPECT_TRUE(a.startsWith("%PDF"));
-            EXPECT_EQ(withoutCreationDate(a), withoutCreationDate(b));
+            EXPECT_EQ(a, b);
         } else if (QLatin1String(ext) == QLatin1String("csv")) {
             EXPECT_EQ(a, b);
         } else if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
@@ -179,6 +185,8 @@ TEST_F(PreviewExport, FilesAreTheFilesOfTheCommandLineTool)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, PreviewExport, test::bothEngines(), test::engineName);
 
 TEST(PreviewExportNames, ProposedNameAndFormatOfTheChosenFile)
 {
