@@ -110,6 +110,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->setWordWrap(false);
     cxGrid1->verticalHeader()->hide();
     cxGrid1->verticalHeader()->setDefaultSectionSize(20);
+    // The column widths are those of an 8-point font.
+    QFont gridFont = cxGrid1->font();
+    gridFont.setPointSize(8);
+    cxGrid1->setFont(gridFont);
     DS_Inconsistencia = new InconsistenciaModel(this);
     cxGrid1->setModel(DS_Inconsistencia);
     QHeaderView *h = cxGrid1->horizontalHeader();
