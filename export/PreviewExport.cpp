@@ -1,5 +1,6 @@
 #include "PreviewExport.h"
 
+#include "PrintFormExport.h"
 #include "forms/Guard.h"
 
 #include <QDir>
@@ -61,7 +62,8 @@ QString exportFromPreview(QWidget *parent, engine::Report &report, const Preview
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The dialog asks before replacing a file.
+    // The replacement question is the module's own, in its words.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(proposedFileName(info));
     // The proposed name follows the chosen type.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
@@ -80,10 +82,14 @@ QString exportFromPreview(QWidget *parent, engine::Report &report, const Preview
     if (!reportFormatFromSuffix(QFileInfo(path).suffix(), given))
         path += QLatin1Char('.') + reportFormatSuffix(format);
     lastFolder() = QFileInfo(path).absolutePath();
+    if (QFileInfo::exists(path)
+        && !exportPrompts().ask(parent, QMessageBox::Warning, QStringLiteral("Exportar"), msg::kSobrescrever))
+        return QString();
     {
         WaitCursor wait;
         writeReportFile(report, format, path, info.mapName, {}, printedAt);
     }
+    exportPrompts().tell(parent, QMessageBox::Information, QStringLiteral("Exportar"), msg::kExportado);
     return path;
 }
 

@@ -30,8 +30,9 @@ ReportFormat formatForFile(const QString &path, const QString &selectedFilter);
 QString exportFilters();
 
 // The save dialog (proposing proposedFileName() in `folder`, or the last
-// folder used), then the file. Returns the path written; empty when the user
-// cancelled. Failures propagate (the guard shows them in the error dialog);
+// folder used), the question before replacing a file, the file, and the
+// message that it was written. Returns the path written; empty when the user
+// cancelled or kept the earlier file. Failures propagate (the guard shows them in the error dialog);
 // an earlier file of that name is then left as it was.
 QString exportFromPreview(QWidget *parent, engine::Report &report, const PreviewExportInfo &info,
                           const QDateTime &printedAt, const QString &folder = QString());

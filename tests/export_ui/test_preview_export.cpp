@@ -11,6 +11,7 @@
 #include "erp/erp_connect.h"
 #include "erp/erp_db.h"
 #include "export/PreviewExport.h"
+#include "export/PrintFormExport.h"
 #include "forms/Preview.h"
 #include "support/ErpTestDb.h"
 #include "support/XlsxReader.h"
@@ -28,6 +29,24 @@
 #include <optional>
 
 using namespace ded;
+
+namespace {
+// The export's question and message, answered and recorded.
+class Prompts : public exporter::ExportPrompts {
+public:
+    QStringList log;
+    bool answer = true;
+    bool ask(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
+    {
+        log << QStringLiteral("ask:") + text;
+        return answer;
+    }
+    void tell(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
+    {
+        log << QStringLiteral("tell:") + text;
+    }
+};
+} // namespace
 
 namespace ded::test {
 QStringList &handledErrors();
@@ -52,6 +71,7 @@ protected:
         // The window's pages and the tool's (which inherits the variable)
         // print at the same moment.
         qputenv("SOURCE_DATE_EPOCH", "1793786400");
+        exporter::setExportPrompts(&prompts);
         erp::ConnectOptions c;
         c.engine = GetParam();
         if (GetParam() == db::Engine::Sqlite) {
@@ -93,6 +113,7 @@ protected:
         conn.reset();
         pg.reset();
         qunsetenv("SOURCE_DATE_EPOCH");
+        exporter::setExportPrompts(nullptr);
     }
 
     // Presses "Visualiza", exports from the preview to `target` and closes
@@ -143,6 +164,7 @@ protected:
     static std::unique_ptr<QTemporaryDir> s_dir;
     std::optional<test::ErpTestDb> pg;
     QString where;
+    Prompts prompts;
     std::unique_ptr<erp::NativeConnection> conn;
     std::unique_ptr<db::Database> database;
     std::unique_ptr<test::RecordingWindow> window;
@@ -160,8 +182,10 @@ TEST_P(PreviewExport, FilesAreTheFilesOfTheCommandLineTool)
         SCOPED_TRACE(ext);
         const QString fromPreview = dir + QStringLiteral("/preview.") + QLatin1String(ext);
         const QString fromTool = dir + QStringLiteral("/tool.") + QLatin1String(ext);
+        prompts.log.clear();
         const QString proposed = exportFromPreview(fromPreview);
         EXPECT_EQ(proposed, QStringLiteral("Mapa de Abate 01-11-2026 a 30-11-2026.pdf"));
+        EXPECT_EQ(prompts.log, QStringList{QStringLiteral("tell:") + exporter::msg::kExportado});
         ASSERT_TRUE(window->messages.isEmpty()) << window->messages.join('\n').toStdString();
         ASSERT_EQ(runTool(fromTool), QString());
         const QByteArray a = readAll(fromPreview), b = readAll(fromTool);
@@ -184,6 +208,27 @@ TEST_P(PreviewExport, FilesAreTheFilesOfTheCommandLineTool)
             }
         }
     }
+}
+
+// A file of that name is replaced only when the user says so.
+TEST_P(PreviewExport, NoToTheReplaceQuestionKeepsTheEarlierFile)
+{
+    const QString path = s_dir->filePath(QStringLiteral("existente.pdf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier file");
+    }
+    prompts.answer = false;
+    exportFromPreview(path);
+    EXPECT_EQ(prompts.log, QStringList{QStringLiteral("ask:") + exporter::msg::kSobrescrever});
+    EXPECT_EQ(readAll(path), QByteArray("earlier file"));
+    prompts.log.clear();
+    prompts.answer = true;
+    exportFromPreview(path);
+    EXPECT_EQ(prompts.log, (QStringList{QStringLiteral("ask:") + exporter::msg::kSobrescrever,
+                                        QStringLiteral("tell:") + exporter::msg::kExportado}));
+    EXPECT_TRUE(readAll(path).startsWith("%PDF"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PreviewExport, test::bothEngines(), test::engineName);
