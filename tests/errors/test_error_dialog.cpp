@@ -13,6 +13,7 @@
 #include "engine/Layout.h"
 #include "engine/Model.h"
 #include "forms/Guard.h"
+#include "report/ReportWindow.h"
 #include "support/ErpTestDb.h"
 
 #include <QApplication>
@@ -425,3 +426,40 @@ int grabErrorWindows(const QString &folder)
 }
 
 } // namespace ded::test
+
+// The server ends the session while the report window is open: pressing
+// "Visualiza" ends in the error dialog with the built-in text, never in a
+// message box with libpq's words.
+TEST(ErrorDialogPg, LostConnectionUnderTheReportWindowEndsInTheErrorDialog)
+{
+    DED_REQUIRE_PG();
+    test::ErpTestDb erp(db::Engine::PostgreSql);
+    erp.loadDemo();
+    auto conn = erp.connect();
+    db::Database database(QString::fromLatin1(db::kDataBase));
+    database.attachHandle(conn->handle());
+    report::TF_RMapa_SIGSIF_DED063 window;
+    window.show();
+    window.cxDataInicial->setDate(QDate(2026, 11, 1));
+    window.cxDataFinal->setDate(QDate(2026, 11, 30));
+    window.ckMapaAbate->click();
+    {
+        auto killer = erp.connect();
+        test::exec(*killer, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(PQbackendPID(conn->pg())));
+    }
+
+    errors::TF_Erro dlg;
+    const ErrorHandler previous = setErrorHandler([&](const std::exception &e) { dlg.Translate(e); });
+    QString shown, title;
+    const int windows = whileModal(
+        [&](QWidget *w) {
+            title = w->objectName();
+            shown = dlg.Memo1->toPlainText();
+        },
+        [&] { window.clickVisualiza(); });
+    setErrorHandler(previous);
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(title, dlg.objectName());
+    EXPECT_EQ(shown, errors::builtInMessage(errors::ErrorKind::ConnectionLost));
+    EXPECT_FALSE(dlg.sMensagemTecnica.isEmpty());
+}
