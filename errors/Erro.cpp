@@ -157,6 +157,13 @@ void TF_Erro::Translate(const std::exception &e)
 
 void TF_Erro::showError(const std::exception &e)
 {
+    // An error while this one is on screen (raised from a nested event loop)
+    // gets a dialog of its own rather than being lost.
+    if (isVisible()) {
+        TF_Erro another(parentWidget());
+        another.showError(e);
+        return;
+    }
     sMensagemTecnica = technicalText(e);
     Memo1->setPlainText(readableText(e, sMensagemTecnica));
     if (const QScreen *s = screen())

@@ -463,3 +463,44 @@ TEST(ErrorDialogPg, LostConnectionUnderTheReportWindowEndsInTheErrorDialog)
     EXPECT_EQ(shown, errors::builtInMessage(errors::ErrorKind::ConnectionLost));
     EXPECT_FALSE(dlg.sMensagemTecnica.isEmpty());
 }
+
+// A second error while the dialog is on screen is shown too, in a dialog of
+// its own, and the first one's text stays.
+TEST(ErrorDialogNested, SecondErrorWhileShowingIsNotLost)
+{
+    errors::TF_Erro dlg;
+    QStringList seen;
+    QTimer timer;
+    timer.setInterval(5);
+    int step = 0, waited = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *modal = qobject_cast<errors::TF_Erro *>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
+            return;
+        // Without a second dialog the first one is closed after a while, so
+        // that the case fails instead of waiting for ever.
+        if (step == 1 && modal == &dlg && ++waited > 400) {
+            step = 3;
+            dlg.SpeedButton1->click();
+            return;
+        }
+        if (step == 0 && modal == &dlg) {
+            step = 1;
+            seen << modal->sMensagemTecnica;
+            QMetaObject::invokeMethod(
+                &dlg, [&dlg] { dlg.Translate(std::runtime_error("segundo erro")); }, Qt::QueuedConnection);
+        } else if (step == 1 && modal != &dlg) {
+            step = 2;
+            seen << modal->sMensagemTecnica;
+            modal->SpeedButton1->click();
+        } else if (step == 2 && modal == &dlg) {
+            step = 3;
+            seen << modal->sMensagemTecnica;
+            modal->SpeedButton1->click();
+        }
+    });
+    timer.start();
+    dlg.Translate(std::runtime_error("primeiro erro"));
+    timer.stop();
+    EXPECT_EQ(seen, (QStringList{"primeiro erro", "segundo erro", "primeiro erro"}));
+}
