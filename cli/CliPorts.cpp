@@ -8,6 +8,7 @@
 #include "engine/PdfWriter.h"
 #include "export/AtomicFile.h"
 #include "export/DataExport.h"
+#include "export/ReportFile.h"
 #include "export/ExportError.h"
 
 #include <cstdio>
@@ -37,20 +38,6 @@ private:
     CliPorts &m_ports;
 };
 
-// Puts the report's pipeline back however the layout ends.
-class PipelineSwap {
-public:
-    PipelineSwap(engine::Report &report, engine::RowSource *source)
-        : m_report(report), m_saved(report.pipeline())
-    {
-        m_report.setPipeline(source);
-    }
-    ~PipelineSwap() { m_report.setPipeline(m_saved); }
-
-private:
-    engine::Report &m_report;
-    engine::RowSource *m_saved;
-};
 } // namespace
 
 std::unique_ptr<report::PreviewWindow> CliPorts::createPreview()
@@ -63,46 +50,12 @@ void CliPorts::print(engine::Report *report, const QString &reportName)
     if (!report)
         throw engine::EngineError(QStringLiteral("relatório %1 sem layout").arg(reportName));
     m_written = Written{m_mapName, 0, 0};
-    switch (m_format) {
-    case OutputFormat::Pdf: {
-        if (m_beforeLayout)
-            m_beforeLayout();
-        exporter::AtomicFile file(m_file);
-        file.open();
-        // Pages go to the file as they are laid out; an error of the report
-        // itself stays what it is, a failed write names the file. The rows
-        // are counted as the layout reads them: they are walked once.
-        engine::PdfWriter writer(file.device());
-        std::optional<engine::CountingRowSource> counted;
-        if (engine::RowSource *rows = report->pipeline())
-            counted.emplace(*rows);
-        try {
-            // The writer works on its own thread while the layout goes on.
-            engine::BackgroundSink background(writer);
-            PipelineSwap swap(*report, counted ? &*counted : nullptr);
-            engine::generate(*report, background);
-        } catch (const engine::EngineError &e) {
-            if (!writer.writeFailed()) throw;
-            // The file's own cause ("disco cheio"), not the writer's.
-            const QString cause = file.device().errorString();
-            throw exporter::ExportError(QStringLiteral("não foi possível gravar %1: %2")
-                                            .arg(m_file, cause.isEmpty() ? e.message() : cause));
-        }
-        file.commit();
-        m_written.rows = counted ? counted->count() : 0;
-        m_written.pages = writer.pageCount();
-        break;
-    }
-    case OutputFormat::Csv:
-    case OutputFormat::Xlsx: {
-        // The rows the report prints, in its order; throws when it has none.
-        const std::vector<exporter::Column> columns = exporter::reportColumns(*report);
-        engine::RowSource &rows = *report->pipeline();
-        m_written.rows = m_format == OutputFormat::Csv ? exporter::exportCsv(rows, columns, m_file)
-                                                       : exporter::exportXlsx(rows, columns, m_mapName, m_file);
-        break;
-    }
-    }
+    const exporter::ReportFormat format = m_format == OutputFormat::Pdf   ? exporter::ReportFormat::Pdf
+                                          : m_format == OutputFormat::Csv ? exporter::ReportFormat::Csv
+                                                                          : exporter::ReportFormat::Xlsx;
+    const exporter::ReportFileResult r = exporter::writeReportFile(*report, format, m_file, m_mapName, m_beforeLayout);
+    m_written.rows = r.rows;
+    m_written.pages = r.pages;
 }
 
 } // namespace ded::cli

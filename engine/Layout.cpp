@@ -166,7 +166,7 @@ public:
         m_doc.pageWidth = r.page.pageWidth();
         m_doc.pageHeight = r.page.pageHeight();
         m_doc.orientation = r.page.orientation;
-        m_doc.printedAt = at.isValid() ? at : QDateTime::currentDateTime();
+        m_doc.printedAt = at.isValid() ? at : defaultPrintTime();
         m_printDate = formatDateTime(m_doc.printedAt, QStringLiteral("dd/mm/yyyy"));
         m_printDateTime = formatDateTime(m_doc.printedAt, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
     }
@@ -802,6 +802,18 @@ private:
 };
 
 } // namespace
+
+QDateTime defaultPrintTime()
+{
+    bool ok = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").trimmed().toLongLong(&ok);
+    if (ok && epoch >= 0) {
+        // Whole seconds of the local clock, as a print time read from it would be.
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(epoch);
+        return QDateTime(at.date(), at.time());
+    }
+    return QDateTime::currentDateTime();
+}
 
 void generate(Report &report, PageSink &sink, const QDateTime &printedAt)
 {

@@ -100,8 +100,13 @@ public:
 
 // Calls the before-print handler, checks the fields, walks the pipeline once
 // and hands each page to the sink as it is finished. printedAt fixes the print
-// date (default: now).
+// date (default: defaultPrintTime()).
 void generate(Report &report, PageSink &sink, const QDateTime &printedAt = {});
+
+// The print time of pages generated without one: now, or the moment that
+// SOURCE_DATE_EPOCH gives (seconds since 1970-01-01 UTC, the common
+// convention for reproducible output), so that two runs give the same bytes.
+QDateTime defaultPrintTime();
 
 // The same, keeping every page in the returned document (preview, tests).
 Document generate(Report &report, const QDateTime &printedAt = {});

@@ -87,6 +87,9 @@ QFrame *TF_Preview::buildToolBar()
                          QStringLiteral("Fechar a janela"), QRect(0, 2, 65, 50));
     B_Imprime = speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                             QStringLiteral("Imprimir o relatório"), QRect(65, 2, 65, 50));
+    B_Exportar = speedButton(ToolBar1, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
+                             QStringLiteral("Exportar o relatório para PDF, planilha ou CSV"), QRect(130, 2, 65, 50));
+    B_Exportar->hide();
     ToolButton7 = new QFrame(ToolBar1);
     ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
     ToolButton7->setGeometry(130 + 3, 6, 2, 42);
@@ -198,6 +201,10 @@ void TF_Preview::buildPopupMenu()
     Zoom1 = action("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     PopupMenu1->addSeparator();
     Sair1 = action("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    Exportar1 = action("Exportar1", QStringLiteral("Exportar ..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+    PopupMenu1->removeAction(Exportar1);
+    PopupMenu1->insertAction(PopupMenu1->actions().at(1), Exportar1);   // after "Imprime"
+    Exportar1->setVisible(false);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -216,6 +223,10 @@ void TF_Preview::connectHandlers()
 
     connect(B_Imprime, &QToolButton::clicked, this, [this] { guarded([this] { B_ImprimeClick(); }); });
     connect(B_Sair, &QToolButton::clicked, this, [this] { guarded([this] { B_SairClick(); }); });
+    connect(B_Exportar, &QToolButton::clicked, this, [this] { guarded([this] { B_ExportarClick(); }); });
+    connect(Exportar1, &QAction::triggered, this, [this] {
+        if (m_exportHandler) B_Exportar->click();
+    });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { guarded([this] { ppViewer1->firstPage(); }); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { guarded([this] { ppViewer1->priorPage(); }); });
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { guarded([this] { ppViewer1->nextPage(); }); });
@@ -231,6 +242,24 @@ void TF_Preview::Execute(engine::Report &report)
 {
     ppViewer1->setReport(&report);
     exec();
+}
+
+void TF_Preview::setExportHandler(std::function<void()> handler)
+{
+    m_exportHandler = std::move(handler);
+    const bool on = bool(m_exportHandler);
+    B_Exportar->setVisible(on);
+    Exportar1->setVisible(on);
+    // The divider and the paging and zoom panels make room for the button.
+    const int shift = on ? 65 : 0;
+    ToolButton7->move(130 + 3 + shift, ToolButton7->y());
+    Panel4->move(138 + shift, Panel4->y());
+}
+
+void TF_Preview::B_ExportarClick()
+{
+    if (m_exportHandler)
+        m_exportHandler();
 }
 
 void TF_Preview::installAsScreenDevice()

@@ -6,6 +6,7 @@
 #include "engine/Viewer.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -27,6 +28,10 @@ public:
     // field is first entered (it is first in tab order).
     void Execute(engine::Report &report);
 
+    // Shows the "Exportar" button and menu entry, which run `handler` (the
+    // report on screen written to a file). Without a handler they stay hidden.
+    void setExportHandler(std::function<void()> handler);
+
     // Makes Report::print() with the Screen device open a preview window.
     static void installAsScreenDevice();
 
@@ -39,6 +44,7 @@ public:
     QToolButton *B_Imprime = nullptr;
     QFrame *ToolButton7 = nullptr;
     QToolButton *B_Sair = nullptr;
+    QToolButton *B_Exportar = nullptr;   // hidden without an export handler
     QFrame *Panel4 = nullptr;
     QFrame *Panel2 = nullptr;
     QToolButton *SpeedButton3 = nullptr;
@@ -54,6 +60,7 @@ public:
     QAction *Irparapgina1 = nullptr;
     QAction *Zoom1 = nullptr;
     QAction *Sair1 = nullptr;
+    QAction *Exportar1 = nullptr;        // Ctrl+E, with B_Exportar
     QComboBox *AdrockComboBox1 = nullptr;
 
     // The report has been sent through to the viewer since the window was shown.
@@ -69,6 +76,7 @@ public:
     void SpeedButton2Click() { B_SairClick(); }
     void B_ImprimeClick();
     void B_SairClick();
+    void B_ExportarClick();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -83,6 +91,7 @@ private:
     QFrame *buildStatusLine();
     void buildPopupMenu();
     void connectHandlers();
+    std::function<void()> m_exportHandler;
 };
 
 } // namespace ded

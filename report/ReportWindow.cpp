@@ -744,6 +744,7 @@ void TF_RMapa_SIGSIF_DED063::B_VisualizaClick(QObject *sender)
     const MapParams params = snapshot();
     if (params.codigoEmpresa == 0)
         refuse(msg::kSemEmpresa, dbLookEmpresa);
+    m_widgetOutput->setExportContext(&m_mapRegistry, params);
     DriverPorts ports{*this, *m_output, *this};
     runDriver(params, m_mapRegistry, ports, modeForSender(sender));
 }

@@ -5,6 +5,7 @@
 #include "db/Kelmo.h"
 #include "engine/Printer.h"
 #include "erp/erp_connect.h"
+#include "errors/Erro.h"
 #include "forms/Guard.h"
 #include "forms/Language.h"
 #include "forms/MessageTexts.h"
@@ -32,8 +33,8 @@ char *g_argv[] = {g_arg0, nullptr};
 QApplication *g_ownApp = nullptr;
 
 // Module-wide objects, in creation order: the four search dialogs (held in
-// lookup/SharedDialogs), then the data module. The error dialog joins the
-// list when it is built.
+// lookup/SharedDialogs), the error dialog, then the data module.
+errors::TF_Erro *g_erro = nullptr;
 TDataModule_Library *g_dataModule = nullptr;
 
 // Report windows opened non-modally live until libExit.
@@ -109,8 +110,10 @@ void startUp()
     erp::installConnectionSetup();
     // Reports printed to the "Printer" device go to the print dialog.
     engine::installPrinterDevice();
-    // Module-wide objects, in order: the search dialogs, then the data module.
+    // Module-wide objects, in order: the search dialogs, the error dialog,
+    // then the data module.
     lookup::createSharedDialogs();
+    g_erro = new errors::TF_Erro();
     g_dataModule = new TDataModule_Library(hostExecutableDir());
     // Short date format of the module: dd/MM/yyyy with Brazilian separators.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -120,8 +123,11 @@ void doVovo(const Ded063DbHandle *handle)
 {
     if (!g_dataModule)
         startUp();
-    // Errors that reach the event loop go to the module's handler; the
-    // default one is a plain message box until the error dialog is in place.
+    // Errors that reach the module's guard go to the error dialog.
+    setErrorHandler([](const std::exception &e) {
+        if (g_erro)
+            g_erro->Translate(e);
+    });
     db::Database &database = g_dataModule->Database1();
     database.close();                      // datasets closed, foreign handle detached
     if (!handle) {
@@ -202,6 +208,10 @@ void libExit()
 
     // Each reference is cleared before its object is released.
     lookup::releaseSharedDialogs();
+    setErrorHandler({});
+    errors::TF_Erro *erro = g_erro;
+    g_erro = nullptr;
+    delete erro;
     TDataModule_Library *dm = g_dataModule;
     g_dataModule = nullptr;
     delete dm;
@@ -214,6 +224,7 @@ void libExit()
 }
 
 TDataModule_Library *dataModule() { return g_dataModule; }
+errors::TF_Erro *errorDialog() { return g_erro; }
 QWidget *lastReportWindow() { return g_lastWindow.data(); }
 
 int liveReportWindows()

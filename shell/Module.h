@@ -12,6 +12,9 @@ class QWidget;
 namespace ded {
 class TDataModule_Library;
 }
+namespace ded::errors {
+class TF_Erro;
+}
 
 namespace ded::shell {
 
@@ -40,6 +43,7 @@ void libExit();
 
 // Module-wide objects (null before start-up and after libExit).
 TDataModule_Library *dataModule();
+errors::TF_Erro *errorDialog();
 QWidget *lastReportWindow();
 int liveReportWindows();
 

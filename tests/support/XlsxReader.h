@@ -29,7 +29,8 @@ inline QByteArray unzip(const QString &file, const QString &member)
     return p.readAllStandardOutput();
 }
 
-inline Sheet readXlsx(const QString &file)
+// sheetNo: the worksheet to read, 1 for the first.
+inline Sheet readXlsx(const QString &file, int sheetNo = 1)
 {
     Sheet sheet;
     QStringList shared;
@@ -60,7 +61,7 @@ inline Sheet readXlsx(const QString &file)
             xfs.emplace_back(a.value("numFmtId").toString(), a.value("fontId").toInt());
     }
 
-    QXmlStreamReader ws(unzip(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader ws(unzip(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheetNo)));
     QString ref, type;
     int style = 0;
     while (!ws.atEnd()) {
