@@ -1,6 +1,7 @@
 // The host's PostgreSQL connection dies under the module (the server ends
 // its session). The module reports a lost connection, never logs in by
 // itself, and works again on the same handle once the host has reset it.
+#include "errors/Erro.h"
 #include "PageTexts.h"
 
 #include "db/Database.h"
@@ -139,9 +140,14 @@ TEST_F(HostConnectionLoss, WindowPressesReportTheLossAndPrintAfterTheReset)
         QTimer timer;
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 shown << box->text();
                 box->accept();
+            } else if (auto *erro = qobject_cast<ded::errors::TF_Erro *>(modal); erro && erro->isVisible()) {
+                // The error dialog: what the error said, before its readable text.
+                shown << erro->sMensagemTecnica;
+                erro->accept();
             }
         });
         timer.start();
