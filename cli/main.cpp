@@ -15,9 +15,10 @@
 #include "erp/erp_connect.h"
 #include "export/AtomicFile.h"
 #include "export/ExportError.h"
-#include "report/Driver.h"
-#include "report/MapRegistry.h"
-#include "report/PageHeader.h"
+#include "driver/Driver.h"
+#include "driver/MapRegistry.h"
+#include "maps/Registry.h"
+#include "driver/PageHeader.h"
 
 #include <QCommandLineParser>
 #include <QDate>
@@ -592,7 +593,7 @@ int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
         conn = openPostgres(o);
     }
     ded::db::Database database(QString::fromLatin1(ded::db::kDataBase));
-    database.attachHandle(conn->handle());
+    database.attachHandle(conn->dbHandle());
 
     checkCompany(o.params);
     checkLine(o.params);
@@ -614,7 +615,7 @@ int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
 int run(const QStringList &args, GuiOnDemand &gui)
 {
     try {
-        auto maps = ded::report::makeMapRegistry();
+        auto maps = ded::maps::makeMapRegistry();
         // The help text names the program through the application object.
         if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")) ||
             args.contains(QStringLiteral("-?")))

@@ -61,17 +61,16 @@ void Database::setParams(const QStringList &lines) {
     m_params = lines;
 }
 
-void Database::attachHandle(const Ded063DbHandle &handle) {
+void Database::attachHandle(const NativeHandle &handle) {
     if (!handle.native)
         throw DbError(QStringLiteral("Null database handle"));
-    if (handle.engine != DED063_ENGINE_SQLITE && handle.engine != DED063_ENGINE_POSTGRESQL)
-        throw DbError(QStringLiteral("Unknown database engine %1 in handle").arg(handle.engine));
+    if (handle.engine != Engine::Sqlite && handle.engine != Engine::PostgreSql)
+        throw DbError(QStringLiteral("Unknown database engine %1 in handle").arg(int(handle.engine)));
     close();
-    const bool lite = handle.engine == DED063_ENGINE_SQLITE;
+    const bool lite = handle.engine == Engine::Sqlite;
     std::unique_ptr<Backend> backend =
         lite ? makeSqliteBackend(handle.native, false) : makePgBackend(handle.native, false);
-    runConnectionSetup({lite ? Engine::Sqlite : Engine::PostgreSql, handle.native,
-                        Origin::Adopted, QString()});
+    runConnectionSetup({handle.engine, handle.native, Origin::Adopted, QString()});
     m_backend = std::move(backend);
     m_foreign = true;
 }

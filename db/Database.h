@@ -19,8 +19,8 @@
 // connection setup hook (ConnectionSetup.h); an own login then runs the
 // after-connect hook. A failing hook closes the new connection again (an
 // adopted one is only forgotten) and the error reaches the caller.
+#include "ConnectionSetup.h"
 #include "DbError.h"
-#include "../include/ded063.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,9 +56,8 @@ public:
 
     // Adopts the host's connection (closing any connection held before) and
     // runs the connection setup hook on it (Origin::Adopted). Throws DbError
-    // for an unknown engine or a null native pointer. The after-connect hook
-    // does not run.
-    void attachHandle(const Ded063DbHandle &handle);
+    // for a null native pointer. The after-connect hook does not run.
+    void attachHandle(const NativeHandle &handle);
     // Forgets the adopted connection without closing it.
     void detachHandle();
     bool hasForeignHandle() const;

@@ -1,10 +1,10 @@
 #pragma once
 // A map is data plus a little code: its statement in a .sql resource
 // (maps/sql/<name>.sql), a binding function from the parameter snapshot, its
-// report template (templates/<report>.report), the header texts it sets and
+// report template (maps/templates/<report>.report), the header texts it sets and
 // one line in maps/Registry.cpp. SqlMapSection runs every map the same way:
 // close, statement of this press, bind, header texts, open.
-#include "report/MapSection.h"
+#include "driver/MapSection.h"
 
 #include <QStringList>
 #include <functional>

@@ -4,7 +4,7 @@
 // (a movement at 23:59:59.999 included). The bounds are calendar dates, bound
 // as dates: no local time of day is involved. Statements compare
 //     col >= :data_inicial and col < :data_final_excl
-#include "report/MapParams.h"
+#include "driver/MapParams.h"
 
 #include <QDate>
 

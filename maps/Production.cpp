@@ -5,7 +5,7 @@
 #include "db/Query.h"
 #include "db/SqlMarkers.h"
 #include "engine/Model.h"
-#include "report/Ports.h"
+#include "driver/Ports.h"
 
 #include <QLocale>
 #include <cmath>

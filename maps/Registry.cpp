@@ -20,4 +20,17 @@ std::vector<std::unique_ptr<report::MapSection>> standardSections()
     return out;
 }
 
+void addStandardSections(report::MapRegistry &registry)
+{
+    for (auto &section : standardSections())
+        registry.add(std::move(section));
+}
+
+std::unique_ptr<report::MapRegistry> makeMapRegistry()
+{
+    auto registry = std::make_unique<report::MapRegistry>();
+    addStandardSections(*registry);
+    return registry;
+}
+
 } // namespace ded::maps

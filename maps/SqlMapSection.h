@@ -2,8 +2,8 @@
 // The common section of every map: one query on Data_Base, one report whose
 // pipeline reads that query, run from a MapDefinition.
 #include "MapDefinition.h"
+#include "QueryRowSource.h"
 #include "db/Query.h"
-#include "engine/Pipeline.h"
 
 #include <memory>
 
@@ -45,7 +45,7 @@ private:
     MapDefinition m_def;
     QStringList m_stored;
     db::Query m_query;
-    engine::QueryRowSource m_rows;
+    QueryRowSource m_rows;
     std::unique_ptr<engine::Report> m_report;
 };
 

@@ -9,7 +9,7 @@
 #include "forms/Language.h"
 #include "forms/MessageTexts.h"
 #include "lookup/SharedDialogs.h"
-#include "report/ReportWindow.h"
+#include "window/ReportWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -116,6 +116,15 @@ void startUp()
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
+db::NativeHandle adoptedHandle(const Ded063DbHandle &handle)
+{
+    static_assert(int(db::Engine::Sqlite) == DED063_ENGINE_SQLITE &&
+                  int(db::Engine::PostgreSql) == DED063_ENGINE_POSTGRESQL);
+    if (handle.engine != DED063_ENGINE_SQLITE && handle.engine != DED063_ENGINE_POSTGRESQL)
+        throw db::DbError(QStringLiteral("Unknown database engine %1 in handle").arg(handle.engine));
+    return {db::Engine(handle.engine), handle.native};
+}
+
 void doVovo(const Ded063DbHandle *handle)
 {
     if (!g_dataModule)
@@ -126,11 +135,12 @@ void doVovo(const Ded063DbHandle *handle)
     database.close();                      // datasets closed, foreign handle detached
     if (!handle)
         throw db::DbError(QStringLiteral("DOVovo: nenhum handle de banco de dados"));
-    database.attachHandle(*handle);
+    const db::NativeHandle native = adoptedHandle(*handle);
+    database.attachHandle(native);
     const QString lines = db::SincronizaSessao();
     database.detachHandle();
     database.setParams(lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n')));
-    database.attachHandle(*handle);
+    database.attachHandle(native);
 
     bool ok = false;
     const int language = paramValue(database.params(), QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);

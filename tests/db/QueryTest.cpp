@@ -180,8 +180,8 @@ TEST_P(QueryTest, ParameterListIsGuardedWhileAHandleIsAttached) {
 }
 
 TEST_P(QueryTest, AttachRejectsBadHandlesAndAliasesAreUnique) {
-    EXPECT_THROW(database->attachHandle(Ded063DbHandle{DED063_ENGINE_SQLITE, nullptr}), DbError);
-    EXPECT_THROW(database->attachHandle(Ded063DbHandle{7, native->handle().native}), DbError);
+    EXPECT_THROW(database->attachHandle(NativeHandle{ded::db::Engine::Sqlite, nullptr}), DbError);
+    EXPECT_THROW(database->attachHandle(NativeHandle{ded::db::Engine(7), native->handle().native}), DbError);
     EXPECT_THROW(Database("data_BASE"), DbError);
     EXPECT_EQ(Database::find("DATA_BASE"), database.get());
 }

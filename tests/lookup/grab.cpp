@@ -5,7 +5,7 @@
 #include "lookup/PesquisaGlobal.h"
 #include "lookup/PesquisaGlobal5Report.h"
 #include "lookup/SearchDialog.h"
-#include "report/CodeChecks.h"
+#include "window/CodeChecks.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -8,9 +8,9 @@
 #include "engine/Template.h"
 #include "lookup/SharedDialogs.h"
 #include "maps/Sales.h"
-#include "report/CodeChecks.h"
-#include "report/PageHeader.h"
-#include "report/ReportWindow.h"
+#include "window/CodeChecks.h"
+#include "driver/PageHeader.h"
+#include "window/ReportWindow.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -8,7 +8,7 @@ MapsDb::MapsDb(MapsEngine engine)
 {
     m_conn = m_erp.connect(engine == MapsEngine::Sqlite ? QStringLiteral("KELMO") : QString());
     m_database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
-    m_database->attachHandle(m_conn->handle());
+    m_database->attachHandle(m_conn->dbHandle());
 }
 
 MapsDb::~MapsDb()

@@ -1,3 +1,4 @@
+#include "maps/Registry.h"
 #include "MapsDb.h"
 
 #include "db/Query.h"
@@ -5,8 +6,8 @@
 #include "engine/Model.h"
 #include "maps/Production.h"
 #include "maps/SqlMapSection.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -401,7 +402,7 @@ TEST_P(ProductionQuery, ColumnsOfTheResult)
 // shown components, the warning of an empty period.
 TEST_P(ProductionQuery, SectionThroughTheDriver)
 {
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     report::RecordingPorts rec;
     auto ports = rec.ports();
     report::MapParams p = november();

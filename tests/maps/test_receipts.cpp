@@ -1,3 +1,4 @@
+#include "maps/Registry.h"
 #include "MapsDb.h"
 
 #include "db/Query.h"
@@ -6,8 +7,8 @@
 #include "engine/Pipeline.h"
 #include "maps/Receipts.h"
 #include "maps/SqlMapSection.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -377,7 +378,7 @@ TEST_P(ReceiptQuery, ColumnNamesAreTheSameOnEveryEngine)
 // produced, and nothing but open queries while the stock map is ticked.
 TEST_P(ReceiptQuery, SectionsThroughTheDriver)
 {
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     report::RecordingPorts rec;
     auto ports = rec.ports();
     report::MapParams p = baseParams();
@@ -452,7 +453,7 @@ TEST_P(ReceiptQuery, SectionsThroughTheDriver)
 // its columns in them.
 TEST_P(ReceiptQuery, StockModeLeavesTheQueriesOpen)
 {
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     report::RecordingPorts rec;
     auto ports = rec.ports();
     report::MapParams p = baseParams();
@@ -496,7 +497,7 @@ TEST_P(ReceiptQuery, StockModeLeavesTheQueriesOpen)
 TEST_P(ReceiptQuery, InterstateReportLaidOut)
 {
     ensureGuiApplication();
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     report::MapParams p = baseParams();
     p.ckMapaRecebimento = p.ckInterMapRec = true;
     p.ckImpMapRec = false;

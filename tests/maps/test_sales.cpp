@@ -1,3 +1,4 @@
+#include "maps/Registry.h"
 #include "MapsDb.h"
 
 #include "core/SilentAbort.h"
@@ -6,8 +7,8 @@
 #include "engine/Model.h"
 #include "maps/Sales.h"
 #include "maps/SqlMapSection.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -377,7 +378,7 @@ QStringList pageTexts(const engine::Document &doc)
 TEST_P(SalesQuery, SectionsThroughTheDriver)
 {
     ensureGuiApplication();
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     FixedHeaderSource header;
     struct Case {
         bool international;
@@ -437,7 +438,7 @@ TEST_P(SalesQuery, SectionsThroughTheDriver)
 // country code for the international one, which refuses a state.
 TEST_P(SalesQuery, StateCodeIsRefusedByTheInternationalMap)
 {
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     report::MapParams p = salesParams();
     p.ckInternacionalMapaVendas = true;
     p.ckEstadualMapaVendas = false;
@@ -453,7 +454,7 @@ TEST_P(SalesQuery, StateCodeIsRefusedByTheInternationalMap)
 // show neither a report nor a warning, even when they have rows.
 TEST_P(SalesQuery, StockModeOpensBothQueriesAndOutputsNothing)
 {
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     report::MapParams p = salesParams();
     p.numSIF = 0;
     p.ckMapaEstoque = true;

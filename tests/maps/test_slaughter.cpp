@@ -1,3 +1,4 @@
+#include "maps/Registry.h"
 #include "MapsDb.h"
 
 #include "db/Query.h"
@@ -5,9 +6,9 @@
 #include "maps/Slaughter.h"
 #include "maps/SqlMapSection.h"
 #include "engine/Model.h"
-#include "report/Driver.h"
+#include "driver/Driver.h"
 #include "support/RecordingPorts.h"
-#include "report/PageHeader.h"
+#include "driver/PageHeader.h"
 
 #include <gtest/gtest.h>
 #include <QRegularExpression>
@@ -295,7 +296,7 @@ TEST(SlaughterOrderSwitch, RepeatedSwitchesLeaveOneMarkerAndOneOrderLine)
 // a period with lots, the warning for a period without.
 TEST_P(SlaughterQuery, SectionThroughTheDriver)
 {
-    auto queries = report::makeMapRegistry();
+    auto queries = maps::makeMapRegistry();
     report::RecordingPorts rec;
     auto ports = rec.ports();
     report::MapParams p;

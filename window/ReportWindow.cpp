@@ -2,6 +2,7 @@
 #include "CodeChecks.h"
 
 #include "db/Database.h"
+#include "maps/Registry.h"
 #include "db/Query.h"
 #include "forms/Guard.h"
 #include "forms/MessageTexts.h"
@@ -186,7 +187,7 @@ TF_RMapa_SIGSIF_DED063::TF_RMapa_SIGSIF_DED063(QWidget *parent) : PrintFormBase(
     installCodeChecks(*this);
 
     // The maps of this window and the preview/printer.
-    addStandardSections(m_mapRegistry);
+    maps::addStandardSections(m_mapRegistry);
     m_widgetOutput = std::make_unique<WidgetOutput>(this);
     m_output = m_widgetOutput.get();
 }
