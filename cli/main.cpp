@@ -5,16 +5,15 @@
 #include "CliPorts.h"
 #include "LazyLibpq.h"
 
+#include "core/Error.h"
 #include "core/SilentAbort.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Kelmo.h"
 #include "db/Query.h"
 #include "db/Session.h"
-#include "engine/EngineError.h"
 #include "erp/erp_connect.h"
 #include "export/AtomicFile.h"
-#include "export/ExportError.h"
 #include "driver/Driver.h"
 #include "driver/MapRegistry.h"
 #include "maps/Registry.h"
@@ -105,6 +104,27 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &
         printLine(stderr, QStringLiteral("ded063-map: Qt: %1").arg(firstLine(text)));
     if (type == QtFatalMsg)
         std::abort();
+}
+
+// What a failure of each kind ends the run with, and the words before its message.
+int exitCodeFor(ded::ErrorKind kind)
+{
+    return kind == ded::ErrorKind::InvalidInput ? kBadOptions : kDbError;
+}
+
+QString errorPrefix(ded::ErrorKind kind)
+{
+    switch (kind) {
+    case ded::ErrorKind::Database:
+    case ded::ErrorKind::ConnectionLost:
+        return QStringLiteral("erro do banco de dados: ");
+    case ded::ErrorKind::Report:
+        return QStringLiteral("erro ao gerar o relatório: ");
+    case ded::ErrorKind::Output:
+    case ded::ErrorKind::InvalidInput:
+        break;
+    }
+    return QString();
 }
 
 struct Options {
@@ -629,15 +649,9 @@ int run(const QStringList &args, GuiOnDemand &gui)
         return f.code;
     } catch (const ded::SilentAbort &) {
         return kRejected;
-    } catch (const ded::db::DbError &e) {
-        printLine(stderr, QStringLiteral("ded063-map: erro do banco de dados: ") + firstLine(e.message()));
-        return kDbError;
-    } catch (const ded::exporter::ExportError &e) {
-        printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(e.message()));
-        return kDbError;
-    } catch (const ded::engine::EngineError &e) {
-        printLine(stderr, QStringLiteral("ded063-map: erro ao gerar o relatório: ") + firstLine(e.message()));
-        return kDbError;
+    } catch (const ded::Error &e) {
+        printLine(stderr, QStringLiteral("ded063-map: ") + errorPrefix(e.kind()) + firstLine(e.message()));
+        return exitCodeFor(e.kind());
     } catch (const std::exception &e) {
         printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(QString::fromUtf8(e.what())));
         return kDbError;
