@@ -39,6 +39,8 @@ struct MapDefinition {
     // or hidden, check boxes), after the header labels.
     std::function<void(engine::Report &, const report::SectionContext &)> prepareReport;
     report::HeaderComponents headerComponents;
+    // The map's command-line options (name, value, help, snapshot field, check).
+    QList<report::MapOption> options;
 
     std::optional<report::StockFeed> stockFeed;   // sections that feed the stock map
     bool abortsWhenEmpty = false;                 // the stock map

@@ -1,4 +1,5 @@
 #include "Production.h"
+#include "MapOptions.h"
 
 #include "Period.h"
 #include "db/Kelmo.h"
@@ -149,6 +150,7 @@ void prepareProductionReport(engine::Report &r, const report::MapParams &p)
 MapDefinition productionMap()
 {
     MapDefinition d;
+    d.options = sifFilterOptions() + productionOptions();
     d.position = 6;
     d.name = QStringLiteral("producao");
     d.caption = QStringLiteral("Mapa de Produção");

@@ -1,4 +1,5 @@
 #include "Receipts.h"
+#include "MapOptions.h"
 
 #include "Period.h"
 #include "db/Query.h"
@@ -55,6 +56,7 @@ MapDefinition receiptMap(const ReceiptComponents &c)
 {
     MapDefinition d;
     d.bind = bindReceipts;
+    d.options = sifFilterOptions() + receiptOptions();
     d.headerLabels = [c](const report::SectionContext &ctx) {
         return QList<std::pair<QString, QString>>{
             {c.empresa, ctx.texts.empresa},

@@ -1,4 +1,5 @@
 #include "Sales.h"
+#include "MapOptions.h"
 
 #include "Period.h"
 #include "db/Query.h"
@@ -63,6 +64,7 @@ void bindVendasInternacional(db::Query &q, const report::MapParams &p)
 MapDefinition vendasInterestadualMap()
 {
     MapDefinition d;
+    d.options = sifFilterOptions() + salesOptions();
     d.position = 4;
     d.name = QStringLiteral("vendas-interestadual");
     d.caption = QStringLiteral("Mapa de Vendas Interestadual");
@@ -93,6 +95,7 @@ MapDefinition vendasInterestadualMap()
 MapDefinition vendasInternacionalMap()
 {
     MapDefinition d;
+    d.options = sifFilterOptions() + salesOptions();
     d.position = 5;
     d.name = QStringLiteral("vendas-internacional");
     d.caption = QStringLiteral("Mapa de Vendas Internacional");

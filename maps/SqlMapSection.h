@@ -31,6 +31,7 @@ public:
     bool abortsWhenEmpty() const override { return m_def.abortsWhenEmpty; }
     bool continuesAfterOutput() const override { return m_def.continuesAfterOutput; }
     report::HeaderComponents headerComponents() const override { return m_def.headerComponents; }
+    QList<report::MapOption> options() const override { return m_def.options; }
 
     void open(const report::SectionContext &ctx) override;
     bool isEmpty() const override { return m_query.isEmpty(); }
