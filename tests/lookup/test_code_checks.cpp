@@ -75,6 +75,10 @@ TEST_P(CodeChecks, ExitCheckTable)
         {"NumSIF", "101", "lbGrupoSIF", "Carcaças bovinas", {}, "cxDataInicial"},
         {"NumSIF", "999", "lbGrupoSIF", "< Todos >", {"info:O Grupo SIF não foi encontrado!"}, "NumSIF"},
         {"NumSIF", "0", "lbGrupoSIF", "<Todos>", {}, "cxDataInicial"},
+        // codes are bound as numbers: past the column's range is simply not found
+        {"NumSIF", "2147483648", "lbGrupoSIF", "< Todos >", {"info:O Grupo SIF não foi encontrado!"}, "NumSIF"},
+        {"NumLote", "2147483648", "lbLote", "< Todos >", {}, "NumLote"},
+        {"NumOrdem", "2147483648", "lbOrdem", "< Todas >", {}, "NumOrdem"},
         {"NumCategoria", "2", "lbCategoria", "Suínos", {}, "cxDataInicial"},
         {"NumCategoria", "9", "lbCategoria", "< Todas >", {"info:Categoria SIF não encontrada!"}, "NumCategoria"},
         {"NumCategoria", "0", "lbCategoria", "<Todos>", {}, "cxDataInicial"},
