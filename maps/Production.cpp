@@ -168,7 +168,7 @@ MapDefinition productionMap()
     };
     d.headerComponents = {QStringLiteral("lblNomeUsuarioProducao"), QStringLiteral("ImageLogoProducao"),
                           QStringLiteral("ppLabel119")};
-    d.stockFeed = report::StockFeed{1, QStringLiteral("Data_Producao"), 1};
+    d.stockFeed = report::StockFeed{1, QStringLiteral("data_producao"), 1};
     return d;
 }
 

@@ -100,7 +100,7 @@ MapDefinition interstateReceiptMap()
     };
     d.headerComponents = {QStringLiteral("ppLabel26"), QStringLiteral("ppImageLogoRecEst"),
                           QStringLiteral("ppLabel19")};
-    d.stockFeed = report::StockFeed{2, QStringLiteral("DATA_RECEPCAO"), 1};
+    d.stockFeed = report::StockFeed{2, QStringLiteral("data_recepcao"), 1};
     return d;
 }
 
@@ -125,7 +125,7 @@ MapDefinition importReceiptMap()
     };
     d.headerComponents = {QStringLiteral("ppLabel64"), QStringLiteral("ppImageLogoRecImp"),
                           QStringLiteral("ppLabel42")};
-    d.stockFeed = report::StockFeed{3, QStringLiteral("DATA_RECEPCAO"), 1};
+    d.stockFeed = report::StockFeed{3, QStringLiteral("data_recepcao"), 1};
     return d;
 }
 

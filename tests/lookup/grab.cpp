@@ -17,7 +17,7 @@ namespace ded::test {
 int grabDialogs(const QString &folder)
 {
     QDir().mkpath(folder);
-    LookupDb::get(MapsEngine::Sqlite);
+    LookupDb::get(ded::db::Engine::Sqlite);
     bool ok = true;
     auto save = [&](QWidget *w, const char *name) {
         ok = w->grab().save(QDir(folder).filePath(QString::fromLatin1(name))) && ok;

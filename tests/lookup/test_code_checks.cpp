@@ -20,7 +20,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-using ded::test::MapsEngine;
 using ded::test::recorded;
 using ded::test::whileModal;
 
@@ -282,7 +281,7 @@ TEST_P(CodeChecks, SifGroupPickedByLookupReachesTheMapHeader)
     EXPECT_EQ(report->label(QStringLiteral("ppGrupoSIFVendEst")).text(), QStringLiteral("101 - Carcaças bovinas"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CodeChecks, testing::Values(MapsEngine::Sqlite, MapsEngine::Pg),
-                         ded::test::mapsEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CodeChecks, ded::test::bothEngines(),
+                         ded::test::engineName);
 
 } // namespace

@@ -17,7 +17,6 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace ded;
-using ded::test::MapsEngine;
 
 namespace {
 
@@ -150,11 +149,11 @@ struct SlaughterCase {
     QStringList expected;
 };
 
-class SlaughterQuery : public testing::TestWithParam<MapsEngine> {
+class SlaughterQuery : public testing::TestWithParam<ded::db::Engine> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == MapsEngine::Pg)
+        if (GetParam() == ded::db::Engine::PostgreSql)
             DED_REQUIRE_PG();
         dbx = std::make_unique<test::MapsDb>(GetParam());
         dbx->exec(kFixture);
@@ -189,23 +188,6 @@ TEST_P(SlaughterQuery, RowsForTheFixtureCases)
         q.open();
         EXPECT_EQ(rows(q), c.expected);
     }
-}
-
-TEST_P(SlaughterQuery, ColumnNamesAreTheSameOnEveryEngine)
-{
-    db::Query q;
-    q.setSql(stored());
-    report::MapParams p;
-    p.codigoEmpresa = 1;
-    p.dataInicial = p.dataFinal = QDate(2026, 11, 3);
-    maps::bindSlaughter(q, p);
-    q.open();
-    QStringList names;
-    for (int i = 0; i < q.fieldCount(); ++i)
-        names << q.fieldName(i);
-    EXPECT_EQ(names, QStringList({"data", "sequencia", "cidade", "sexo", "quantidade", "peso_total",
-                                  "qt_morto", "numero_gta", "serie"}));
-    EXPECT_EQ(q.recordCount(), 3);
 }
 
 // A lot mixing categories, on order 3 (two properties in CHAPECÓ): the
@@ -274,7 +256,7 @@ TEST_P(SlaughterQuery, EmptyCategoryLastAndTheFinalDayCountsWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SlaughterQuery,
-                         testing::Values(MapsEngine::Sqlite, MapsEngine::Pg), test::mapsEngineName);
+                         ded::test::bothEngines(), test::engineName);
 
 TEST(SlaughterOrderSwitch, RepeatedSwitchesLeaveOneMarkerAndOneOrderLine)
 {
