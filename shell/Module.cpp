@@ -58,19 +58,6 @@ QString hostExecutableDir()
     return QCoreApplication::applicationDirPath();
 }
 
-// Parameter lookup in "NAME=value" lines, names compared without regard to case.
-QString paramValue(const QStringList &lines, const QString &name)
-{
-    for (const QString &line : lines) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return QString();
-}
-
 // Shows a window modally and returns when it is closed or hidden by the
 // program. A hide that the window system reports on its own (the user
 // minimising the window) leaves the window open and the call waiting.
@@ -143,7 +130,7 @@ void doVovo(const Ded063DbHandle *handle)
     database.attachHandle(native);
 
     bool ok = false;
-    const int language = paramValue(database.params(), QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    const int language = database.param(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
     LangDispatcher::instance().setLanguage(ok ? language : 1);
 }
 
@@ -215,13 +202,5 @@ void libExit()
 
 TDataModule_Library *dataModule() { return g_dataModule; }
 QWidget *lastReportWindow() { return g_lastWindow.data(); }
-
-int liveReportWindows()
-{
-    int n = 0;
-    for (const auto &w : g_windows)
-        n += w ? 1 : 0;
-    return n;
-}
 
 } // namespace ded::shell

@@ -45,7 +45,6 @@ void libExit();
 // Module-wide objects (null before start-up and after libExit).
 TDataModule_Library *dataModule();
 QWidget *lastReportWindow();
-int liveReportWindows();
 
 // The message shown when the clocks disagree.
 inline const char *kClockMessage = "Data/hora do servidor é muito diferente do computador local.";
