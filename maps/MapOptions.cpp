@@ -28,7 +28,7 @@ MapOption option(const QString &name, OptionValue value, const QString &valueNam
 }
 
 // The line must be a slaughter line of the company the user works on.
-void checkSlaughterLine(MapParams &p, const QString &)
+void checkSlaughterLine(MapParams &p, const QString &typed)
 {
     if (p.idLinhaProducao == 0)
         return;
@@ -39,7 +39,7 @@ void checkSlaughterLine(MapParams &p, const QString &)
     q.open();
     if (q.isEmpty())
         refuse(QStringLiteral("linha de produção %1 não encontrada para a empresa %2")
-                   .arg(QString::number(p.idLinhaProducao, 'f', 0), QString::number(p.codigoEmpresa, 'f', 0)));
+                   .arg(typed.trimmed(), QString::number(p.codigoEmpresa, 'f', 0)));
     p.linhaDescricao = q.asString(QStringLiteral("descricao"));
 }
 

@@ -22,6 +22,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -330,6 +331,26 @@ TEST_F(CliTool, RunsThatLayOutNoPageNeedNoDisplayPlatform)
     }
     // The platform is really out of reach: a PDF with pages cannot be made.
     EXPECT_NE(run(kNovember + QStringList{"--out", dir + "/abate.pdf"}, noPlatform).exitCode, 0);
+}
+
+// A production order is looked up by its number alone, whatever its company,
+// as the window does: an order of another company is no refusal.
+TEST_F(CliTool, AnOrderOfAnotherCompanyIsNoRefusal)
+{
+    const QString db = path(QStringLiteral("orders.db"));
+    ded::erp::createSqliteDemo(db.toStdString());
+    sqlite3 *pcp = nullptr;
+    ASSERT_EQ(sqlite3_open(path(QStringLiteral("orders.kelmo_pcp.db")).toUtf8().constData(), &pcp), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pcp, "INSERT INTO tabela_pcp (id_tabela_pcp, codigo_empresa, descricao) "
+                                "VALUES (999999, 2, 'OP de outra empresa')", nullptr, nullptr, nullptr),
+              SQLITE_OK) << sqlite3_errmsg(pcp);
+    sqlite3_close(pcp);
+    const QString out = folder(QStringLiteral("orders")) + QStringLiteral("/o.csv");
+    const ToolRun r = run(kNovember + QStringList{"--db", db, "--map", "producao", "--ordem", "999999", "--out", out},
+                          Launch{.withDb = false});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
 }
 
 // The production map's options (their refusals are in the table above): the
