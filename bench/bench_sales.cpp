@@ -170,9 +170,9 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             row.queryS = bench::timed(o.repeat, [&] {
                 mapQ.close();
                 if (m.international)
-                    maps::bindVendasInternacional(mapQ, p);
+                    maps::bindInternationalSales(mapQ, p);
                 else
-                    maps::bindVendasInterestadual(mapQ, p);
+                    maps::bindInterstateSales(mapQ, p);
                 mapQ.open();
                 int n = 0;
                 for (; !mapQ.eof(); mapQ.next())

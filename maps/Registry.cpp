@@ -14,8 +14,8 @@ std::vector<std::unique_ptr<report::MapSection>> standardSections()
     out.push_back(std::make_unique<SqlMapSection>(slaughterMap()));
     out.push_back(std::make_unique<SqlMapSection>(interstateReceiptMap()));
     out.push_back(std::make_unique<SqlMapSection>(importReceiptMap()));
-    out.push_back(std::make_unique<SqlMapSection>(vendasInterestadualMap()));
-    out.push_back(std::make_unique<SqlMapSection>(vendasInternacionalMap()));
+    out.push_back(std::make_unique<SqlMapSection>(interstateSalesMap()));
+    out.push_back(std::make_unique<SqlMapSection>(internationalSalesMap()));
     out.push_back(std::make_unique<SqlMapSection>(productionMap()));
     return out;
 }

@@ -274,7 +274,7 @@ TEST_P(CodeChecks, SifGroupPickedByLookupReachesTheMapHeader)
     EXPECT_EQ(texts.categoriaSif, QStringLiteral("< Todas >"));
 
     // The interstate sales map's header line "Grupo SIF:" gets that text.
-    const ded::maps::MapDefinition sales = ded::maps::vendasInterestadualMap();
+    const ded::maps::MapDefinition sales = ded::maps::interstateSalesMap();
     std::unique_ptr<ded::engine::Report> report = ded::engine::loadTemplate(sales.reportName);
     for (const auto &[label, text] : sales.headerLabels(ded::report::SectionContext{params, texts, {}}))
         report->label(label).setText(text);

@@ -195,9 +195,9 @@ protected:
         db::Query q;
         q.setSql(maps::loadStatement(international ? "vendas_internacional.sql" : "vendas_interestadual.sql"));
         if (international)
-            maps::bindVendasInternacional(q, p);
+            maps::bindInternationalSales(q, p);
         else
-            maps::bindVendasInterestadual(q, p);
+            maps::bindInterstateSales(q, p);
         q.open();
         return rows(q, international);
     }

@@ -1,4 +1,4 @@
-// bench_producao: the production map on a large plant, on SQLite and (when a
+// bench_production: the production map on a large plant, on SQLite and (when a
 // server is given) PostgreSQL, in one run. For each engine and period it
 // times, min and median of --repeat runs:
 //   floor  a plain count/sum scan over the company's production lots and
@@ -13,7 +13,7 @@
 // and prints query and map as ratios to the floor, and the query as a ratio
 // to the floor read forward.
 //
-//     bench_producao [--days N] [--lots-per-day N] [--weighings-per-day N]
+//     bench_production [--days N] [--lots-per-day N] [--weighings-per-day N]
 //                    [--pg CONNINFO] [--month] [--repeat N] [--keep-pdf DIR]
 //
 // Peak memory (resident set) of the process is printed at the end.
@@ -64,8 +64,8 @@ struct Options {
 Options parse(int argc, char **argv)
 {
     Options o;
-    bench::parseOptions(argc, argv, "bench_producao",
-                        "usage: bench_producao [--days N] [--lots-per-day N] [--weighings-per-day N]\n"
+    bench::parseOptions(argc, argv, "bench_production",
+                        "usage: bench_production [--days N] [--lots-per-day N] [--weighings-per-day N]\n"
                         "                      [--pg CONNINFO] [--month] [--repeat N] [--keep-pdf DIR]\n",
                         {
                             {"--days", &o.days},
@@ -280,13 +280,13 @@ int main(int argc, char **argv)
 
     bench::WorkFolders folders(o.keepPdf);
     if (!folders.valid()) {
-        std::fprintf(stderr, "bench_producao: cannot create a temporary folder\n");
+        std::fprintf(stderr, "bench_production: cannot create a temporary folder\n");
         return 1;
     }
 
     std::vector<Row> rows;
     const int status = bench::runEngines(
-        "bench_producao", o.pg, [&] { runSqlite(o, folders.tmp(), folders.pdf(), rows); },
+        "bench_production", o.pg, [&] { runSqlite(o, folders.tmp(), folders.pdf(), rows); },
         [&] { runPg(o, folders.pdf(), rows); }, [&] { printTable(rows, o); });
     if (status != 0)
         return status;
