@@ -91,7 +91,6 @@ void checkCodeField(const char *name, MapParams &p, const QString &text)
         const std::optional<SalesLine> line = describeSalesLine(QString::number(code, 'f', 0));
         if (!line)
             refuse(notFound);
-        p.sequencialLinha = line->sequencial;
         p.*(f->description) = line->descricao;
         return;
     }

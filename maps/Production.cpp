@@ -87,7 +87,7 @@ void bindProduction(db::Query &q, const report::MapParams &p)
     optional("CODIGO_FAMILIA", p.numFamilia);
     optional("CODIGO_FAMILIA_REND", p.numFamiliaRend);
     if (p.numLinha != 0)   // the sales line's code is text in the ERP
-        q.setText(QStringLiteral("CODIGO_LINHA"), QString::number(p.numLinha, 'g', 15));
+        q.setText(QStringLiteral("CODIGO_LINHA"), QString::number(p.numLinha, 'f', 0));
 }
 
 void fillProductionLists(const report::MapParams &p, report::MessagePort *messages)

@@ -786,7 +786,6 @@ MapParams TF_RMapa_SIGSIF_DED063::snapshot() const
     p.lbLinha = lbLinha->text();
     p.numOrdem = NumOrdem->value();
     p.lbOrdem = lbOrdem->text();
-    p.sequencialLinha = sequencial_linha;
     p.ckVisualizaSobras = ckvisualizaSobras->isChecked();
     p.memoLinhaProdNao = memoLines(MemoLinhaProdNao);
     p.memoGrupoSIFNao = memoLines(MemoGrupoSIFNao);
