@@ -29,7 +29,8 @@ public:
     // The text of the failure (the engine's own for a database error); it
     // never contains a password.
     const QString &message() const { return m_message; }
-    // "SQLSTATE 23505" or "SQLITE 2067"; empty when no database gave a code.
+    // "SQLSTATE 23505" or "SQLITE 19/2067" (primary / extended result
+    // code); empty when no database gave a code.
     const QString &nativeCode() const { return m_code; }
     // The text the ERP's message function receives: the native code in front
     // of the message, as the server's own texts carry theirs
@@ -45,6 +46,9 @@ private:
 
 // The native codes as rawText() writes them.
 inline QString sqlStateCode(const QString &sqlState) { return QStringLiteral("SQLSTATE ") + sqlState; }
-inline QString sqliteCode(int extendedResultCode) { return QStringLiteral("SQLITE %1").arg(extendedResultCode); }
+inline QString sqliteCode(int extendedResultCode)
+{
+    return QStringLiteral("SQLITE %1/%2").arg(extendedResultCode & 0xff).arg(extendedResultCode);
+}
 
 } // namespace ded

@@ -200,7 +200,7 @@ TEST_P(QueryTest, FailuresCarryTheEnginesCode) {
         ins.execSql();
         FAIL() << "a duplicate key was accepted";
     } catch (const DbError &e) {
-        const QString code = pg ? QStringLiteral("SQLSTATE 23505") : QStringLiteral("SQLITE 2067");
+        const QString code = pg ? QStringLiteral("SQLSTATE 23505") : QStringLiteral("SQLITE 19/2067");
         EXPECT_EQ(e.kind(), ded::ErrorKind::Database);
         EXPECT_EQ(e.nativeCode(), code);
         EXPECT_TRUE(e.rawText().startsWith(code + QStringLiteral(": "))) << e.rawText().toStdString();
@@ -217,7 +217,7 @@ TEST_P(QueryTest, FailuresCarryTheEnginesCode) {
         bad.open();
         FAIL() << "a missing table was not reported";
     } catch (const DbError &e) {
-        EXPECT_EQ(e.nativeCode(), pg ? QStringLiteral("SQLSTATE 42P01") : QStringLiteral("SQLITE 1"));
+        EXPECT_EQ(e.nativeCode(), pg ? QStringLiteral("SQLSTATE 42P01") : QStringLiteral("SQLITE 1/1"));
     }
 }
 

@@ -112,7 +112,7 @@ TEST_P(Routines, ErrorMessagesOfRealConstraintViolations) {
     EXPECT_EQ(conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", sqlLiteral(other))), other);
     // The routine reads the module's code in front of a text in another language.
     const std::string coded = pg ? "SQLSTATE 23505: llave duplicada viola restricción de unicidad"
-                                 : "SQLITE 2067: restrição UNIQUE falhou";
+                                 : "SQLITE 19/2067: restrição UNIQUE falhou";
     const auto fromCode = conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", sqlLiteral(coded)));
     ASSERT_TRUE(fromCode);
     EXPECT_NE(fromCode->find("Registro duplicado"), std::string::npos) << *fromCode;
@@ -197,9 +197,12 @@ TEST(ErpMessages, RawTextsOfEachEngineMapToReadableMessages) {
         {"SQLSTATE 08006: conexão perdida", "conexão com o banco de dados foi perdida"},
         {"SQLSTATE 40P01: impasse detectado", "bloqueado"},
         {"SQLSTATE 42501: permissão negada para tabela empresa", "sem permissão"},
-        {"SQLITE 2067: restrição UNIQUE falhou: pais.id_pais", "Registro duplicado"},
-        {"SQLITE 1299: restrição NOT NULL falhou", "Campo obrigatório"},
-        {"SQLITE 5: banco ocupado", "bloqueado"},
+        {"SQLITE 19/2067: restrição UNIQUE falhou: pais.id_pais", "Registro duplicado"},
+        {"SQLITE 19/1299: restrição NOT NULL falhou", "Campo obrigatório"},
+        {"SQLITE 5/5: banco ocupado", "bloqueado"},
+        {"SQLITE 5/517: ocupado (instantâneo)", "bloqueado"},   // an extended code by its primary
+        {"SQLITE 10/266: erro de leitura", "Não foi possível acessar"},
+        {"SQLITE 19/19: restrição falhou", nullptr},            // which constraint: not said
         // A code without a rule is no other code's text.
         {"SQLSTATE 22003: valor fora do intervalo para o tipo integer", nullptr},
         {"Nenhuma informação encontrada", nullptr},
