@@ -2,7 +2,7 @@
 
 #include "core/SilentAbort.h"
 #include "engine/Model.h"
-#include "report/PageHeader.h"
+#include "driver/PageHeader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,7 +90,7 @@ WorkFolders::WorkFolders(const QString &keepPdf) : m_pdf(m_tmp.path())
 AttachedErp::AttachedErp(std::unique_ptr<erp::NativeConnection> conn)
     : m_conn(std::move(conn)), m_database(QString::fromLatin1(db::kDataBase))
 {
-    m_database.attachHandle(m_conn->handle());
+    m_database.attachHandle(m_conn->dbHandle());
 }
 
 std::unique_ptr<AttachedErp> AttachedErp::sqlite(const std::string &path)

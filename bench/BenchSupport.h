@@ -6,8 +6,8 @@
 // beside the tables (peak memory, load average, PDF pages).
 #include "db/Database.h"
 #include "erp/erp_connect.h"
-#include "report/MapParams.h"
-#include "report/Ports.h"
+#include "driver/MapParams.h"
+#include "driver/Ports.h"
 
 #include <QDate>
 #include <QGuiApplication>

@@ -27,8 +27,9 @@
 #include "maps/SqlMapSection.h"
 #include "maps/Stock.h"
 #include "maps/Verification.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "maps/Registry.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 
 #include <QDir>
 
@@ -117,7 +118,7 @@ void measure(const QString &engineName, const Options &o, const QString &pdfDir,
 
     // The five source statements as the stock press opens them.
     report::MapParams p = stockParams(o);
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     registry->find(QStringLiteral("estoque"))->tick(p);
     const report::HeaderTexts texts = report::headerTexts(p);
     std::vector<std::unique_ptr<engine::MemoryRowSource>> held;

@@ -155,7 +155,7 @@ int main(int argc, char **argv)
             throw std::runtime_error(err ? err : "cannot open");
         {
             db::Database database(QString::fromLatin1(db::kDataBase));
-            database.attachHandle({DED063_ENGINE_SQLITE, lite});
+            database.attachHandle({ded::db::Engine::Sqlite, lite});
             runEngine("SQLite", repeat);
         }
         sqlite3_close(lite);
@@ -170,7 +170,7 @@ int main(int argc, char **argv)
                 PGconn *conn = PQconnectdb(conninfo.c_str());
                 {
                     db::Database database(QString::fromLatin1(db::kDataBase));
-                    database.attachHandle({DED063_ENGINE_POSTGRESQL, conn});
+                    database.attachHandle({ded::db::Engine::PostgreSql, conn});
                     runEngine("PostgreSQL", repeat);
                 }
                 PQfinish(conn);

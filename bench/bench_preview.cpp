@@ -23,8 +23,9 @@
 #include "engine/PageStore.h"
 #include "erp/erp_connect.h"
 #include "erp_db.h"
-#include "report/Driver.h"
-#include "report/MapRegistry.h"
+#include "driver/Driver.h"
+#include "driver/MapRegistry.h"
+#include "maps/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -187,7 +188,7 @@ int child(const QString &mode, const std::string &db, int days)
     erp::installConnectionSetup();   // as the module sets up its connection
     const auto erpDb = bench::AttachedErp::sqlite(db);
     db::setEmpresa(1);
-    auto maps = report::makeMapRegistry();
+    auto maps = maps::makeMapRegistry();
     Figures f;
     ChildPorts ports(mode, f);
     auto driverPorts = ports.ports();

@@ -18,6 +18,7 @@
 // Without --pg the server of DED063_PG_CONNINFO is used; without either, only
 // SQLite runs. The PostgreSQL run creates its own database (ded_bench_<pid>_<n>)
 // and drops it at the end.
+#include "maps/Registry.h"
 #include "BenchSupport.h"
 #include "db/Query.h"
 #include "db/Session.h"
@@ -25,8 +26,8 @@
 #include "maps/Period.h"
 #include "maps/Receipts.h"
 #include "maps/SqlMapSection.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 
 #include <QDir>
 
@@ -164,7 +165,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             const QString pdf = QDir(pdfDir).filePath(QStringLiteral("%1-%2-%3.pdf")
                                                           .arg(map.name, engineName,
                                                                QString(period.label).replace(' ', '-')));
-            auto registry = report::makeMapRegistry();
+            auto registry = maps::makeMapRegistry();
             BenchPorts bench(pdf);
             auto ports = bench.ports();
             row.whole = timed(o.repeat, [&] {

@@ -20,6 +20,7 @@
 // Without --pg the server of DED063_PG_CONNINFO is used; without either, only
 // SQLite runs. The PostgreSQL run creates its own database (ded_bench_<pid>_<n>)
 // and drops it at the end.
+#include "maps/Registry.h"
 #include "BenchSupport.h"
 #include "db/Query.h"
 #include "db/Session.h"
@@ -27,8 +28,8 @@
 #include "maps/Period.h"
 #include "maps/Sales.h"
 #include "maps/SqlMapSection.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 
 #include <QDir>
 
@@ -169,9 +170,9 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             row.queryS = bench::timed(o.repeat, [&] {
                 mapQ.close();
                 if (m.international)
-                    maps::bindVendasInternacional(mapQ, p);
+                    maps::bindInternationalSales(mapQ, p);
                 else
-                    maps::bindVendasInterestadual(mapQ, p);
+                    maps::bindInterstateSales(mapQ, p);
                 mapQ.open();
                 int n = 0;
                 for (; !mapQ.eof(); mapQ.next())
@@ -182,7 +183,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
             const QString pdf = QDir(pdfDir).filePath(
                 QStringLiteral("%1-%2-%3.pdf").arg(m.name, engineName, QString(period.label).replace(' ', '-')));
-            auto registry = report::makeMapRegistry();
+            auto registry = maps::makeMapRegistry();
             BenchPorts bench(pdf);
             auto ports = bench.ports();
             row.mapS = bench::timed(o.repeat, [&] {

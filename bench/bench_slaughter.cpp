@@ -27,7 +27,7 @@
 #include "maps/Period.h"
 #include "maps/Slaughter.h"
 #include "maps/SqlMapSection.h"
-#include "report/Driver.h"
+#include "driver/Driver.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // The driver's ports without a window: messages go to stderr, one line each;
 // the map's output (preview or print alike) is written to one file, as PDF,
 // CSV or XLSX, whole or not at all.
-#include "report/Ports.h"
+#include "driver/Ports.h"
 
 #include <QString>
 #include <QStringList>

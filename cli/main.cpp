@@ -5,20 +5,22 @@
 #include "CliPorts.h"
 #include "LazyLibpq.h"
 
+#include "core/Error.h"
 #include "core/SilentAbort.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Kelmo.h"
 #include "db/Query.h"
 #include "db/Session.h"
-#include "engine/EngineError.h"
 #include "erp/erp_connect.h"
 #include "export/AtomicFile.h"
-#include "export/ExportError.h"
-#include "report/Driver.h"
-#include "report/MapRegistry.h"
-#include "report/PageHeader.h"
-#include "maps/Stock.h"
+#include "driver/CodeTable.h"
+#include "driver/Driver.h"
+#include "driver/MapOption.h"
+#include "driver/MapRegistry.h"
+#include "maps/Registry.h"
+#include "driver/PageHeader.h"
+#include "driver/ParamRules.h"
 
 #include <QCommandLineParser>
 #include <QDate>
@@ -70,9 +72,7 @@ const char *kHelp =
     "     --tipos value; unknown lot, family, group, yield family, sales line or production order;\n"
     "     invalid or reversed dates; --out naming a file of the database\n"
     "  3  database or output error (an earlier file at --out is left as it was)\n"
-    "  4  the parameters were refused by the map driver (message printed)\n"
-    "With --all: one line per map (written, \"sem dados\" or \"falhou\"); 0 when every map was written\n"
-    "or had no rows, else the code of the first map that failed.";
+    "  4  the parameters were refused by the map driver (message printed)";
 
 // A failure that ends the run: its exit code and its one line.
 struct Failure {
@@ -110,11 +110,40 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &
         std::abort();
 }
 
+// What a failure of each kind ends the run with, and the words before its message.
+int exitCodeFor(ded::ErrorKind kind)
+{
+    return kind == ded::ErrorKind::InvalidInput ? kBadOptions : kDbError;
+}
+
+QString errorPrefix(ded::ErrorKind kind)
+{
+    switch (kind) {
+    case ded::ErrorKind::Database:
+    case ded::ErrorKind::ConnectionLost:
+        return QStringLiteral("erro do banco de dados: ");
+    case ded::ErrorKind::Report:
+        return QStringLiteral("erro ao gerar o relatório: ");
+    case ded::ErrorKind::Output:
+    case ded::ErrorKind::InvalidInput:
+        break;
+    }
+    return QString();
+}
+
+// A check of a map's option against the database, with the option's text.
+struct OptionCheck {
+    std::function<void(MapParams &, const QString &)> check;
+    QString text;
+};
+
 struct Options {
     QString db, pg, user, out;
     // --all: every map into this folder, one file each
     bool all = false;
     QString outDir;
+    QString empresaText;                 // --empresa as typed
+    std::vector<OptionCheck> checks;     // in the order the maps declare them
     MapSection *map = nullptr;
     OutputFormat format = OutputFormat::Pdf;
     MapParams params;
@@ -127,15 +156,6 @@ QDate parseDate(const QString &text, const char *option)
         fail(kBadOptions, QStringLiteral("data inválida em --%1: \"%2\" (use dd/mm/aaaa)")
                               .arg(QLatin1String(option), text));
     return d;
-}
-
-double parseCode(const QString &text, const char *option)
-{
-    bool ok = false;
-    const qlonglong v = text.toLongLong(&ok);
-    if (!ok || v < 0)
-        fail(kBadOptions, QStringLiteral("código inválido em --%1: \"%2\"").arg(QLatin1String(option), text));
-    return double(v);
 }
 
 // --format, or the output file's extension.
@@ -171,56 +191,13 @@ MapSection *chooseMap(const MapRegistry &maps, const QString &name, MapParams &p
     return section;
 }
 
-// --situacao: the receipt maps' "Abertos" and "Encerrados" boxes.
-void parseSituacao(const QString &text, MapParams &p)
-{
-    p.chkAbertos = p.chkEncerrados = false;
-    if (text.trimmed().compare(QLatin1String("nenhuma"), Qt::CaseInsensitive) == 0)
-        return;
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        const QString s = part.trimmed().toLower();
-        if (s == QLatin1String("abertos"))
-            p.chkAbertos = true;
-        else if (s == QLatin1String("encerrados"))
-            p.chkEncerrados = true;
-        else
-            fail(kBadOptions, QStringLiteral("situação inválida em --situacao: \"%1\" (use abertos, encerrados ou nenhuma)")
-                                  .arg(part.trimmed()));
-    }
-}
-
-// --tipos: the receipt maps' six receipt-type boxes, by their type letter.
-void parseTipos(const QString &text, MapParams &p)
-{
-    const std::pair<QChar, bool MapParams::*> types[] = {
-        {QLatin1Char('E'), &MapParams::chkTransP},  {QLatin1Char('N'), &MapParams::chkRetEst},
-        {QLatin1Char('X'), &MapParams::chkTransTri}, {QLatin1Char('C'), &MapParams::chkComp},
-        {QLatin1Char('A'), &MapParams::chkRetArm},  {QLatin1Char('R'), &MapParams::chkProdRast},
-    };
-    for (const auto &t : types)
-        p.*(t.second) = false;
-    if (text.trimmed().compare(QLatin1String("nenhum"), Qt::CaseInsensitive) == 0)
-        return;
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        const QString s = part.trimmed().toUpper();
-        bool known = false;
-        for (const auto &t : types)
-            if (s.size() == 1 && s[0] == t.first) {
-                p.*(t.second) = true;
-                known = true;
-            }
-        if (!known)
-            fail(kBadOptions, QStringLiteral("tipo de recepção inválido em --tipos: \"%1\" (use E, N, X, C, A, R ou nenhum)")
-                                  .arg(part.trimmed()));
-    }
-}
-
 void listMaps(const MapRegistry &maps)
 {
     for (const auto &s : maps.sections())
         printLine(stdout, s->name() + QLatin1Char('\t') + s->caption());
 }
 
+// The tool's own options, then the options the maps declare (each once).
 struct CommandLine {
     QCommandLineParser parser;
     QCommandLineOption db{"db", "SQLite ERP database (main file).", "PATH", QStringLiteral("build/demo/demo.db")};
@@ -230,131 +207,39 @@ struct CommandLine {
     QCommandLineOption empresa{"empresa", "Company code.", "N"};
     QCommandLineOption inicio{"inicio", "First day, dd/mm/yyyy.", "DATE"};
     QCommandLineOption fim{"fim", "Last day, dd/mm/yyyy (counted whole).", "DATE"};
-    QCommandLineOption linha{"linha", "Slaughter line (0 = all).", "N", QStringLiteral("0")};
-    QCommandLineOption ordMun{"ordenar-municipio", "Sort each day by municipality."};
-    QCommandLineOption grupoSif{"grupo-sif", "SIF group: code of the federal inspection record (0 = all).", "N",
-                                QStringLiteral("0")};
-    QCommandLineOption categoria{"categoria", "SIF category (0 = all).", "N", QStringLiteral("0")};
-    QCommandLineOption destino{"destino",
-                               "Sales maps: destination, a state abbreviation for vendas-interestadual or a "
-                               "country code for vendas-internacional (empty = all).",
-                               "TEXT"};
-    QCommandLineOption situacao{"situacao",
-                                "Receipt maps: closing states, comma-separated: abertos, encerrados; \"nenhuma\" "
-                                "ticks neither (neither or both: every receipt).",
-                                "LIST", QStringLiteral("encerrados")};
-    QCommandLineOption tipos{"tipos",
-                             "Receipt maps: receipt types, comma-separated: E transferência produto, N retorno "
-                             "estoque, X transferência triangular, C compra de produtos, A retorno de armazenagem, "
-                             "R produto rastreado; \"nenhum\" ticks none (none or all six: every type).",
-                             "LIST", QStringLiteral("E,N,X,C,A,R")};
     QCommandLineOption out{"out", "File to write; replaced only when the new one is complete.", "FILE"};
     QCommandLineOption format{"format", "pdf, csv or xlsx; default: the extension of --out.", "FORMAT"};
     QCommandLineOption user{"user", "Database user (SQLite session user; PostgreSQL login).", "NAME"};
-    // Production map
-    QCommandLineOption tipoProducao{"tipo-producao",
-                                    "Production map: by-products from the stock ledger (automatica) or from "
-                                    "production-order items (manual); default automatica.",
-                                    "automatica|manual", QStringLiteral("automatica")};
-    QCommandLineOption linhasProducao{"linhas-producao",
-                                      "Production map: production lines to list, comma-separated (default: all).",
-                                      "N,N"};
-    QCommandLineOption naoLinhasProducao{"nao-linhas-producao",
-                                         "Production map: production lines not to list, comma-separated.", "N,N"};
-    QCommandLineOption naoGruposSif{"nao-grupos-sif", "Production map: SIF groups not to list, comma-separated.",
-                                    "N,N"};
-    QCommandLineOption lote{"lote", "Production map: lot parameter (0 = all).", "N", QStringLiteral("0")};
-    QCommandLineOption familia{"familia", "Production map: material family (0 = all).", "N", QStringLiteral("0")};
-    QCommandLineOption grupo{"grupo", "Production map: material group of --familia (0 = all).", "N",
-                             QStringLiteral("0")};
-    QCommandLineOption familiaRend{"familia-rendimento", "Production map: yield family (0 = all).", "N",
-                                   QStringLiteral("0")};
-    QCommandLineOption linhaVenda{"linha-venda", "Production map: sales line code (0 = all).", "N",
-                                  QStringLiteral("0")};
-    QCommandLineOption ordem{"ordem", "Production map: production order (0 = all).", "N", QStringLiteral("0")};
-    QCommandLineOption sobras{"sobras", "Production map: show the leftover column (Visualizar Sobras)."};
-    // Verification listing and the batch of a month (readListingAndBatchOptions)
-    QCommandLineOption grupoSifProd{"grupo-sif-prod", "Verification listing: SIF group (0 = all).", "N",
-                                    QStringLiteral("0")};
-    QCommandLineOption categoriaProd{"categoria-prod", "Verification listing: SIF category (0 = all; default 99999, as the window).", "N",
-                                     QStringLiteral("99999")};
-    QCommandLineOption sifEmBranco{"sif-em-branco",
-                                   "Verification listing: also the products whose SIF group is blank."};
     QCommandLineOption all{"all", "Every map that has rows for the period, one file each into --out-dir."};
     QCommandLineOption outDir{"out-dir", "Folder of --all: mapa-<map>.<format> for each map.", "DIR"};
+    QList<ded::report::MapOption> mapOptions;
 
-    CommandLine()
+    explicit CommandLine(const MapRegistry &maps) : mapOptions(ded::report::registryOptions(maps))
     {
         parser.setApplicationDescription(QString::fromUtf8(kHelp));
         parser.addHelpOption();
-        parser.addOptions({db, pg, map, listMaps, empresa, inicio, fim, linha, ordMun, grupoSif, categoria, destino,
-                           situacao, tipos, out, format, user});
-        parser.addOptions({tipoProducao, linhasProducao, naoLinhasProducao, naoGruposSif, lote, familia, grupo,
-                           familiaRend, linhaVenda, ordem, sobras});
-        parser.addOptions({grupoSifProd, categoriaProd, sifEmBranco, all, outDir});
+        parser.addOptions({db, pg, map, listMaps, empresa, inicio, fim, out, format, user, all, outDir});
+        for (const auto &o : mapOptions) {
+            if (o.value == ded::report::OptionValue::Flag)
+                parser.addOption(QCommandLineOption(o.name, o.help));
+            else
+                parser.addOption(QCommandLineOption(o.name, o.help, o.valueName, o.defaultValue));
+        }
+    }
+
+    // The option's text: its value, or "1" / "" for a flag.
+    QString text(const ded::report::MapOption &o) const
+    {
+        if (o.value == ded::report::OptionValue::Flag)
+            return parser.isSet(o.name) ? QStringLiteral("1") : QString();
+        return parser.value(o.name);
     }
 };
-
-// A comma-separated list of codes as the lines of a list field.
-QStringList parseCodeList(const QString &text, const char *option)
-{
-    QStringList lines;
-    for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString code = item.trimmed();
-        if (!code.isEmpty())
-            lines << QString::number(parseCode(code, option), 'f', 0);
-    }
-    return lines;
-}
-
-// The production map's own parameters.
-void readProductionOptions(const CommandLine &cl, MapParams &p)
-{
-    const QCommandLineParser &c = cl.parser;
-    const QString tipo = c.value(cl.tipoProducao).toLower();
-    if (tipo == QLatin1String("automatica") || tipo == QStringLiteral("automática"))
-        p.cbTipoProd = 0;
-    else if (tipo == QLatin1String("manual"))
-        p.cbTipoProd = 1;
-    else
-        fail(kBadOptions, QStringLiteral("valor inválido em --tipo-producao: \"%1\" (use automatica ou manual)")
-                              .arg(c.value(cl.tipoProducao)));
-    p.memoLinhaProd = parseCodeList(c.value(cl.linhasProducao), "linhas-producao");
-    p.memoLinhaProdNao = parseCodeList(c.value(cl.naoLinhasProducao), "nao-linhas-producao");
-    p.memoGrupoSIFNao = parseCodeList(c.value(cl.naoGruposSif), "nao-grupos-sif");
-    p.numLote = parseCode(c.value(cl.lote), "lote");
-    p.numFamilia = parseCode(c.value(cl.familia), "familia");
-    p.numGrupo = parseCode(c.value(cl.grupo), "grupo");
-    p.numFamiliaRend = parseCode(c.value(cl.familiaRend), "familia-rendimento");
-    p.numLinha = parseCode(c.value(cl.linhaVenda), "linha-venda");
-    p.numOrdem = parseCode(c.value(cl.ordem), "ordem");
-    p.ckVisualizaSobras = c.isSet(cl.sobras);
-    if (p.numGrupo != 0 && p.numFamilia == 0)
-        fail(kBadOptions, QStringLiteral("--grupo pede --familia (o grupo é da família)"));
-}
-
-// The verification listing's own parameters, and --all / --out-dir.
-void readListingAndBatchOptions(const CommandLine &cl, Options &o)
-{
-    const QCommandLineParser &c = cl.parser;
-    MapParams &p = o.params;
-    p.numSIFProd = parseCode(c.value(cl.grupoSifProd), "grupo-sif-prod");
-    p.numCategoriaProd = parseCode(c.value(cl.categoriaProd), "categoria-prod");
-    p.ckSifBr = c.isSet(cl.sifEmBranco);
-    o.all = c.isSet(cl.all);
-    o.outDir = c.value(cl.outDir);
-    if (o.all && o.outDir.isEmpty())
-        fail(kBadOptions, QStringLiteral("--all pede --out-dir"));
-    if (!o.all && c.isSet(cl.outDir))
-        fail(kBadOptions, QStringLiteral("--out-dir só vale com --all"));
-    if (o.all && (c.isSet(cl.map) || c.isSet(cl.out)))
-        fail(kBadOptions, QStringLiteral("--all não aceita --map nem --out (use --out-dir)"));
-}
 
 // Reads the command line. Empty when it was answered already (--list-maps).
 std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &maps)
 {
-    CommandLine cl;
+    CommandLine cl(maps);
     if (!cl.parser.parse(args)) {
         const QStringList unknown = cl.parser.unknownOptionNames();
         fail(kBadOptions, unknown.isEmpty() ? cl.parser.errorText()
@@ -368,16 +253,22 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     }
     if (!cl.parser.positionalArguments().isEmpty())
         fail(kBadOptions, QStringLiteral("argumento inesperado: %1").arg(cl.parser.positionalArguments().first()));
-    const bool all = cl.parser.isSet(cl.all);
-    for (const auto *o : {&cl.empresa, &cl.inicio, &cl.fim, all ? &cl.outDir : &cl.out})
-        if (!cl.parser.isSet(*o))
-            fail(kBadOptions, QStringLiteral("falta a opção --%1").arg(o->names().first()));
-
     Options o;
+    o.all = cl.parser.isSet(cl.all);
+    o.outDir = cl.parser.value(cl.outDir);
+    if (o.all && o.outDir.isEmpty())
+        fail(kBadOptions, QStringLiteral("--all pede --out-dir"));
+    if (!o.all && cl.parser.isSet(cl.outDir))
+        fail(kBadOptions, QStringLiteral("--out-dir só vale com --all"));
+    if (o.all && (cl.parser.isSet(cl.map) || cl.parser.isSet(cl.out)))
+        fail(kBadOptions, QStringLiteral("--all não aceita --map nem --out (use --out-dir)"));
+    for (const auto *opt : {&cl.empresa, &cl.inicio, &cl.fim, &cl.out})
+        if (!(o.all && opt == &cl.out) && !cl.parser.isSet(*opt))
+            fail(kBadOptions, QStringLiteral("falta a opção --%1").arg(opt->names().first()));
+
     o.db = cl.parser.value(cl.db);
     o.pg = cl.parser.isSet(cl.pg) ? cl.parser.value(cl.pg) : QString();
     o.user = cl.parser.value(cl.user);
-    readListingAndBatchOptions(cl, o);
     o.out = cl.parser.value(cl.out);
     if (o.all)
         o.format = cl.parser.isSet(cl.format) ? parseFormat(cl.parser.value(cl.format), QString())
@@ -387,24 +278,22 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     MapParams &p = o.params;
     if (!o.all)
         o.map = chooseMap(maps, cl.parser.value(cl.map), p);
-    p.ckOrdMunicipio = cl.parser.isSet(cl.ordMun);
-    p.codigoEmpresa = parseCode(cl.parser.value(cl.empresa), "empresa");
-    p.idLinhaProducao = parseCode(cl.parser.value(cl.linha), "linha");
-    p.numSIF = parseCode(cl.parser.value(cl.grupoSif), "grupo-sif");
-    p.numCategoria = parseCode(cl.parser.value(cl.categoria), "categoria");
-    // The window's destination field turns what is typed to upper case.
-    p.edDestino = cl.parser.value(cl.destino).toUpper();
-    parseSituacao(cl.parser.value(cl.situacao), p);
-    parseTipos(cl.parser.value(cl.tipos), p);
+    o.empresaText = cl.parser.value(cl.empresa);
+    p.codigoEmpresa = ded::report::parseCode(o.empresaText, QStringLiteral("empresa"));
+    for (const auto &option : cl.mapOptions) {
+        const QString text = cl.text(option);
+        option.set(p, text);
+        if (option.check)
+            o.checks.push_back({option.check, text});
+    }
     p.dataInicial = parseDate(cl.parser.value(cl.inicio), "inicio");
     p.dataFinal = parseDate(cl.parser.value(cl.fim), "fim");
     p.dataInicialTexto = p.dataInicial.toString(QStringLiteral("dd/MM/yyyy"));
     p.dataFinalTexto = p.dataFinal.toString(QStringLiteral("dd/MM/yyyy"));
     if (p.dataInicial > p.dataFinal)
         fail(kBadOptions, QStringLiteral("Data Final menor que a Data Inicial! "));
-    readProductionOptions(cl, p);
     // The stock map runs both sales maps with the one destination.
-    if (const QString problem = ded::maps::stockDestinationProblem(p); !problem.isEmpty())
+    if (const QString problem = ded::report::stockDestinationProblem(p); !problem.isEmpty())
         fail(kBadOptions, QStringLiteral("--destino: ") + problem);
     return o;
 }
@@ -470,126 +359,15 @@ void refuseInputAsOutput(const QString &out, const QStringList &inputs)
 }
 
 // The company must be one the user may see, as in the window's list.
-void checkCompany(MapParams &p)
+void checkCompany(MapParams &p, const QString &typed)
 {
     ded::db::Query q;
-    q.setSql(QStringList{
-        QStringLiteral("SELECT e.razao_social FROM kelmo_fis.empresa e"),
-        QStringLiteral(" WHERE e.codigo_empresa = :codigo_empresa"),
-        QStringLiteral("   AND {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1")});
+    q.setSql(ded::report::companyStatement(true));
     q.setFloat(QStringLiteral("codigo_empresa"), p.codigoEmpresa);
     q.open();
     if (q.isEmpty())
-        fail(kBadOptions, QStringLiteral("empresa %1 não encontrada ou sem permissão").arg(p.codigoEmpresa));
+        fail(kBadOptions, QStringLiteral("empresa %1 não encontrada ou sem permissão").arg(typed.trimmed()));
     p.empresaTexto = ded::report::empresaTexto(p.codigoEmpresa, q.asString(QStringLiteral("razao_social")));
-}
-
-// The line must be a slaughter line of the company the user works on.
-void checkLine(MapParams &p)
-{
-    if (p.idLinhaProducao == 0)
-        return;
-    ded::db::Query q;
-    q.setSql(QStringList{
-        QStringLiteral("SELECT lp.descricao FROM kelmo_pcp.linha_producao lp"),
-        QStringLiteral("  JOIN kelmo_pcp.usuario_linha_producao ul ON ul.id_linha_producao = lp.id_linha_producao"),
-        QStringLiteral(" WHERE ul.usuario = TRIM({user})"),
-        QStringLiteral("   AND lp.codigo_empresa = :codigo_empresa"),
-        QStringLiteral("   AND lp.id_linha_producao = :id_linha_producao"),
-        QStringLiteral("   AND lp.tipo_processo = 'M'")});
-    q.setFloat(QStringLiteral("codigo_empresa"), p.codigoEmpresa);
-    q.setFloat(QStringLiteral("id_linha_producao"), p.idLinhaProducao);
-    q.open();
-    if (q.isEmpty())
-        fail(kBadOptions, QStringLiteral("linha de produção %1 não encontrada para a empresa %2")
-                              .arg(p.idLinhaProducao).arg(p.codigoEmpresa));
-    p.linhaDescricao = q.asString(QStringLiteral("descricao"));
-}
-
-// The description of a code, or null when there is no such row.
-QVariant describe(const QString &table, const QString &column, const QString &key, const QVariant &value)
-{
-    ded::db::Query q;
-    q.setSql(QStringList{QStringLiteral("SELECT %1 AS descricao FROM %2").arg(column, table),
-                         QStringLiteral(" WHERE %1 = :chave").arg(key)});
-    if (value.typeId() == QMetaType::QString)
-        q.setText(QStringLiteral("chave"), value.toString());
-    else
-        q.setFloat(QStringLiteral("chave"), value.toDouble());
-    q.open();
-    return q.isEmpty() ? QVariant() : QVariant(q.asString(QStringLiteral("descricao")));
-}
-
-// The SIF group, SIF category and destination filters: their descriptions
-// become the header texts, as the window's checks leave them; a code that
-// does not exist is refused with the window's message.
-void checkFilters(MapParams &p)
-{
-    if (p.numSIF != 0) {
-        const QVariant d = describe(QStringLiteral("kelmo_pec.inspecao_federal"), QStringLiteral("descricao"),
-                                    QStringLiteral("codigo_inspecao"), p.numSIF);
-        if (d.isNull())
-            fail(kBadOptions, QStringLiteral("O Grupo SIF não foi encontrado!"));
-        p.lbGrupoSIF = d.toString();
-    }
-    if (p.numCategoria != 0) {
-        const QVariant d = describe(QStringLiteral("kelmo_ven.v_categoria_sif"), QStringLiteral("descricao"),
-                                    QStringLiteral("id_categoria_sif"), p.numCategoria);
-        if (d.isNull())
-            fail(kBadOptions, QStringLiteral("Categoria SIF não encontrada!"));
-        p.lbCategoria = d.toString();
-    }
-    const QString destino = p.edDestino.trimmed();
-    if (destino.isEmpty() || !p.ckMapaVendas)
-        return;
-    if (p.ckInternacionalMapaVendas) {
-        bool ok = false;
-        const qlonglong code = destino.toLongLong(&ok);
-        const QVariant d = ok ? describe(QStringLiteral("kelmo_fis.pais"), QStringLiteral("descricao"),
-                                         QStringLiteral("id_pais"), double(code))
-                              : QVariant();
-        if (d.isNull())
-            fail(kBadOptions, QStringLiteral("País não encontrado!"));
-        p.lbDestino = d.toString();
-    } else {
-        const QVariant d = describe(QStringLiteral("kelmo_mat.estado"), QStringLiteral("nome"), QStringLiteral("uf"),
-                                    destino);
-        if (d.isNull())
-            fail(kBadOptions, QStringLiteral("Estado não encontrado!"));
-        p.lbDestino = d.toString();
-    }
-}
-
-// Every code filter of the production map given must exist; its description becomes the filter
-// text of the report header, as the window's code checks leave it.
-void checkCodes(MapParams &p)
-{
-    const QString empresa = QStringLiteral("CODIGO_EMPRESA = %1").arg(qlonglong(p.codigoEmpresa));
-    const QString grupoDaFamilia = QStringLiteral("CODIGO_FAMILIA = %1").arg(qlonglong(p.numFamilia));
-    struct Check {
-        double code;
-        QString *label;
-        const char *what, *table, *column, *key;
-        QString condition;
-    };
-    const Check checks[] = {
-        {p.numLote, &p.lbLote, "lote", "KELMO_PCP.PARAMETRO_LOTE", "DESCRICAO", "NUMERO_LOTE", empresa},
-        {p.numFamilia, &p.lbFamilia, "família", "KELMO_MAT.FAMILIA", "NOME", "CODIGO_FAMILIA", {}},
-        {p.numGrupo, &p.lbGrupo, "grupo", "KELMO_MAT.GRUPO", "NOME", "CODIGO_GRUPO", grupoDaFamilia},
-        {p.numFamiliaRend, &p.lbFamiliaRend, "família de rendimento", "KELMO_PCP.FAMILIA", "DESCRICAO",
-         "CODIGO_FAMILIA", {}},
-        {p.numLinha, &p.lbLinha, "linha", "KELMO_VEN.LINHA", "DESCRICAO", "CODIGO_LINHA", {}},
-        {p.numOrdem, &p.lbOrdem, "ordem de produção", "KELMO_PCP.TABELA_PCP", "DESCRICAO", "ID_TABELA_PCP", empresa},
-    };
-    for (const Check &c : checks) {
-        if (c.code == 0)
-            continue;
-        const QVariant v = ded::db::BuscaValor(QString::fromLatin1(c.table), QString::fromLatin1(c.column),
-                                               QString::fromLatin1(c.key), c.code, c.condition);
-        if (v.isNull())
-            fail(kBadOptions, QStringLiteral("%1 %2 não encontrado(a)").arg(QString::fromUtf8(c.what)).arg(c.code));
-        *c.label = v.toString();
-    }
 }
 
 QString summary(const ded::cli::Written &w, OutputFormat format, const QString &out)
@@ -623,8 +401,14 @@ private:
     std::unique_ptr<QGuiApplication> m_app;
 };
 
-// One run of the driver over the ticked map, writing `out`. The stock map
-// ends the press silently when it has no rows: that is its "no data".
+// The checks of the maps' options against the database, in the order the
+// maps declare them (descriptions into the snapshot).
+void runChecks(const Options &o, MapParams &p)
+{
+    for (const OptionCheck &c : o.checks)
+        c.check(p, c.text);
+}
+
 int produceOne(const MapParams &params, MapSection &map, MapRegistry &maps, OutputFormat format,
                const QString &out, GuiOnDemand &gui)
 {
@@ -634,6 +418,7 @@ int produceOne(const MapParams &params, MapSection &map, MapRegistry &maps, Outp
     try {
         outcome = ded::report::runDriver(params, maps, ports, ded::report::OutputMode::Print);
     } catch (const ded::SilentAbort &) {
+        // The stock map ends the press silently after its no-data warning.
         if (map.abortsWhenEmpty() && cliPorts.warnings().contains(map.noDataWarning()))
             return kNoData;
         throw;
@@ -674,7 +459,9 @@ int produceAll(Options &o, MapRegistry &maps, GuiOnDemand &gui)
         int code = kOk;
         QString problem;
         try {
-            checkFilters(p);
+            // A check that depends on the map (the sales destination) is
+            // the map's own failure, not the batch's.
+            runChecks(o, p);
             code = produceOne(p, map, maps, o.format, out, gui);
         } catch (const Failure &f) {
             code = f.code;
@@ -682,9 +469,9 @@ int produceAll(Options &o, MapRegistry &maps, GuiOnDemand &gui)
         } catch (const ded::SilentAbort &) {
             code = kRejected;
             problem = QStringLiteral("recusado pelo gerador de mapas");
-        } catch (const ded::db::DbError &e) {
-            code = kDbError;
-            problem = QStringLiteral("erro do banco de dados: ") + firstLine(e.message());
+        } catch (const ded::Error &e) {
+            code = exitCodeFor(e.kind());
+            problem = errorPrefix(e.kind()) + firstLine(e.message());
         } catch (const std::exception &e) {
             code = kDbError;
             problem = firstLine(QString::fromUtf8(e.what()));
@@ -714,13 +501,11 @@ int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
         conn = openPostgres(o);
     }
     ded::db::Database database(QString::fromLatin1(ded::db::kDataBase));
-    database.attachHandle(conn->handle());
+    database.attachHandle(conn->dbHandle());
 
-    checkCompany(o.params);
-    checkLine(o.params);
+    checkCompany(o.params, o.empresaText);
     if (!o.all)
-        checkFilters(o.params);
-    checkCodes(o.params);
+        runChecks(o, o.params);
     // The logo follows the session's company.
     ded::db::setEmpresa(o.params.codigoEmpresa);
 
@@ -732,7 +517,7 @@ int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
 int run(const QStringList &args, GuiOnDemand &gui)
 {
     try {
-        auto maps = ded::report::makeMapRegistry();
+        auto maps = ded::maps::makeMapRegistry();
         // The help text names the program through the application object.
         if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")) ||
             args.contains(QStringLiteral("-?")))
@@ -746,15 +531,9 @@ int run(const QStringList &args, GuiOnDemand &gui)
         return f.code;
     } catch (const ded::SilentAbort &) {
         return kRejected;
-    } catch (const ded::db::DbError &e) {
-        printLine(stderr, QStringLiteral("ded063-map: erro do banco de dados: ") + firstLine(e.message()));
-        return kDbError;
-    } catch (const ded::exporter::ExportError &e) {
-        printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(e.message()));
-        return kDbError;
-    } catch (const ded::engine::EngineError &e) {
-        printLine(stderr, QStringLiteral("ded063-map: erro ao gerar o relatório: ") + firstLine(e.message()));
-        return kDbError;
+    } catch (const ded::Error &e) {
+        printLine(stderr, QStringLiteral("ded063-map: ") + errorPrefix(e.kind()) + firstLine(e.message()));
+        return exitCodeFor(e.kind());
     } catch (const std::exception &e) {
         printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(QString::fromUtf8(e.what())));
         return kDbError;

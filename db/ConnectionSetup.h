@@ -9,7 +9,15 @@
 
 namespace ded::db {
 
-enum class Engine { Sqlite, PostgreSql };
+// The engines of the database layer. The values are those of the module's
+// public handle (Ded063Engine), so the shell passes a host's value through.
+enum class Engine { Sqlite = 1, PostgreSql = 2 };
+
+// A native connection of one engine: sqlite3* or PGconn*.
+struct NativeHandle {
+    Engine engine;
+    void *native;
+};
 
 enum class Origin {
     Adopted,   // the host's connection: prepare it without replacing what the host set up

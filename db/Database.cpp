@@ -62,24 +62,23 @@ void Database::setParams(const QStringList &lines) {
     m_params = lines;
 }
 
-void Database::attachHandle(const Ded063DbHandle &handle) {
+void Database::attachHandle(const NativeHandle &handle) {
     if (!handle.native)
         throw DbError(QStringLiteral("Null database handle"));
-    if (handle.engine != DED063_ENGINE_SQLITE && handle.engine != DED063_ENGINE_POSTGRESQL)
-        throw DbError(QStringLiteral("Unknown database engine %1 in handle").arg(handle.engine));
+    if (handle.engine != Engine::Sqlite && handle.engine != Engine::PostgreSql)
+        throw DbError(QStringLiteral("Unknown database engine %1 in handle").arg(int(handle.engine)));
     close();
     if (nativeConnectionLost(handle))
-        throw DbError(connectionLostText());
-    const bool lite = handle.engine == DED063_ENGINE_SQLITE;
+        throw DbError(connectionLostText(), QString(), ErrorKind::ConnectionLost);
+    const bool lite = handle.engine == Engine::Sqlite;
     std::unique_ptr<Backend> backend =
         lite ? makeSqliteBackend(handle.native, false) : makePgBackend(handle.native, false);
     try {
-        runConnectionSetup({lite ? Engine::Sqlite : Engine::PostgreSql, handle.native,
-                            Origin::Adopted, QString()});
+        runConnectionSetup({handle.engine, handle.native, Origin::Adopted, QString()});
     } catch (const DbError &e) {
         // The connection went away under the setup: say so.
         if (nativeConnectionLost(handle) && !e.message().startsWith(connectionLostText()))
-            throw DbError(connectionLostText(e.message()));
+            throw DbError(connectionLostText(e.message()), QString(), ErrorKind::ConnectionLost);
         throw;
     }
     m_backend = std::move(backend);
@@ -87,13 +86,13 @@ void Database::attachHandle(const Ded063DbHandle &handle) {
     m_hostSession = nativeSessionId(handle);
 }
 
-void Database::setHostHandle(const Ded063DbHandle &handle) {
+void Database::setHostHandle(const NativeHandle &handle) {
     m_hostMode = true;
     m_host = handle;
 }
 
 void Database::clearHostHandle() {
-    m_host = Ded063DbHandle{0, nullptr};
+    m_host = NativeHandle{Engine::Sqlite, nullptr};
 }
 
 void Database::detachHandle() {
@@ -112,11 +111,11 @@ void Database::ensureConnected() {
     if (m_hostMode) {
         // The host's connection only: never an own login.
         if (!m_host.native)
-            throw DbError(connectionLostText(QStringLiteral("o sistema não passou nenhuma conexão")));
+            throw DbError(connectionLostText(QStringLiteral("o sistema não passou nenhuma conexão")), QString(), ErrorKind::ConnectionLost);
         if (nativeConnectionLost(m_host)) {
             if (m_backend)
                 close();     // its session state is gone with it
-            throw DbError(connectionLostText());
+            throw DbError(connectionLostText(), QString(), ErrorKind::ConnectionLost);
         }
         const bool attachedToHost = m_backend && m_foreign && m_backend->nativeHandle() == m_host.native;
         if (attachedToHost && nativeSessionId(m_host) == m_hostSession)

@@ -19,8 +19,8 @@
 // connection setup hook (ConnectionSetup.h); an own login then runs the
 // after-connect hook. A failing hook closes the new connection again (an
 // adopted one is only forgotten) and the error reaches the caller.
+#include "ConnectionSetup.h"
 #include "DbError.h"
-#include "../include/ded063.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,9 +56,8 @@ public:
 
     // Adopts the host's connection (closing any connection held before) and
     // runs the connection setup hook on it (Origin::Adopted). Throws DbError
-    // for an unknown engine or a null native pointer. The after-connect hook
-    // does not run.
-    void attachHandle(const Ded063DbHandle &handle);
+    // for a null native pointer. The after-connect hook does not run.
+    void attachHandle(const NativeHandle &handle);
     // Forgets the adopted connection without closing it.
     void detachHandle();
     bool hasForeignHandle() const;
@@ -69,7 +68,7 @@ public:
     // detached or when the host has reset it since (a new server session),
     // and throws DbError "A conexão com o banco de dados foi perdida" while
     // the connection is gone. Does not attach it (attachHandle does).
-    void setHostHandle(const Ded063DbHandle &handle);
+    void setHostHandle(const NativeHandle &handle);
     // Forgets the host's handle (the host gave none); the database still
     // never logs in by itself.
     void clearHostHandle();
@@ -106,7 +105,7 @@ private:
     std::unique_ptr<Backend> m_backend;
     bool m_foreign = false;
     bool m_hostMode = false;
-    Ded063DbHandle m_host{0, nullptr};
+    NativeHandle m_host{Engine::Sqlite, nullptr};
     long long m_hostSession = 0;     // server session the adopted host handle was prepared on
     Hook m_afterConnect;
     PasswordSource m_passwordSource;

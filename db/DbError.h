@@ -1,18 +1,15 @@
 #pragma once
-#include <QString>
-#include <stdexcept>
+#include "core/Error.h"
 
 namespace ded::db {
 
-// A database failure. message() is the engine's own text (the error dialog
-// translates it later); it never contains a password.
-class DbError : public std::runtime_error {
+// A database failure (ded::Error of kind Database or ConnectionLost).
+// message() is the engine's own text; nativeCode() the engine's code.
+class DbError : public Error {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-private:
-    QString m_message;
+    explicit DbError(const QString &message, const QString &nativeCode = QString(),
+                     ErrorKind kind = ErrorKind::Database)
+        : Error(kind, message, nativeCode) {}
 };
 
 } // namespace ded::db

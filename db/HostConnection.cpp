@@ -4,16 +4,16 @@
 
 namespace ded::db {
 
-bool nativeConnectionLost(const Ded063DbHandle &handle)
+bool nativeConnectionLost(const NativeHandle &handle)
 {
-    if (handle.engine != DED063_ENGINE_POSTGRESQL || !handle.native)
+    if (handle.engine != Engine::PostgreSql || !handle.native)
         return false;
     return PQstatus(static_cast<PGconn *>(handle.native)) == CONNECTION_BAD;
 }
 
-long long nativeSessionId(const Ded063DbHandle &handle)
+long long nativeSessionId(const NativeHandle &handle)
 {
-    if (handle.engine != DED063_ENGINE_POSTGRESQL || !handle.native)
+    if (handle.engine != Engine::PostgreSql || !handle.native)
         return 0;
     return PQbackendPID(static_cast<PGconn *>(handle.native));
 }

@@ -3,7 +3,7 @@
 // still usable and which server session it is on, so that a connection the
 // host lost is reported as such and one the host reset (PQreset) is prepared
 // again before it is used.
-#include "../include/ded063.h"
+#include "ConnectionSetup.h"
 
 #include <QString>
 
@@ -11,11 +11,11 @@ namespace ded::db {
 
 // True when the engine says the connection is gone (PostgreSQL: PQstatus is
 // CONNECTION_BAD). An SQLite handle is never lost.
-bool nativeConnectionLost(const Ded063DbHandle &handle);
+bool nativeConnectionLost(const NativeHandle &handle);
 
 // The server session the connection is on now (PostgreSQL: the backend's
 // process id; it changes when the host resets the connection). 0 for SQLite.
-long long nativeSessionId(const Ded063DbHandle &handle);
+long long nativeSessionId(const NativeHandle &handle);
 
 // The error text of a lost connection; `detail` is the engine's own text, if
 // any.

@@ -16,6 +16,16 @@ namespace ded::db {
 
 namespace {
 
+ErrorKind pgErrorKind(PGconn *conn, const QString &sqlState) {
+    // Class 08 (connection exception) and the server's shutdown codes
+    // (57P01..57P03) end the session; so does a connection libpq reports bad.
+    if ((conn && PQstatus(conn) == CONNECTION_BAD) || sqlState.startsWith(QLatin1String("08")) ||
+        sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02") ||
+        sqlState == QLatin1String("57P03"))
+        return ErrorKind::ConnectionLost;
+    return ErrorKind::Database;
+}
+
 // Type oids of the built-in types this backend sends or reads.
 enum : Oid {
     kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
@@ -203,7 +213,8 @@ private:
         // connection, whatever the statement.
         if (PQstatus(m_conn) == CONNECTION_BAD)
             msg = connectionLostText(msg);
-        throw DbError(msg);
+        const QString state = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+        throw DbError(msg, state.isEmpty() ? QString() : sqlStateCode(state), pgErrorKind(m_conn, state));
     }
 
     static QVariant value(PGresult *r, int row, int col) {

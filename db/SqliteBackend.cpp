@@ -72,7 +72,9 @@ public:
     std::unique_ptr<Cursor> openCursor(const QString &sql,
                                        const std::vector<BoundValue> &params) override;
 
-    [[noreturn]] void fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+    [[noreturn]] void fail() const {
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqliteCode(sqlite3_extended_errcode(m_db)));
+    }
 
     static QVariant column(sqlite3_stmt *st, int c);
 
@@ -311,8 +313,9 @@ std::unique_ptr<Backend> openSqlite(const QString &path) {
         const QString msg = QStringLiteral("cannot open %1: %2")
                                 .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db)
                                                                 : sqlite3_errstr(rc)));
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
-        throw DbError(msg);
+        throw DbError(msg, sqliteCode(code));
     }
     sqlite3_busy_timeout(db, 5000);
     try {

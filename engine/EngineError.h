@@ -1,19 +1,13 @@
 #pragma once
-// The one exception type of the report engine: template errors, unknown
-// components or fields, device failures. The message names what failed.
-#include <QString>
-#include <stdexcept>
+// The report engine's failures: template errors, unknown components or fields,
+// device failures (ded::Error of kind Report). The message names what failed.
+#include "core/Error.h"
 
 namespace ded::engine {
 
-class EngineError : public std::runtime_error {
+class EngineError : public Error {
 public:
-    explicit EngineError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit EngineError(const QString &message) : Error(ErrorKind::Report, message) {}
 };
 
 } // namespace ded::engine

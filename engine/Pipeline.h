@@ -9,8 +9,6 @@
 #include <QVariant>
 #include <vector>
 
-namespace ded::db { class Query; }
-
 namespace ded::engine {
 
 class RowSource {
@@ -78,20 +76,5 @@ private:
     int m_count = 0;
 };
 
-// Rows of an open database query (not owned). Available when the engine is
-// built with the database layer.
-class QueryRowSource : public RowSource {
-public:
-    explicit QueryRowSource(db::Query &query) : m_query(query) {}
-    QStringList fieldNames() const override;
-    int fieldIndex(const QString &name) const override;
-    void first() override;
-    void next() override;
-    bool eof() const override;
-    QVariant value(int index) const override;
-
-private:
-    db::Query &m_query;
-};
 
 } // namespace ded::engine

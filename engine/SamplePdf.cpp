@@ -1,4 +1,4 @@
-// engine-sample-pdf OUT.pdf [TEMPLATE]: renders templates/samples/sample.report over a
+// engine-sample-pdf OUT.pdf [TEMPLATE]: renders engine/samples/sample.report over a
 // generated data set to a PDF file; with TEMPLATE, renders that built-in
 // template over made-up rows of its declared fields (DATA* fields get dates,
 // fields summed by a calc get numbers, the rest text) to look at its layout.

@@ -1,7 +1,7 @@
 #pragma once
 // Report templates: one declarative text file per report (format described in
-// engine/README.md). Templates under templates/ are compiled into the library
-// as Qt resources under ":/templates/".
+// engine/README.md), read from Qt resources under ":/templates/" (the maps
+// library compiles the map templates in there).
 #include "Model.h"
 
 #include <QString>

@@ -39,6 +39,10 @@ NativeConnection::~NativeConnection() {
         PQfinish(m_pg);
 }
 
+db::NativeHandle NativeConnection::dbHandle() const {
+    return m_lite ? db::NativeHandle{db::Engine::Sqlite, m_lite} : db::NativeHandle{db::Engine::PostgreSql, m_pg};
+}
+
 Ded063DbHandle NativeConnection::handle() const {
     return m_lite ? Ded063DbHandle{DED063_ENGINE_SQLITE, m_lite}
                   : Ded063DbHandle{DED063_ENGINE_POSTGRESQL, m_pg};

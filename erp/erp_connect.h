@@ -47,8 +47,10 @@ public:
     db::Engine engine() const { return m_lite ? db::Engine::Sqlite : db::Engine::PostgreSql; }
     sqlite3 *lite() const { return m_lite; }
     PGconn *pg() const { return m_pg; }
-    // What a host hands to DOVovo / Database::attachHandle.
+    // What a host hands to DOVovo.
     Ded063DbHandle handle() const;
+    // What a tool hands to Database::attachHandle.
+    db::NativeHandle dbHandle() const;
 
 private:
     sqlite3 *m_lite;

@@ -42,6 +42,40 @@ bool containsNoCase(const char *hay, const char *needle) {
 } // namespace
 
 extern "C" const ErpMessageRule erp_message_rules[] = {
+    // The engines' own codes come first: the module's raw texts carry them in
+    // front of the message ("SQLSTATE 23505: ...", "SQLITE 19/2067: ..."), so
+    // that a server answering in another language still gets its readable
+    // text. PostgreSQL's foreign-key code covers both sides; its English
+    // texts tell them apart, so those two fragments are tried before it.
+    {"SQLSTATE 23505:", kDuplicate},
+    {"update or delete on table", kChildExists},
+    {"insert or update on table", kParentMissing},
+    {"SQLSTATE 23503:", kReference},
+    {"SQLSTATE 23502:", kNotNull},
+    {"SQLSTATE 23514:", kCheck},
+    {"SQLSTATE 08", kConnection},        // the whole connection-exception class
+    {"SQLSTATE 57P01:", kConnection},
+    {"SQLSTATE 57P02:", kConnection},
+    {"SQLSTATE 57P03:", kConnection},
+    {"SQLSTATE 40P01:", kLocked},        // deadlock
+    {"SQLSTATE 55P03:", kLocked},        // lock not available
+    {"SQLSTATE 42501:", kPermission},
+    // SQLite: "SQLITE <primary>/<extended>:"; a primary code alone covers
+    // every extended code of its kind.
+    {"SQLITE 19/2067:", kDuplicate},     // SQLITE_CONSTRAINT_UNIQUE
+    {"SQLITE 19/1555:", kDuplicate},     // SQLITE_CONSTRAINT_PRIMARYKEY
+    {"SQLITE 19/787:", kReference},      // SQLITE_CONSTRAINT_FOREIGNKEY
+    {"SQLITE 19/1299:", kNotNull},       // SQLITE_CONSTRAINT_NOTNULL
+    {"SQLITE 19/275:", kCheck},          // SQLITE_CONSTRAINT_CHECK
+    {"SQLITE 5/", kLocked},              // SQLITE_BUSY
+    {"SQLITE 6/", kLocked},              // SQLITE_LOCKED
+    {"SQLITE 8/", kPermission},          // SQLITE_READONLY
+    {"SQLITE 23/", kPermission},         // SQLITE_AUTH
+    {"SQLITE 14/", kAccess},             // SQLITE_CANTOPEN
+    {"SQLITE 10/", kAccess},             // SQLITE_IOERR
+    {"SQLITE 11/", kAccess},             // SQLITE_CORRUPT
+    {"SQLITE 26/", kAccess},             // SQLITE_NOTADB
+    // English fragments of the engines' texts, for raw texts without a code
     // unique and primary keys
     {"UNIQUE constraint failed", kDuplicate},             // SQLite
     {"duplicate key value violates unique", kDuplicate},  // PostgreSQL

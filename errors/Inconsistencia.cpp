@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "engine/Model.h"
 #include "engine/Pipeline.h"
+#include "maps/QueryRowSource.h"
 #include "engine/Template.h"
 #include "forms/Guard.h"
 #include "forms/PrintForm5.h"
@@ -141,7 +142,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Q_Inconsistencia->open();
 
     Relatorio = engine::loadTemplateFile(QStringLiteral(":/errors/Relatorio.report"));
-    m_pipeline = std::make_unique<engine::QueryRowSource>(*Q_Inconsistencia);
+    m_pipeline = std::make_unique<maps::QueryRowSource>(*Q_Inconsistencia);
     Relatorio->setPipeline(m_pipeline.get());
     Relatorio->setBeforePrint([this](engine::Report &r) { RelatorioBeforePrint(r); });
     refreshGrid();

@@ -13,7 +13,8 @@ class QTableView;
 class QToolButton;
 
 namespace ded::db { class Query; }
-namespace ded::engine { class Report; class QueryRowSource; }
+namespace ded::engine { class Report; }
+namespace ded::maps { class QueryRowSource; }
 
 namespace ded::errors {
 
@@ -71,7 +72,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    std::unique_ptr<engine::QueryRowSource> m_pipeline;
+    std::unique_ptr<maps::QueryRowSource> m_pipeline;
     void layoutGrid();
 };
 

@@ -1,18 +1,13 @@
 #pragma once
-// A file that could not be written. The message names the file and the cause.
-#include <QString>
-#include <stdexcept>
+// A file that could not be written (ded::Error of kind Output). The message
+// names the file and the cause.
+#include "core/Error.h"
 
 namespace ded::exporter {
 
-class ExportError : public std::runtime_error {
+class ExportError : public Error {
 public:
-    explicit ExportError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit ExportError(const QString &message) : Error(ErrorKind::Output, message) {}
 };
 
 } // namespace ded::exporter

@@ -14,8 +14,6 @@
 
 namespace ded {
 
-namespace {
-
 void paintWhite(QWidget *w)
 {
     w->setAutoFillBackground(true);
@@ -23,6 +21,8 @@ void paintWhite(QWidget *w)
     p.setColor(QPalette::Window, Qt::white);
     w->setPalette(p);
 }
+
+namespace {
 
 QString &lastShownName()
 {

@@ -20,6 +20,9 @@ class Query;
 
 class EnterNavigation;
 
+// A white, filled background for a window or panel of the module's forms.
+void paintWhite(QWidget *w);
+
 class TF_Global_Form5 : public QDialog {
     Q_OBJECT
 public:

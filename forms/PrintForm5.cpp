@@ -1,6 +1,7 @@
 #include "forms/PrintForm5.h"
 
 #include "forms/EnterNavigation.h"
+#include "forms/Forms5.h"
 #include "forms/Guard.h"
 #include "forms/Language.h"
 #include "forms/MessageTexts.h"
@@ -21,14 +22,6 @@ namespace ded {
 namespace {
 
 constexpr int kToolBarHeight = 37;
-
-void paintWhite(QWidget *w)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    w->setPalette(p);
-}
 
 } // namespace
 

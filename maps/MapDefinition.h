@@ -1,10 +1,10 @@
 #pragma once
 // A map is data plus a little code: its statement in a .sql resource
 // (maps/sql/<name>.sql), a binding function from the parameter snapshot, its
-// report template (templates/<report>.report), the header texts it sets and
+// report template (maps/templates/<report>.report), the header texts it sets and
 // one line in maps/Registry.cpp. SqlMapSection runs every map the same way:
 // close, statement of this press, bind, header texts, open.
-#include "report/MapSection.h"
+#include "driver/MapSection.h"
 
 #include <QStringList>
 #include <functional>
@@ -39,6 +39,8 @@ struct MapDefinition {
     // or hidden, check boxes), after the header labels.
     std::function<void(engine::Report &, const report::SectionContext &)> prepareReport;
     report::HeaderComponents headerComponents;
+    // The map's command-line options (name, value, help, snapshot field, check).
+    QList<report::MapOption> options;
 
     std::optional<report::StockFeed> stockFeed;   // sections that feed the stock map
     bool abortsWhenEmpty = false;                 // the stock map

@@ -4,7 +4,7 @@
 // (a movement at 23:59:59.999 included). The bounds are calendar dates, bound
 // as dates: no local time of day is involved. Statements compare
 //     col >= :data_inicial and col < :data_final_excl
-#include "report/MapParams.h"
+#include "driver/MapParams.h"
 
 #include <QDate>
 
@@ -18,14 +18,6 @@ struct PeriodBounds {
 };
 
 PeriodBounds periodBounds(const QDate &first, const QDate &last);
-
-// The latest final day a period may have: the day after it must still be a
-// date of four-digit year, which SQLite compares as text
-// ("10000-01-01" sorts before every other date).
-inline const QDate kLastFinalDay(9999, 12, 30);
-// False for a valid final day after kLastFinalDay (the window and the tool
-// refuse such a period with the date message).
-bool finalDayAccepted(const QDate &last);
 
 // Binds :data_inicial and :data_final_excl from the snapshot's dates.
 void bindPeriod(db::Query &q, const report::MapParams &p);

@@ -1,11 +1,12 @@
 #include "Production.h"
+#include "MapOptions.h"
 
 #include "Period.h"
 #include "db/Kelmo.h"
 #include "db/Query.h"
 #include "db/SqlMarkers.h"
 #include "engine/Model.h"
-#include "report/Ports.h"
+#include "driver/Ports.h"
 
 #include <QLocale>
 #include <cmath>
@@ -86,7 +87,7 @@ void bindProduction(db::Query &q, const report::MapParams &p)
     optional("CODIGO_FAMILIA", p.numFamilia);
     optional("CODIGO_FAMILIA_REND", p.numFamiliaRend);
     if (p.numLinha != 0)   // the sales line's code is text in the ERP
-        q.setText(QStringLiteral("CODIGO_LINHA"), QString::number(p.numLinha, 'g', 15));
+        q.setText(QStringLiteral("CODIGO_LINHA"), QString::number(p.numLinha, 'f', 0));
 }
 
 void fillProductionLists(const report::MapParams &p, report::MessagePort *messages)
@@ -149,6 +150,7 @@ void prepareProductionReport(engine::Report &r, const report::MapParams &p)
 MapDefinition productionMap()
 {
     MapDefinition d;
+    d.options = sifFilterOptions() + productionOptions();
     d.position = 6;
     d.name = QStringLiteral("producao");
     d.caption = QStringLiteral("Mapa de Produção");
@@ -166,7 +168,7 @@ MapDefinition productionMap()
     };
     d.headerComponents = {QStringLiteral("lblNomeUsuarioProducao"), QStringLiteral("ImageLogoProducao"),
                           QStringLiteral("ppLabel119")};
-    d.stockFeed = report::StockFeed{1, QStringLiteral("Data_Producao"), 1};
+    d.stockFeed = report::StockFeed{1, QStringLiteral("data_producao"), 1};
     return d;
 }
 

@@ -1,4 +1,5 @@
 #include "Receipts.h"
+#include "MapOptions.h"
 
 #include "Period.h"
 #include "db/Query.h"
@@ -55,6 +56,7 @@ MapDefinition receiptMap(const ReceiptComponents &c)
 {
     MapDefinition d;
     d.bind = bindReceipts;
+    d.options = sifFilterOptions() + receiptOptions();
     d.headerLabels = [c](const report::SectionContext &ctx) {
         return QList<std::pair<QString, QString>>{
             {c.empresa, ctx.texts.empresa},
@@ -98,7 +100,7 @@ MapDefinition interstateReceiptMap()
     };
     d.headerComponents = {QStringLiteral("ppLabel26"), QStringLiteral("ppImageLogoRecEst"),
                           QStringLiteral("ppLabel19")};
-    d.stockFeed = report::StockFeed{2, QStringLiteral("DATA_RECEPCAO"), 1};
+    d.stockFeed = report::StockFeed{2, QStringLiteral("data_recepcao"), 1};
     return d;
 }
 
@@ -123,7 +125,7 @@ MapDefinition importReceiptMap()
     };
     d.headerComponents = {QStringLiteral("ppLabel64"), QStringLiteral("ppImageLogoRecImp"),
                           QStringLiteral("ppLabel42")};
-    d.stockFeed = report::StockFeed{3, QStringLiteral("DATA_RECEPCAO"), 1};
+    d.stockFeed = report::StockFeed{3, QStringLiteral("data_recepcao"), 1};
     return d;
 }
 

@@ -1,4 +1,5 @@
 #include "Sales.h"
+#include "MapOptions.h"
 
 #include "Period.h"
 #include "db/Query.h"
@@ -48,21 +49,22 @@ QString paisParam(const QString &edDestino)
     return t;
 }
 
-void bindVendasInterestadual(db::Query &q, const report::MapParams &p)
+void bindInterstateSales(db::Query &q, const report::MapParams &p)
 {
     bindCommon(q, p);
     q.setText(QStringLiteral("UF"), destinoParam(p.edDestino));
 }
 
-void bindVendasInternacional(db::Query &q, const report::MapParams &p)
+void bindInternationalSales(db::Query &q, const report::MapParams &p)
 {
     bindCommon(q, p);
     q.setText(QStringLiteral("PAIS"), paisParam(p.edDestino));
 }
 
-MapDefinition vendasInterestadualMap()
+MapDefinition interstateSalesMap()
 {
     MapDefinition d;
+    d.options = sifFilterOptions() + salesOptions();
     d.position = 4;
     d.name = QStringLiteral("vendas-interestadual");
     d.caption = QStringLiteral("Mapa de Vendas Interestadual");
@@ -74,7 +76,7 @@ MapDefinition vendasInterestadualMap()
         p.ckMapaVendas = p.ckEstadualMapaVendas = true;
         p.ckInternacionalMapaVendas = false;
     };
-    d.bind = bindVendasInterestadual;
+    d.bind = bindInterstateSales;
     d.headerLabels = [](const report::SectionContext &ctx) {
         return QList<std::pair<QString, QString>>{
             {QStringLiteral("pplDescEmpresaVendEst"), ctx.texts.empresa},
@@ -90,9 +92,10 @@ MapDefinition vendasInterestadualMap()
     return d;
 }
 
-MapDefinition vendasInternacionalMap()
+MapDefinition internationalSalesMap()
 {
     MapDefinition d;
+    d.options = sifFilterOptions() + salesOptions();
     d.position = 5;
     d.name = QStringLiteral("vendas-internacional");
     d.caption = QStringLiteral("Mapa de Vendas Internacional");
@@ -104,7 +107,7 @@ MapDefinition vendasInternacionalMap()
         p.ckMapaVendas = p.ckInternacionalMapaVendas = true;
         p.ckEstadualMapaVendas = false;
     };
-    d.bind = bindVendasInternacional;
+    d.bind = bindInternationalSales;
     d.headerLabels = [](const report::SectionContext &ctx) {
         return QList<std::pair<QString, QString>>{
             {QStringLiteral("pplDescEmpresaVendInt"), ctx.texts.empresa},

@@ -28,10 +28,16 @@ public:
 // Bind codigo_empresa, the period, CODIGO_INSP (NumSIF), CODIGO_CATEGORIA
 // (NumCategoria), the destination (UF or PAIS), SIT_PED "F", emp_permissao 1
 // and SIT_OP "R".
-void bindVendasInterestadual(db::Query &q, const report::MapParams &p);
-void bindVendasInternacional(db::Query &q, const report::MapParams &p);
+void bindInterstateSales(db::Query &q, const report::MapParams &p);
+void bindInternationalSales(db::Query &q, const report::MapParams &p);
 
-MapDefinition vendasInterestadualMap();
-MapDefinition vendasInternacionalMap();
+MapDefinition interstateSalesMap();
+MapDefinition internationalSalesMap();
+
+// Former names, kept until the branches written against them are merged.
+inline MapDefinition vendasInterestadualMap() { return interstateSalesMap(); }
+inline MapDefinition vendasInternacionalMap() { return internationalSalesMap(); }
+inline void bindVendasInterestadual(db::Query &q, const report::MapParams &p) { bindInterstateSales(q, p); }
+inline void bindVendasInternacional(db::Query &q, const report::MapParams &p) { bindInternationalSales(q, p); }
 
 } // namespace ded::maps

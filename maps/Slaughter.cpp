@@ -1,4 +1,5 @@
 #include "Slaughter.h"
+#include "MapOptions.h"
 
 #include "Period.h"
 #include "db/Query.h"
@@ -40,6 +41,7 @@ MapDefinition slaughterMap()
     };
     d.headerComponents = {QStringLiteral("pplNomeUsuarioMPAbate"), QStringLiteral("ppImageLogo"),
                           QStringLiteral("ppLabel1")};
+    d.options = slaughterOptions();
     return d;
 }
 

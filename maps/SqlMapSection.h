@@ -2,8 +2,8 @@
 // The common section of every map: one query on Data_Base, one report whose
 // pipeline reads that query, run from a MapDefinition.
 #include "MapDefinition.h"
+#include "QueryRowSource.h"
 #include "db/Query.h"
-#include "engine/Pipeline.h"
 
 #include <memory>
 
@@ -31,6 +31,7 @@ public:
     bool abortsWhenEmpty() const override { return m_def.abortsWhenEmpty; }
     bool continuesAfterOutput() const override { return m_def.continuesAfterOutput; }
     report::HeaderComponents headerComponents() const override { return m_def.headerComponents; }
+    QList<report::MapOption> options() const override { return m_def.options; }
 
     void open(const report::SectionContext &ctx) override;
     bool isEmpty() const override { return m_query.isEmpty(); }
@@ -45,7 +46,7 @@ private:
     MapDefinition m_def;
     QStringList m_stored;
     db::Query m_query;
-    engine::QueryRowSource m_rows;
+    QueryRowSource m_rows;
     std::unique_ptr<engine::Report> m_report;
 };
 

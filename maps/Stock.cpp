@@ -1,5 +1,6 @@
 #include "Stock.h"
 
+#include "MapOptions.h"
 #include "db/UnitOfWork.h"
 #include "engine/EngineError.h"
 #include "engine/Pipeline.h"
@@ -96,15 +97,6 @@ int fillStockTable(const std::vector<report::StockInput> &inputs, const QString 
     return copied;
 }
 
-QString stockDestinationProblem(const report::MapParams &p)
-{
-    if (!p.ckMapaEstoque || p.edDestino.trimmed().isEmpty())
-        return {};
-    return QStringLiteral("Mapa de Estoque: deixe o campo Destino em branco. O destino \"%1\" não serve aos dois "
-                          "Mapas de Vendas (a sigla do estado é do Interestadual, o código do país do "
-                          "Internacional).")
-        .arg(p.edDestino.trimmed());
-}
 
 MapDefinition stockMap()
 {
@@ -126,6 +118,8 @@ MapDefinition stockMap()
         p.ckProdutos = false;
     };
     d.beforeOpen = [](const report::SectionContext &ctx) { fillStockTable(ctx.stockInputs); };
+    // The options of the five maps it is computed from.
+    d.options = sifFilterOptions() + receiptOptions() + salesOptions() + productionOptions();
     d.headerLabels = [](const report::SectionContext &ctx) {
         return QList<std::pair<QString, QString>>{
             {QStringLiteral("pplDescEmpresaMapaEst"), ctx.texts.empresa},

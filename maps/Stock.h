@@ -21,12 +21,6 @@ namespace ded::maps {
 int fillStockTable(const std::vector<report::StockInput> &inputs,
                    const QString &databaseAlias = QStringLiteral("Data_Base"));
 
-// The one destination field serves both sales maps while the stock map is
-// ticked: a state abbreviation is no country code for the international
-// map, and a country code matches no state of the interstate map. Empty
-// when the destination can serve both (only an empty one can), else the
-// message that refuses it.
-QString stockDestinationProblem(const report::MapParams &p);
 
 MapDefinition stockMap();
 

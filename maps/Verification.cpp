@@ -1,5 +1,6 @@
 #include "Verification.h"
 
+#include "MapOptions.h"
 #include "db/Query.h"
 
 namespace ded::maps {
@@ -32,6 +33,7 @@ MapDefinition verificationMap()
         p.ckMapaRecebimento = p.ckMapaVendas = p.ckMapaProducao = p.ckMapaEstoque = p.ckMapaAbate = false;
     };
     d.adjust = verificationStatement;
+    d.options = verificationOptions();
     d.bind = bindVerification;
     d.headerLabels = [](const report::SectionContext &ctx) {
         return QList<std::pair<QString, QString>>{

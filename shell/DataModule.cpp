@@ -12,7 +12,6 @@ TDataModule_Library::TDataModule_Library(const QString &hostExecutableDir, QObje
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     m_localizerPath = QDir(hostExecutableDir).filePath(QStringLiteral("traducaodevexpress.ini"));
-    m_localizerFound = QFileInfo::exists(m_localizerPath);
 
     // The own login's settings, used until DOVovo replaces the list; the
     // password is read only when logging in, and never kept in the list.

@@ -25,12 +25,10 @@ public:
     // ("traducaodevexpress.ini" beside the host executable) and whether it
     // was found. Qt's own widgets keep their texts; the file is not read.
     const QString &localizerPath() const { return m_localizerPath; }
-    bool localizerFound() const { return m_localizerFound; }
 
 private:
     db::Database m_database;
     QString m_localizerPath;
-    bool m_localizerFound = false;
 };
 
 } // namespace ded

@@ -10,7 +10,7 @@
 #include "forms/Language.h"
 #include "forms/MessageTexts.h"
 #include "lookup/SharedDialogs.h"
-#include "report/ReportWindow.h"
+#include "window/ReportWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -57,19 +57,6 @@ void ensureApplication()
 QString hostExecutableDir()
 {
     return QCoreApplication::applicationDirPath();
-}
-
-// Parameter lookup in "NAME=value" lines, names compared without regard to case.
-QString paramValue(const QStringList &lines, const QString &name)
-{
-    for (const QString &line : lines) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return QString();
 }
 
 // Shows a window modally and returns when it is closed or hidden by the
@@ -119,6 +106,15 @@ void startUp()
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
+db::NativeHandle adoptedHandle(const Ded063DbHandle &handle)
+{
+    static_assert(int(db::Engine::Sqlite) == DED063_ENGINE_SQLITE &&
+                  int(db::Engine::PostgreSql) == DED063_ENGINE_POSTGRESQL);
+    if (handle.engine != DED063_ENGINE_SQLITE && handle.engine != DED063_ENGINE_POSTGRESQL)
+        throw db::DbError(QStringLiteral("Unknown database engine %1 in handle").arg(handle.engine));
+    return {db::Engine(handle.engine), handle.native};
+}
+
 void doVovo(const Ded063DbHandle *handle)
 {
     if (!g_dataModule)
@@ -136,15 +132,16 @@ void doVovo(const Ded063DbHandle *handle)
     }
     // From here on the module works on the host's connection only: one lost
     // is an error until the host has reset it, never a login of the module's.
-    database.setHostHandle(*handle);
-    database.attachHandle(*handle);
+    const db::NativeHandle native = adoptedHandle(*handle);
+    database.setHostHandle(native);
+    database.attachHandle(native);
     const QString lines = db::SincronizaSessao();
     database.detachHandle();
     database.setParams(lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n')));
-    database.attachHandle(*handle);
+    database.attachHandle(native);
 
     bool ok = false;
-    const int language = paramValue(database.params(), QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    const int language = database.param(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
     LangDispatcher::instance().setLanguage(ok ? language : 1);
 }
 
@@ -226,13 +223,5 @@ void libExit()
 TDataModule_Library *dataModule() { return g_dataModule; }
 errors::TF_Erro *errorDialog() { return g_erro; }
 QWidget *lastReportWindow() { return g_lastWindow.data(); }
-
-int liveReportWindows()
-{
-    int n = 0;
-    for (const auto &w : g_windows)
-        n += w ? 1 : 0;
-    return n;
-}
 
 } // namespace ded::shell

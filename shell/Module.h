@@ -1,6 +1,7 @@
 #pragma once
 // Lifecycle of the module inside its host: start-up at load, adoption of the
 // host's connection (DOVovo), report windows, and shut-down (LibExit).
+#include "db/ConnectionSetup.h"
 #include "include/ded063.h"
 
 #include <QDateTime>
@@ -23,6 +24,9 @@ namespace ded::shell {
 void startUp();
 
 // Host handle adoption, session parameters and language.
+// The host's handle as the database layer takes it; throws DbError for an
+// engine value the module does not know.
+db::NativeHandle adoptedHandle(const Ded063DbHandle &handle);
 void doVovo(const Ded063DbHandle *handle);
 
 // The server and local clocks may differ by at most 0.125 day (3 hours,
@@ -45,7 +49,6 @@ void libExit();
 TDataModule_Library *dataModule();
 errors::TF_Erro *errorDialog();
 QWidget *lastReportWindow();
-int liveReportWindows();
 
 // The message shown when the clocks disagree.
 inline const char *kClockMessage = "Data/hora do servidor é muito diferente do computador local.";

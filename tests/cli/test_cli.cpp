@@ -3,6 +3,7 @@
 // the file it writes (or leaves alone).
 #include "erp/erp_connect.h"
 #include "erp/erp_db.h"
+#include "maps/Registry.h"
 #include "support/ErpTestDb.h"
 #include "support/PgEnv.h"
 #include "support/FullFileSystem.h"
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +168,7 @@ struct CliCase {
     QString message;            // expected on stderr
     QString out = QStringLiteral("refused.pdf");
     QString notInMessage = {};
+    bool sqliteOnly = false;    // a case about the SQLite file or its users
 };
 
 // One line, nothing else: no Qt warning, no database detail lines.
@@ -177,14 +180,21 @@ void expectOneLine(const ToolRun &r)
 
 } // namespace
 
+// Every refused run of the tool, on SQLite and (when a server is given) on
+// PostgreSQL over the same demo data: its exit code, its one line, nothing on
+// stdout and no file.
 TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
 {
+    const QStringList prod = kNovember + QStringList{"--map", "producao"};
+    const QStringList est = kNovember + QStringList{"--map", "recebimento-interestadual"};
+    const QStringList intl = kNovember + QStringList{"--map", "vendas-internacional"};
     const std::vector<CliCase> cases = {
+        // common options
         {"unknown company", {"--empresa", "99", "--inicio", "01/11/2026", "--fim", "30/11/2026"}, 2,
          "empresa 99 não encontrada ou sem permissão"},
         {"company the user may not see", {"--empresa", "2", "--user", "OPERADOR", "--inicio", "01/11/2026",
                                           "--fim", "30/11/2026"}, 2,
-         "empresa 2 não encontrada ou sem permissão"},
+         "empresa 2 não encontrada ou sem permissão", "refused.pdf", {}, true},
         {"reversed dates", {"--empresa", "1", "--inicio", "30/11/2026", "--fim", "01/11/2026"}, 2,
          "Data Final menor que a Data Inicial! "},
         {"final day whose next day has five digits", {"--empresa", "1", "--inicio", "01/11/2026", "--fim", "31/12/9999"},
@@ -200,22 +210,99 @@ TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
         {"unknown format", kNovember + QStringList{"--format", "doc"}, 2, "formato desconhecido: \"doc\""},
         {"extension that names no format", kNovember, 2, "use --format pdf|csv|xlsx", "refused.txt"},
         {"database file that does not exist", kNovember + QStringList{"--db", "none.db"}, 3,
-         "banco de dados não encontrado: none.db"},
+         "banco de dados não encontrado: none.db", "refused.pdf", {}, true},
         {"damaged main database file", kNovember + QStringList{"--db", "broken.db"}, 3, "broken.db",
-         "refused.pdf", "kelmo"},
+         "refused.pdf", "kelmo", true},
+        // codes: a whole number a double holds exactly, bound as a number, printed as typed
+        {"negative SIF group", est + QStringList{"--grupo-sif", "-1"}, 2, "código inválido em --grupo-sif"},
+        {"company past 2^53", kNovember + QStringList{"--empresa", "9007199254740993"}, 2,
+         "código inválido em --empresa: \"9007199254740993\""},
+        {"lot past 2^53", prod + QStringList{"--lote", "9007199254740993"}, 2,
+         "código inválido em --lote: \"9007199254740993\""},
+        {"code past every 64-bit number", prod + QStringList{"--ordem", "99999999999999999999"}, 2,
+         "código inválido em --ordem: \"99999999999999999999\""},
+        {"company 2^53, held exactly", kNovember + QStringList{"--empresa", "9007199254740992"}, 2,
+         "empresa 9007199254740992 não encontrada ou sem permissão"},
+        {"company past a 32-bit column", kNovember + QStringList{"--empresa", "2147483648"}, 2,
+         "empresa 2147483648 não encontrada ou sem permissão"},
+        {"slaughter line past a 32-bit column", kNovember + QStringList{"--linha", "2147483648"}, 2,
+         "linha de produção 2147483648 não encontrada para a empresa 1"},
+        {"lot past a 32-bit column", prod + QStringList{"--lote", "2147483648"}, 2,
+         "lote 2147483648 não encontrado(a)"},
+        {"lot of sixteen digits, printed as typed", prod + QStringList{"--lote", "1000000000000000"}, 2,
+         "lote 1000000000000000 não encontrado(a)", "refused.pdf", "e+"},
+        {"family past a 32-bit column", prod + QStringList{"--familia", "2147483648"}, 2,
+         "família 2147483648 não encontrado(a)"},
+        {"order past a 32-bit column", prod + QStringList{"--ordem", "2147483648"}, 2,
+         "ordem de produção 2147483648 não encontrado(a)"},
+        {"yield family past a 32-bit column", prod + QStringList{"--familia-rendimento", "2147483648"}, 2,
+         "família de rendimento 2147483648 não encontrado(a)"},
+        {"sales line past a 32-bit column", prod + QStringList{"--linha-venda", "2147483648"}, 2,
+         "linha 2147483648 não encontrado(a)"},
+        {"SIF group past a 32-bit column", est + QStringList{"--grupo-sif", "2147483648"}, 2,
+         "O Grupo SIF não foi encontrado!"},
+        {"category past a 32-bit column", est + QStringList{"--categoria", "99999999999"}, 2,
+         "Categoria SIF não encontrada!"},
+        {"country past a 32-bit column", intl + QStringList{"--destino", "2147483648"}, 2, "País não encontrado!"},
+        // production map
+        {"unknown lot", prod + QStringList{"--lote", "999"}, 2, "lote 999 não encontrado(a)"},
+        {"group without its family", prod + QStringList{"--grupo", "1"}, 2, "--grupo pede --familia"},
+        {"unknown by-product source", prod + QStringList{"--tipo-producao", "semi"}, 2,
+         "valor inválido em --tipo-producao: \"semi\""},
+        {"list item that is no code", prod + QStringList{"--linhas-producao", "601,x"}, 2,
+         "código inválido em --linhas-producao: \"x\""},
+        {"production map, SIF group that does not exist", prod + QStringList{"--grupo-sif", "4"}, 2,
+         "O Grupo SIF não foi encontrado!"},
+        // receipt maps
+        {"unknown receipt type", est + QStringList{"--tipos", "C,Q"}, 2,
+         "tipo de recepção inválido em --tipos: \"Q\""},
+        {"unknown closing state", est + QStringList{"--situacao", "fechados"}, 2,
+         "situação inválida em --situacao: \"fechados\""},
+        {"receipts, SIF group that does not exist", est + QStringList{"--grupo-sif", "999"}, 2,
+         "O Grupo SIF não foi encontrado!"},
+        {"receipts, category that does not exist", est + QStringList{"--categoria", "77"}, 2,
+         "Categoria SIF não encontrada!"},
+        {"import map, period without receipts",
+         {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020", "--map", "recebimento-importacao"}, 1,
+         "Aviso: Mapa de Recebimentos Importação - Nenhuma informação encontrada!"},
+        // sales maps
+        {"unknown state", kNovember + QStringList{"--map", "vendas-interestadual", "--destino", "XX"}, 2,
+         "Estado não encontrado!"},
+        {"country given as a state", intl + QStringList{"--destino", "SP"}, 2, "País não encontrado!"},
+        {"unknown country", intl + QStringList{"--destino", "9"}, 2, "País não encontrado!"},
+        {"sales, SIF group that does not exist",
+         kNovember + QStringList{"--map", "vendas-interestadual", "--grupo-sif", "9999"}, 2,
+         "O Grupo SIF não foi encontrado!"},
+        {"sales, category that does not exist", intl + QStringList{"--categoria", "999"}, 2,
+         "Categoria SIF não encontrada!"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString out = folder(QStringLiteral("refused")) + QLatin1Char('/') + c.out;
-        // --out first, so that a case can end the line with an option lacking its value.
-        const ToolRun r = run(QStringList{"--out", out} + c.args, Launch{.workingDir = s_dir->path()});
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
-        if (!c.notInMessage.isEmpty())
-            EXPECT_FALSE(r.err.contains(c.notInMessage)) << r.err.toStdString();
-        expectOneLine(r);
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-        EXPECT_FALSE(QFile::exists(out));
+    std::unique_ptr<ded::test::ErpTestDb> pgDemo;
+    std::vector<QStringList> engines = {{}};   // SQLite: --db demo.db
+    if (ded::test::pgConninfo().empty() && ded::test::pgRequired())
+        ADD_FAILURE() << "DED063_PG_CONNINFO is not set";
+    if (!ded::test::pgConninfo().empty()) {
+        pgDemo = std::make_unique<ded::test::ErpTestDb>(ded::db::Engine::PostgreSql, /*withSchema=*/false);
+        ded::erp::createPgDemo(pgDemo->where().toStdString());
+        engines.push_back({"--pg", pgDemo->where()});
+    }
+    for (const QStringList &engine : engines) {
+        SCOPED_TRACE(engine.isEmpty() ? "SQLite" : "PostgreSQL");
+        for (const auto &c : cases) {
+            if (c.sqliteOnly && !engine.isEmpty())
+                continue;
+            SCOPED_TRACE(c.what);
+            const QString out = folder(QStringLiteral("refused")) + QLatin1Char('/') + c.out;
+            // --out first, so that a case can end the line with an option lacking its value.
+            const ToolRun r = run(QStringList{"--out", out} + engine + c.args,
+                                  Launch{.workingDir = s_dir->path(), .withDb = engine.isEmpty()});
+            EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+            if (!c.notInMessage.isEmpty())
+                EXPECT_FALSE(r.err.contains(c.notInMessage)) << r.err.toStdString();
+            expectOneLine(r);
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+            EXPECT_FALSE(QFile::exists(out));
+        }
     }
     EXPECT_TRUE(entries(path(QStringLiteral("refused"))).isEmpty()) << entries(path("refused")).join(' ').toStdString();
 }
@@ -249,29 +336,31 @@ TEST_F(CliTool, RunsThatLayOutNoPageNeedNoDisplayPlatform)
     EXPECT_NE(run(kNovember + QStringList{"--out", dir + "/abate.pdf"}, noPlatform).exitCode, 0);
 }
 
-// The production map's options: codes checked against the database, the
+// A production order is looked up by its number alone, whatever its company,
+// as the window does: an order of another company is no refusal.
+TEST_F(CliTool, AnOrderOfAnotherCompanyIsNoRefusal)
+{
+    const QString db = path(QStringLiteral("orders.db"));
+    ded::erp::createSqliteDemo(db.toStdString());
+    sqlite3 *pcp = nullptr;
+    ASSERT_EQ(sqlite3_open(path(QStringLiteral("orders.kelmo_pcp.db")).toUtf8().constData(), &pcp), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pcp, "INSERT INTO tabela_pcp (id_tabela_pcp, codigo_empresa, descricao) "
+                                "VALUES (999999, 2, 'OP de outra empresa')", nullptr, nullptr, nullptr),
+              SQLITE_OK) << sqlite3_errmsg(pcp);
+    sqlite3_close(pcp);
+    const QString out = folder(QStringLiteral("orders")) + QStringLiteral("/o.csv");
+    const ToolRun r = run(kNovember + QStringList{"--db", db, "--map", "producao", "--ordem", "999999", "--out", out},
+                          Launch{.withDb = false});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
+}
+
+// The production map's options (their refusals are in the table above): the
 // lists and the by-product source reach the report header and the rows.
-TEST_F(CliTool, ProductionOptionsAreCheckedAndReachTheMap)
+TEST_F(CliTool, ProductionOptionsReachTheMap)
 {
     const QStringList prod = kNovember + QStringList{"--map", "producao"};
-    const std::vector<CliCase> refused = {
-        {"unknown lot", prod + QStringList{"--lote", "999"}, 2, "lote 999 não encontrado(a)"},
-        {"group without its family", prod + QStringList{"--grupo", "1"}, 2, "--grupo pede --familia"},
-        {"unknown by-product source", prod + QStringList{"--tipo-producao", "semi"}, 2,
-         "valor inválido em --tipo-producao: \"semi\""},
-        {"list item that is no code", prod + QStringList{"--linhas-producao", "601,x"}, 2,
-         "código inválido em --linhas-producao: \"x\""},
-        {"SIF group that does not exist", prod + QStringList{"--grupo-sif", "4"}, 2, "O Grupo SIF não foi encontrado!"},
-    };
-    for (const auto &c : refused) {
-        SCOPED_TRACE(c.what);
-        const QString out = folder(QStringLiteral("prod-refused")) + QStringLiteral("/p.pdf");
-        const ToolRun r = run(QStringList{"--out", out} + c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
-        EXPECT_FALSE(QFile::exists(out));
-    }
-
     const QString csv = folder(QStringLiteral("prod")) + QStringLiteral("/p.csv");
     const ToolRun manual = run(QStringList{"--out", csv} + prod
                                + QStringList{"--tipo-producao", "manual", "--linhas-producao", "603",
@@ -294,6 +383,23 @@ TEST_F(CliTool, ProductionOptionsAreCheckedAndReachTheMap)
     for (const char *t : {"Mapa de Produção", "Manual", "Não Listar:", "Carnes Bovinas", "Sobra (Kg)"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("(suíno resfriado)")));
+}
+
+// The help names every option a map declares, with its help text, and each
+// such option is accepted.
+TEST_F(CliTool, HelpAndParsingComeFromTheMapsOptions)
+{
+    const ToolRun help = run({"--help"}, Launch{.withDb = false});
+    ASSERT_EQ(help.exitCode, 0) << help.err.toStdString();
+    auto maps = ded::maps::makeMapRegistry();
+    const QList<ded::report::MapOption> options = ded::report::registryOptions(*maps);
+    ASSERT_FALSE(options.isEmpty());
+    const QString flat = help.out.simplified();
+    for (const auto &o : options) {
+        SCOPED_TRACE(o.name.toStdString());
+        EXPECT_TRUE(help.out.contains(QStringLiteral("--") + o.name)) << help.out.toStdString();
+        EXPECT_TRUE(flat.contains(o.help.left(30).simplified())) << help.out.toStdString();
+    }
 }
 
 TEST_F(CliTool, ListMapsPrintsTheRegisteredMapsWithTheirCaptions)
@@ -728,34 +834,6 @@ TEST_F(CliTool, DemoWriterPrintsItsLineAndNothingElse)
 
 // The receipt maps' options: refused values exit 2 with one line, an empty
 // period exits 1 with the map's own warning.
-TEST_F(CliTool, ReceiptOptionsAreCheckedBeforeTheMapRuns)
-{
-    const QStringList est = kNovember + QStringList{"--map", "recebimento-interestadual"};
-    const std::vector<CliCase> cases = {
-        {"unknown receipt type", est + QStringList{"--tipos", "C,Q"}, 2,
-         "tipo de recepção inválido em --tipos: \"Q\""},
-        {"unknown closing state", est + QStringList{"--situacao", "fechados"}, 2,
-         "situação inválida em --situacao: \"fechados\""},
-        {"SIF group that does not exist", est + QStringList{"--grupo-sif", "999"}, 2,
-         "O Grupo SIF não foi encontrado!"},
-        {"category that does not exist", est + QStringList{"--categoria", "77"}, 2,
-         "Categoria SIF não encontrada!"},
-        {"negative SIF group", est + QStringList{"--grupo-sif", "-1"}, 2, "código inválido em --grupo-sif"},
-        {"import map, period without receipts",
-         {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020", "--map", "recebimento-importacao"}, 1,
-         "Aviso: Mapa de Recebimentos Importação - Nenhuma informação encontrada!"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString out = folder(QStringLiteral("refused-receipts")) + QLatin1Char('/') + c.out;
-        const ToolRun r = run(QStringList{"--out", out} + c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
-        expectOneLine(r);
-        EXPECT_FALSE(QFile::exists(out));
-    }
-}
-
 // The closing-state, type and group options reach the statement: open plus
 // closed receipts weigh what both states ticked weigh, a subset of types
 // weighs less than every type, and a SIF group keeps only its rows and
@@ -922,26 +1000,9 @@ int main(int argc, char **argv)
 // The sales maps from the command line: the destination, SIF group and SIF
 // category filters reach the statements and the page header; codes that do
 // not exist are refused with the window's messages.
-TEST_F(CliTool, SalesMapsTakeTheirFiltersAndRefuseUnknownCodes)
+TEST_F(CliTool, SalesMapsTakeTheirFilters)
 {
     const QString dir = folder(QStringLiteral("sales"));
-    const QString out = dir + QStringLiteral("/refused.pdf");
-    struct Refused { QStringList args; QString message; } refused[] = {
-        {{"--map", "vendas-interestadual", "--destino", "XX"}, "Estado não encontrado!"},
-        {{"--map", "vendas-internacional", "--destino", "SP"}, "País não encontrado!"},
-        {{"--map", "vendas-internacional", "--destino", "9"}, "País não encontrado!"},
-        {{"--map", "vendas-interestadual", "--grupo-sif", "9999"}, "O Grupo SIF não foi encontrado!"},
-        {{"--map", "vendas-internacional", "--categoria", "999"}, "Categoria SIF não encontrada!"},
-    };
-    for (const Refused &c : refused) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ToolRun r = run(kNovember + c.args + QStringList{"--out", out});
-        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
-        expectOneLine(r);
-        EXPECT_FALSE(QFile::exists(out));
-    }
-
     // a state typed in lower case is the window's upper-case text
     const QString est = dir + QStringLiteral("/est.csv");
     ASSERT_EQ(run(kNovember + QStringList{"--map", "vendas-interestadual", "--destino", "sc", "--out", est}).exitCode, 0);

@@ -44,7 +44,7 @@ TEST_F(SetupHookTest, RunsOnAdoptedAndOwnConnectionsAndCanRefuseThem) {
     });
 
     Database database(QString::fromLatin1(kDataBase));
-    database.attachHandle(conn->handle());
+    database.attachHandle(conn->dbHandle());
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].origin, Origin::Adopted);
     EXPECT_EQ(seen[0].native, conn->handle().native);
@@ -61,7 +61,7 @@ TEST_F(SetupHookTest, RunsOnAdoptedAndOwnConnectionsAndCanRefuseThem) {
     // A refused connection is not kept, adopted or own.
     refuse = true;
     database.close();
-    EXPECT_THROW(database.attachHandle(conn->handle()), DbError);
+    EXPECT_THROW(database.attachHandle(conn->dbHandle()), DbError);
     EXPECT_FALSE(database.connected());
     EXPECT_THROW(database.ensureConnected(), DbError);
     EXPECT_FALSE(database.connected());
@@ -80,7 +80,7 @@ TEST_F(SetupHookTest, AdoptedSqliteKeepsTheHostsFunctions) {
                                          nullptr, nullptr, nullptr), SQLITE_OK);
     {
         Database database(QString::fromLatin1(kDataBase));
-        database.attachHandle({DED063_ENGINE_SQLITE, host});
+        database.attachHandle({Engine::Sqlite, host});
         EXPECT_EQ(UsuarioBanco(), "ANFITRIAO");   // the host's function, in the ERP's case
         setEmpresa(4);                            // a routine the host lacked
         EXPECT_EQ(EmpresaAtual(), 4);
@@ -194,7 +194,7 @@ TEST_P(UserCase, LoginComparesWithTheStoredGrants) {
     const auto conn = erp.connect(GetParam() == Engine::Sqlite ? QStringLiteral("operador") : QString());
     const QString expected = GetParam() == Engine::Sqlite ? "OPERADOR" : "POSTGRES";
     Database database(QString::fromLatin1(kDataBase));
-    database.attachHandle(conn->handle());
+    database.attachHandle(conn->dbHandle());
     EXPECT_EQ(UsuarioBanco(), expected);
 
     Query q;

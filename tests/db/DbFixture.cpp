@@ -82,9 +82,9 @@ int NativeDb::trace(unsigned, void *ctx, void *stmt, void *) {
     return 0;
 }
 
-Ded063DbHandle NativeDb::handle() const {
-    return m_engine == Engine::Sqlite ? Ded063DbHandle{DED063_ENGINE_SQLITE, m_lite}
-                                      : Ded063DbHandle{DED063_ENGINE_POSTGRESQL, m_pg};
+ded::db::NativeHandle NativeDb::handle() const {
+    return m_engine == Engine::Sqlite ? ded::db::NativeHandle{ded::db::Engine::Sqlite, m_lite}
+                                      : ded::db::NativeHandle{ded::db::Engine::PostgreSql, m_pg};
 }
 
 void NativeDb::exec(const QString &sql) {

@@ -33,7 +33,7 @@ public:
     NativeDb &operator=(const NativeDb &) = delete;
 
     Engine engine() const { return m_engine; }
-    Ded063DbHandle handle() const;
+    ded::db::NativeHandle handle() const;
     // Main file of the SQLite database (ERP layout: schema files beside it).
     QString sqlitePath() const { return m_path; }
     // SQLite: the main file; PostgreSQL: the connection string.

@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "db/Session.h"
 #include "db/SqlText.h"
+#include "erp_messages.h"
 
 #include <QDir>
 
@@ -180,10 +181,58 @@ TEST_P(QueryTest, ParameterListIsGuardedWhileAHandleIsAttached) {
 }
 
 TEST_P(QueryTest, AttachRejectsBadHandlesAndAliasesAreUnique) {
-    EXPECT_THROW(database->attachHandle(Ded063DbHandle{DED063_ENGINE_SQLITE, nullptr}), DbError);
-    EXPECT_THROW(database->attachHandle(Ded063DbHandle{7, native->handle().native}), DbError);
+    EXPECT_THROW(database->attachHandle(NativeHandle{ded::db::Engine::Sqlite, nullptr}), DbError);
+    EXPECT_THROW(database->attachHandle(NativeHandle{ded::db::Engine(7), native->handle().native}), DbError);
     EXPECT_THROW(Database("data_BASE"), DbError);
     EXPECT_EQ(Database::find("DATA_BASE"), database.get());
+}
+
+// A failing statement carries the engine's own code and kind; the raw text the
+// ERP's message function receives begins with that code, and the code alone
+// picks the readable text (the engine's words are not needed).
+TEST_P(QueryTest, FailuresCarryTheEnginesCode) {
+    const bool pg = GetParam() == Engine::PostgreSql;
+    native->exec(pg ? "CREATE UNIQUE INDEX evento_id ON kelmo.evento (id)"
+                    : "CREATE UNIQUE INDEX kelmo.evento_id ON evento (id)");
+    Query ins;
+    ins.setSql("insert into kelmo.evento (id) values (1)");
+    try {
+        ins.execSql();
+        FAIL() << "a duplicate key was accepted";
+    } catch (const DbError &e) {
+        const QString code = pg ? QStringLiteral("SQLSTATE 23505") : QStringLiteral("SQLITE 19/2067");
+        EXPECT_EQ(e.kind(), ded::ErrorKind::Database);
+        EXPECT_EQ(e.nativeCode(), code);
+        EXPECT_TRUE(e.rawText().startsWith(code + QStringLiteral(": "))) << e.rawText().toStdString();
+        EXPECT_TRUE(e.rawText().endsWith(e.message()));
+        // The same code with the server's words in another language.
+        const QByteArray translated = (code + QStringLiteral(": llave duplicada viola restricción")).toUtf8();
+        const char *readable = erp_message_for(translated.constData());
+        ASSERT_NE(readable, nullptr);
+        EXPECT_NE(std::string(readable).find("Registro duplicado"), std::string::npos);
+    }
+    Query bad;
+    bad.setSql("select nada from kelmo.nao_existe");
+    try {
+        bad.open();
+        FAIL() << "a missing table was not reported";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.nativeCode(), pg ? QStringLiteral("SQLSTATE 42P01") : QStringLiteral("SQLITE 1/1"));
+    }
+}
+
+// A session the server ends is told apart from a failing statement.
+TEST_P(QueryTest, AnEndedSessionIsAConnectionLoss) {
+    if (GetParam() != Engine::PostgreSql)
+        GTEST_SKIP() << "a SQLite file has no server to end the session";
+    Query q;
+    q.setSql("select pg_terminate_backend(pg_backend_pid())");
+    try {
+        q.open();
+        FAIL() << "the ended session was not reported";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ded::ErrorKind::ConnectionLost) << e.rawText().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ded::test::bothEngines(),

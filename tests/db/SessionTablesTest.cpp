@@ -20,8 +20,8 @@ protected:
         connB = erp->connect(lite ? QStringLiteral("OPERADOR") : QString());
         a = std::make_unique<Database>(QStringLiteral("Data_Base"));
         b = std::make_unique<Database>(QStringLiteral("Outra_Sessao"));
-        a->attachHandle(connA->handle());
-        b->attachHandle(connB->handle());
+        a->attachHandle(connA->dbHandle());
+        b->attachHandle(connB->dbHandle());
     }
     void TearDown() override {
         a.reset();
@@ -143,7 +143,7 @@ TEST_P(SessionTables, RowsEndWithTheirSession) {
     a->detachHandle();
     connA.reset();   // the session ends
     const auto again = erp->connect();
-    a->attachHandle(again->handle());
+    a->attachHandle(again->dbHandle());
     EXPECT_EQ(inList(*a, 5), QStringList());
     EXPECT_EQ(SincronizaSessao(), "");
     a->detachHandle();

@@ -1,4 +1,4 @@
-#include "report/Driver.h"
+#include "driver/Driver.h"
 #include "support/RecordingPorts.h"
 #include "core/SilentAbort.h"
 #include "engine/Pipeline.h"

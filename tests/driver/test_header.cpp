@@ -1,4 +1,4 @@
-#include "report/PageHeader.h"
+#include "driver/PageHeader.h"
 
 #include <gtest/gtest.h>
 #include <QMap>

@@ -146,51 +146,33 @@ std::unique_ptr<Conn> openPg(const std::string &conninfo, bool erpSession) {
     return conn;
 }
 
+// Every database of these tests is made by ded::test::ErpTestDb (empty
+// here; the demo writer creates its schema).
 DemoDb &DemoDb::sqlite() {
     static const std::unique_ptr<DemoDb> db = [] {
         auto d = std::make_unique<DemoDb>();
         d->engine_ = Engine::Sqlite;
-        d->dir_ = std::make_unique<TempDir>();
-        d->where_ = (d->dir_->path / "demo.db").string();
+        d->erp_ = std::make_unique<ded::test::ErpTestDb>(Engine::Sqlite, /*withSchema=*/false);
+        d->where_ = d->erp_->where().toStdString();
         createSqliteDemo(d->where_);
         return d;
     }();
     return *db;
 }
 
-std::string createPgDatabase(const std::string &admin, const std::string &name) {
-    auto c = openPg(admin);
-    if (!c)
-        throw ErpError("no PostgreSQL server");
-    if (auto e = c->tryExec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)"))
-        throw ErpError(*e);
-    if (auto e = c->tryExec("CREATE DATABASE " + name))
-        throw ErpError(*e);
-    return withDatabase(admin, name);
-}
-
-void dropPgDatabase(const std::string &admin, const std::string &name) {
-    if (auto c = openPg(admin))
-        c->tryExec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-}
-
 DemoDb &DemoDb::postgres() {
     static const std::unique_ptr<DemoDb> db = [] {
         auto d = std::make_unique<DemoDb>();
         d->engine_ = Engine::PostgreSql;
-        d->adminConninfo_ = ded::test::pgConninfo();
-        d->pgDatabase_ = "ded_erp_demo_" + std::to_string(::getpid());
-        d->where_ = createPgDatabase(d->adminConninfo_, d->pgDatabase_);
+        d->erp_ = std::make_unique<ded::test::ErpTestDb>(Engine::PostgreSql, /*withSchema=*/false);
+        d->where_ = d->erp_->where().toStdString();
         createPgDemo(d->where_);
         return d;
     }();
     return *db;
 }
 
-DemoDb::~DemoDb() {
-    if (!pgDatabase_.empty())
-        dropPgDatabase(adminConninfo_, pgDatabase_);
-}
+DemoDb::~DemoDb() = default;
 
 std::unique_ptr<Conn> DemoDb::connect(const char *user) {
     if (engine_ == Engine::Sqlite)

@@ -54,14 +54,9 @@ std::unique_ptr<Conn> openSqlite(const std::string &path, const char *user = nul
 // which needs the ERP schema.
 std::unique_ptr<Conn> openPg(const std::string &conninfo, bool erpSession = false);
 
-// PostgreSQL: creates a new empty database and returns the conninfo that
-// reaches it; dropPgDatabase removes it.
-std::string createPgDatabase(const std::string &adminConninfo, const std::string &name);
-void dropPgDatabase(const std::string &adminConninfo, const std::string &name);
-
-// A demo database created once per engine and process; each test connects to
-// it. On PostgreSQL it is a database of its own, dropped at exit, so that
-// test processes running side by side do not meet.
+// A demo database created once per engine and process (an ErpTestDb); each
+// test connects to it. On PostgreSQL it is a database of its own, dropped at
+// exit, so that test processes running side by side do not meet.
 class DemoDb {
 public:
     static DemoDb &sqlite();
@@ -77,8 +72,7 @@ public:
 private:
     Engine engine_ = Engine::Sqlite;
     std::string where_;
-    std::string adminConninfo_, pgDatabase_;
-    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<ded::test::ErpTestDb> erp_;
 };
 
 } // namespace ded::erp::test

@@ -110,6 +110,12 @@ TEST_P(Routines, ErrorMessagesOfRealConstraintViolations) {
     }
     const std::string other = "ORA-20999: saldo insuficiente\nlinha 2";
     EXPECT_EQ(conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", sqlLiteral(other))), other);
+    // The routine reads the module's code in front of a text in another language.
+    const std::string coded = pg ? "SQLSTATE 23505: llave duplicada viola restricción de unicidad"
+                                 : "SQLITE 19/2067: restrição UNIQUE falhou";
+    const auto fromCode = conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", sqlLiteral(coded)));
+    ASSERT_TRUE(fromCode);
+    EXPECT_NE(fromCode->find("Registro duplicado"), std::string::npos) << *fromCode;
     EXPECT_EQ(conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", "NULL")), std::nullopt);
 }
 
@@ -180,6 +186,25 @@ TEST(ErpMessages, RawTextsOfEachEngineMapToReadableMessages) {
         {"ERROR:  deadlock detected", "bloqueado"},
         {"ERROR:  permission denied for table empresa", "sem permissão"},
         {"unique CONSTRAINT FAILED: x", "Registro duplicado"}, // case does not matter
+        // The engine's code decides, whatever language the server speaks.
+        {"SQLSTATE 23505: llave duplicada viola restricción de unicidad \"pais_pkey\"", "Registro duplicado"},
+        {"SQLSTATE 23503: inserção ou atualização em tabela \"gta\" viola restrição de chave estrangeira",
+         "Violação de integridade"},
+        {"SQLSTATE 23502: o valor nulo na coluna \"descricao\" viola a restrição não-nula", "Campo obrigatório"},
+        {"SQLSTATE 23514: nova linha viola restrição de verificação", "Valor não permitido"},
+        {"SQLSTATE 57P01: terminando conexão por causa de comando do administrador",
+         "conexão com o banco de dados foi perdida"},
+        {"SQLSTATE 08006: conexão perdida", "conexão com o banco de dados foi perdida"},
+        {"SQLSTATE 40P01: impasse detectado", "bloqueado"},
+        {"SQLSTATE 42501: permissão negada para tabela empresa", "sem permissão"},
+        {"SQLITE 19/2067: restrição UNIQUE falhou: pais.id_pais", "Registro duplicado"},
+        {"SQLITE 19/1299: restrição NOT NULL falhou", "Campo obrigatório"},
+        {"SQLITE 5/5: banco ocupado", "bloqueado"},
+        {"SQLITE 5/517: ocupado (instantâneo)", "bloqueado"},   // an extended code by its primary
+        {"SQLITE 10/266: erro de leitura", "Não foi possível acessar"},
+        {"SQLITE 19/19: restrição falhou", nullptr},            // which constraint: not said
+        // A code without a rule is no other code's text.
+        {"SQLSTATE 22003: valor fora do intervalo para o tipo integer", nullptr},
         {"Nenhuma informação encontrada", nullptr},
         {"", nullptr},
     };

@@ -251,13 +251,11 @@ TEST_P(ErpDemo, RecreatingGivesTheSameDatabase) {
         createSqliteDemo(path); // over a previous demo
         EXPECT_EQ(fingerprint(*openSqlite(path)), first);
     } else {
-        const std::string admin = ded::test::pgConninfo();
-        const std::string name = "ded_erp_again_" + std::to_string(::getpid());
-        const std::string where = createPgDatabase(admin, name);
+        const ded::test::ErpTestDb again(Engine::PostgreSql, /*withSchema=*/false);
+        const std::string where = again.where().toStdString();
         createPgDemo(where);
         createPgDemo(where);
         EXPECT_EQ(fingerprint(*openPg(where)), first);
-        dropPgDatabase(admin, name);
     }
 }
 
@@ -268,16 +266,13 @@ TEST(ErpDemoEngines, SqliteAndPostgresHoldTheSameDemo) {
 
 TEST_P(ErpDemo, LargePlantAddsLotsOfAtMostOneHundredHead) {
     const DemoSize size{3, 250};
+    const ded::test::ErpTestDb large(GetParam(), /*withSchema=*/false);
+    const std::string where = large.where().toStdString();
     std::unique_ptr<Conn> c;
-    TempDir dir;
-    std::string pgName;
     if (GetParam() == Engine::Sqlite) {
-        const std::string path = (dir.path / "large.db").string();
-        createSqliteDemo(path, size);
-        c = openSqlite(path);
+        createSqliteDemo(where, size);
+        c = openSqlite(where);
     } else {
-        pgName = "ded_erp_large_" + std::to_string(::getpid());
-        const std::string where = createPgDatabase(ded::test::pgConninfo(), pgName);
         createPgDemo(where, size);
         c = openPg(where);
     }
@@ -289,9 +284,6 @@ TEST_P(ErpDemo, LargePlantAddsLotsOfAtMostOneHundredHead) {
               "2026-11-28");
     EXPECT_EQ(c->scalar("SELECT MAX(data) FROM kelmo_pec.lote_abate" + bulk).value_or("").substr(0, 10),
               "2026-11-30");
-    c.reset();
-    if (!pgName.empty())
-        dropPgDatabase(ded::test::pgConninfo(), pgName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ErpDemo, ded::test::bothEngines(),

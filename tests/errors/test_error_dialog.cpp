@@ -13,7 +13,7 @@
 #include "engine/Layout.h"
 #include "engine/Model.h"
 #include "forms/Guard.h"
-#include "report/ReportWindow.h"
+#include "window/ReportWindow.h"
 #include "support/ErpTestDb.h"
 
 #include <QApplication>
@@ -67,7 +67,7 @@ protected:
         erp.emplace(GetParam());
         conn = erp->connect();
         database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
-        database->attachHandle(conn->handle());
+        database->attachHandle(conn->dbHandle());
     }
     void TearDown() override
     {
@@ -355,7 +355,7 @@ TEST(ErrorDialogPg, LostConnectionShowsTheBuiltInTextThroughTheGuard)
     test::ErpTestDb erp(db::Engine::PostgreSql);
     auto conn = erp.connect();
     db::Database database(QString::fromLatin1(db::kDataBase));
-    database.attachHandle(conn->handle());
+    database.attachHandle(conn->dbHandle());
     {
         auto killer = erp.connect();
         test::exec(*killer, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(PQbackendPID(conn->pg())));
@@ -389,7 +389,7 @@ int grabErrorWindows(const QString &folder)
     ErpTestDb erp(db::Engine::Sqlite);
     auto conn = erp.connect();
     db::Database database(QString::fromLatin1(db::kDataBase));
-    database.attachHandle(conn->handle());
+    database.attachHandle(conn->dbHandle());
 
     errors::TF_Erro dlg;
     dlg.Memo1->setPlainText(QStringLiteral("Registro duplicado: já existe um registro com esta chave."));
@@ -437,7 +437,7 @@ TEST(ErrorDialogPg, LostConnectionUnderTheReportWindowEndsInTheErrorDialog)
     erp.loadDemo();
     auto conn = erp.connect();
     db::Database database(QString::fromLatin1(db::kDataBase));
-    database.attachHandle(conn->handle());
+    database.attachHandle(conn->dbHandle());
     report::TF_RMapa_SIGSIF_DED063 window;
     window.show();
     window.cxDataInicial->setDate(QDate(2026, 11, 1));

@@ -85,7 +85,7 @@ protected:
         where = c.where;
         conn = erp::openNative(c);
         database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
-        database->attachHandle(conn->handle());
+        database->attachHandle(conn->dbHandle());
         // The host's session works on company 1 (its logo heads the map).
         db::setEmpresa(1);
         window = std::make_unique<test::RecordingWindow>();

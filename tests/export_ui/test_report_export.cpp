@@ -93,7 +93,7 @@ protected:
         erp.emplace(db::Engine::Sqlite);
         conn = erp->connect();
         database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
-        database->attachHandle(conn->handle());
+        database->attachHandle(conn->dbHandle());
         test::exec(*conn, QStringLiteral("insert into kelmo_fis.empresa (codigo_empresa, razao_social, sif) values (1, 'Frigorífico Um', 2)"));
         test::exec(*conn, QStringLiteral("insert into kelmo_fis.empresa (codigo_empresa, razao_social, sif) values (2, 'Frigorífico Dois', 5)"));
         query = std::make_unique<db::Query>();

@@ -151,7 +151,7 @@ TEST(ConsultForm, CliqueTituloReopensSortedByTheLastClickedColumn)
               SQLITE_OK);
     {
         db::Database database(QStringLiteral("Data_Base"));
-        Ded063DbHandle handle{DED063_ENGINE_SQLITE, raw};
+        db::NativeHandle handle{db::Engine::Sqlite, raw};
         database.attachHandle(handle);
 
         db::Query q;

@@ -15,16 +15,16 @@ QStringList &recorded()
 }
 
 namespace {
-std::map<MapsEngine, std::unique_ptr<LookupDb>> &instances()
+std::map<ded::db::Engine, std::unique_ptr<LookupDb>> &instances()
 {
-    static std::map<MapsEngine, std::unique_ptr<LookupDb>> map;
+    static std::map<ded::db::Engine, std::unique_ptr<LookupDb>> map;
     return map;
 }
-MapsEngine g_attached = MapsEngine::Sqlite;
+ded::db::Engine g_attached = ded::db::Engine::Sqlite;
 bool g_any = false;
 } // namespace
 
-LookupDb *LookupDb::get(MapsEngine engine)
+LookupDb *LookupDb::get(ded::db::Engine engine)
 {
     auto &map = instances();
     // One Data_Base connection at a time: the other engine's goes first.
@@ -44,7 +44,7 @@ void LookupDb::releaseAll()
     g_any = false;
 }
 
-LookupDb::LookupDb(MapsEngine engine) : m_db(std::make_unique<MapsDb>(engine))
+LookupDb::LookupDb(ded::db::Engine engine) : m_db(std::make_unique<MapsDb>(engine))
 {
     db::Query who(QString::fromLatin1(db::kDataBase));
     who.setSql(QStringLiteral("SELECT TRIM({user}) AS u FROM dual"));
@@ -113,7 +113,7 @@ void whileModal(const std::function<void(QWidget *)> &inside, const std::functio
 
 void OnEngine::SetUp()
 {
-    if (GetParam() == ded::test::MapsEngine::Pg)
+    if (GetParam() == ded::db::Engine::PostgreSql)
         DED_REQUIRE_PG();
     ded::test::recorded().clear();
     catalogue = ded::test::LookupDb::get(GetParam());

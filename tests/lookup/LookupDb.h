@@ -23,12 +23,12 @@ QStringList &recorded();
 class LookupDb {
 public:
     // The catalogue of the engine (null, and the test skipped, without a server).
-    static LookupDb *get(MapsEngine engine);
+    static LookupDb *get(ded::db::Engine engine);
     static void releaseAll();
     MapsDb &db() { return *m_db; }
 
 private:
-    explicit LookupDb(MapsEngine engine);
+    explicit LookupDb(ded::db::Engine engine);
     std::unique_ptr<MapsDb> m_db;
 };
 
@@ -39,7 +39,7 @@ void whileModal(const std::function<void(QWidget *dialog)> &inside, const std::f
 } // namespace ded::test
 
 // Parameterised fixture over both engines.
-class OnEngine : public testing::TestWithParam<ded::test::MapsEngine> {
+class OnEngine : public testing::TestWithParam<ded::db::Engine> {
 protected:
     void SetUp() override;
     ded::test::LookupDb *catalogue = nullptr;

@@ -5,7 +5,7 @@
 #include "lookup/PesquisaGlobal.h"
 #include "lookup/PesquisaGlobal5Report.h"
 #include "lookup/SearchDialog.h"
-#include "report/CodeChecks.h"
+#include "window/CodeChecks.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -17,7 +17,7 @@ namespace ded::test {
 int grabDialogs(const QString &folder)
 {
     QDir().mkpath(folder);
-    LookupDb::get(MapsEngine::Sqlite);
+    LookupDb::get(ded::db::Engine::Sqlite);
     bool ok = true;
     auto save = [&](QWidget *w, const char *name) {
         ok = w->grab().save(QDir(folder).filePath(QString::fromLatin1(name))) && ok;

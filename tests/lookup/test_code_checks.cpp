@@ -8,9 +8,9 @@
 #include "engine/Template.h"
 #include "lookup/SharedDialogs.h"
 #include "maps/Sales.h"
-#include "report/CodeChecks.h"
-#include "report/PageHeader.h"
-#include "report/ReportWindow.h"
+#include "window/CodeChecks.h"
+#include "driver/PageHeader.h"
+#include "window/ReportWindow.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,7 +20,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-using ded::test::MapsEngine;
 using ded::test::recorded;
 using ded::test::whileModal;
 
@@ -75,6 +74,10 @@ TEST_P(CodeChecks, ExitCheckTable)
         {"NumSIF", "101", "lbGrupoSIF", "Carcaças bovinas", {}, "cxDataInicial"},
         {"NumSIF", "999", "lbGrupoSIF", "< Todos >", {"info:O Grupo SIF não foi encontrado!"}, "NumSIF"},
         {"NumSIF", "0", "lbGrupoSIF", "<Todos>", {}, "cxDataInicial"},
+        // codes are bound as numbers: past the column's range is simply not found
+        {"NumSIF", "2147483648", "lbGrupoSIF", "< Todos >", {"info:O Grupo SIF não foi encontrado!"}, "NumSIF"},
+        {"NumLote", "2147483648", "lbLote", "< Todos >", {}, "NumLote"},
+        {"NumOrdem", "2147483648", "lbOrdem", "< Todas >", {}, "NumOrdem"},
         {"NumCategoria", "2", "lbCategoria", "Suínos", {}, "cxDataInicial"},
         {"NumCategoria", "9", "lbCategoria", "< Todas >", {"info:Categoria SIF não encontrada!"}, "NumCategoria"},
         {"NumCategoria", "0", "lbCategoria", "<Todos>", {}, "cxDataInicial"},
@@ -331,14 +334,14 @@ TEST_P(CodeChecks, SifGroupPickedByLookupReachesTheMapHeader)
     EXPECT_EQ(texts.categoriaSif, QStringLiteral("< Todas >"));
 
     // The interstate sales map's header line "Grupo SIF:" gets that text.
-    const ded::maps::MapDefinition sales = ded::maps::vendasInterestadualMap();
+    const ded::maps::MapDefinition sales = ded::maps::interstateSalesMap();
     std::unique_ptr<ded::engine::Report> report = ded::engine::loadTemplate(sales.reportName);
     for (const auto &[label, text] : sales.headerLabels(ded::report::SectionContext{params, texts, {}}))
         report->label(label).setText(text);
     EXPECT_EQ(report->label(QStringLiteral("ppGrupoSIFVendEst")).text(), QStringLiteral("101 - Carcaças bovinas"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CodeChecks, testing::Values(MapsEngine::Sqlite, MapsEngine::Pg),
-                         ded::test::mapsEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CodeChecks, ded::test::bothEngines(),
+                         ded::test::engineName);
 
 } // namespace

@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 using namespace ded::lookup;
-using ded::test::MapsEngine;
 using ded::test::whileModal;
 
 namespace {
@@ -366,7 +365,7 @@ TEST_P(Dialogs, OldestDialogSearchesByWordAndTogglesTheSort)
     EXPECT_EQ(d.GetResults(1).toString(), QStringLiteral("CARCAÇAS SUÍNAS"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Dialogs, testing::Values(MapsEngine::Sqlite, MapsEngine::Pg),
-                         ded::test::mapsEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, Dialogs, ded::test::bothEngines(),
+                         ded::test::engineName);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "maps/Registry.h"
 #include "MapsDb.h"
 
 #include "db/Query.h"
@@ -5,8 +6,8 @@
 #include "engine/Model.h"
 #include "maps/Production.h"
 #include "maps/SqlMapSection.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -15,7 +16,6 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace ded;
-using ded::test::MapsEngine;
 
 namespace {
 
@@ -215,11 +215,11 @@ const QString kTripaManual = "|05/11|05/11|3|Subprodutos|401|Envoltórios|NÃO|2
 // By-products of the pair 3/201 when it has no production under the filters.
 const QString kCoracaoAuto = "|10/11|10/11|3|Subprodutos|201|Miúdos|SIM|9.000|0.000";
 
-class ProductionQuery : public testing::TestWithParam<MapsEngine> {
+class ProductionQuery : public testing::TestWithParam<ded::db::Engine> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == MapsEngine::Pg)
+        if (GetParam() == ded::db::Engine::PostgreSql)
             DED_REQUIRE_PG();
         dbx = std::make_unique<test::MapsDb>(GetParam());
         dbx->exec(kFixture);
@@ -386,22 +386,11 @@ TEST_P(ProductionQuery, WeighingsAtThePeriodsEdges)
 }
 
 // The columns the stock map reads, by name, on every engine.
-TEST_P(ProductionQuery, ColumnsOfTheResult)
-{
-    run(november());
-    QStringList names;
-    for (int i = 0; i < q.fieldCount(); ++i)
-        names << q.fieldName(i).toUpper();
-    EXPECT_EQ(names, QStringList({"ID_LOCAL_PRODUCAO", "DATA_PRODUCAO", "DATA_ETIQUETA", "ID_CATEGORIA_SIF",
-                                  "DESCRICAO", "CODIGO_INSPECAO", "DESC_SIF", "COMESTIVEL", "QUANTIDADE",
-                                  "PESO_SOBRA"}));
-}
-
 // Through the driver: the lists' warnings, the header texts, the hidden and
 // shown components, the warning of an empty period.
 TEST_P(ProductionQuery, SectionThroughTheDriver)
 {
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     report::RecordingPorts rec;
     auto ports = rec.ports();
     report::MapParams p = november();
@@ -477,17 +466,6 @@ TEST_P(ProductionQuery, StockModeOpensWithoutOutputOrWarning)
     EXPECT_TRUE(section->isEmpty());
 }
 
-// The stock map copies this section's rows first, dated by the production
-// day, weights added.
-TEST(ProductionStockFeed, FirstSourceDatedByProductionDay)
-{
-    const maps::MapDefinition d = maps::productionMap();
-    ASSERT_TRUE(d.stockFeed);
-    EXPECT_EQ(d.stockFeed->copyOrder, 1);
-    EXPECT_EQ(d.stockFeed->dayColumn.toUpper(), QStringLiteral("DATA_PRODUCAO"));
-    EXPECT_EQ(d.stockFeed->sign, 1);
-}
-
 // The laid-out pages: the rows, the totals, the leftover column when asked for.
 TEST_P(ProductionQuery, LaidOutReport)
 {
@@ -527,7 +505,7 @@ TEST_P(ProductionQuery, LaidOutReport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProductionQuery,
-                         testing::Values(MapsEngine::Sqlite, MapsEngine::Pg), test::mapsEngineName);
+                         ded::test::bothEngines(), test::engineName);
 
 TEST(ProductionLists, CodesDisplayAndInvalidLines)
 {

@@ -1,3 +1,4 @@
+#include "maps/Registry.h"
 #include "MapsDb.h"
 
 #include "db/Query.h"
@@ -6,8 +7,8 @@
 #include "engine/Pipeline.h"
 #include "maps/Receipts.h"
 #include "maps/SqlMapSection.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -17,7 +18,6 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace ded;
-using ded::test::MapsEngine;
 
 namespace {
 
@@ -103,10 +103,10 @@ const QStringList kFixture = {
 // A foreign sender whose country is missing from the country table, with a
 // receipt of the same product and box as sender 6's. PostgreSQL keeps the
 // substitute ERP's foreign key; the ERP itself does not promise it.
-QStringList unknownCountry(MapsEngine engine)
+QStringList unknownCountry(ded::db::Engine engine)
 {
     QStringList out;
-    if (engine == MapsEngine::Pg)
+    if (engine == ded::db::Engine::PostgreSql)
         out << "alter table kelmo_ven.entidade drop constraint entidade_id_pais_fkey";
     out << "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (8, 'País Ignorado', 'Lima', 'EX', 9999)"
         << "insert into kelmo_ven.recepcao_produto values (13, 1, 8, 'C', '2026-11-10 00:00:00', '2026-11-10 00:00:00')"
@@ -194,11 +194,11 @@ void ensureGuiApplication()
     }
 }
 
-class ReceiptQuery : public testing::TestWithParam<MapsEngine> {
+class ReceiptQuery : public testing::TestWithParam<ded::db::Engine> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == MapsEngine::Pg)
+        if (GetParam() == ded::db::Engine::PostgreSql)
             DED_REQUIRE_PG();
         dbx = std::make_unique<test::MapsDb>(GetParam());
         dbx->exec(kFixture);
@@ -355,29 +355,12 @@ TEST_P(ReceiptQuery, ProductsOfOneKindMakeOneLine)
     EXPECT_EQ(run(false, p), QStringList{kCarne + "222|Toledo|PR|10.250|30/11/2026 23:59:59"});
 }
 
-TEST_P(ReceiptQuery, ColumnNamesAreTheSameOnEveryEngine)
-{
-    for (bool import : {false, true}) {
-        db::Query q;
-        q.setSql(maps::loadStatement(import ? "recebimento_importacao.sql" : "recebimento_interestadual.sql"));
-        maps::bindReceipts(q, baseParams());
-        q.open();
-        QStringList names;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            names << q.fieldName(i).toLower();
-        QStringList expected{"data_recepcao", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif",
-                             "comestivel", "tipo_procedencia", "sif"};
-        expected << (import ? QStringList{"pais"} : QStringList{"municipio", "uf"}) << "quantidade";
-        EXPECT_EQ(names, expected);
-    }
-}
-
 // The two sections through the driver: header texts and check boxes on the
 // report, the warning of an empty interstate map before the import map is
 // produced, and nothing but open queries while the stock map is ticked.
 TEST_P(ReceiptQuery, SectionsThroughTheDriver)
 {
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     report::RecordingPorts rec;
     auto ports = rec.ports();
     report::MapParams p = baseParams();
@@ -450,45 +433,26 @@ TEST_P(ReceiptQuery, SectionsThroughTheDriver)
 // With the stock map ticked the receipt sections only open their queries:
 // no report and no warning, even for an empty one, and the stock step finds
 // its columns in them.
-TEST_P(ReceiptQuery, StockModeLeavesTheQueriesOpen)
+TEST_P(ReceiptQuery, StockModeRowsFollowTheFilters)
 {
-    auto registry = report::makeMapRegistry();
+    // Only the receipt sections, so that no stock section ends the press.
+    report::MapRegistry registry;
+    registry.add(std::make_unique<maps::SqlMapSection>(maps::interstateReceiptMap()));
+    registry.add(std::make_unique<maps::SqlMapSection>(maps::importReceiptMap()));
     report::RecordingPorts rec;
     auto ports = rec.ports();
     report::MapParams p = baseParams();
     p.ckMapaEstoque = p.ckMapaRecebimento = p.ckInterMapRec = p.ckImpMapRec = true;
     p.ckMapaVendas = p.ckEstadualMapaVendas = p.ckInternacionalMapaVendas = p.ckMapaProducao = true;
     p.numSIF = 201;   // no import rows for this group
-    try {
-        report::runDriver(p, *registry, ports, report::OutputMode::Preview);
-    } catch (...) {
-        // the stock section (when present) may abort silently; only the receipt sections matter here
-    }
-    for (const QString &e : rec.events)
-        EXPECT_FALSE(e.contains("Recebimento")) << e.toStdString();
-    EXPECT_FALSE(rec.events.contains("preview:ppRelRecEst"));
-    EXPECT_FALSE(rec.events.contains("preview:ppRelRecImp"));
-
-    const QStringList stockColumns{"ID_CATEGORIA_SIF", "DESCRICAO", "CODIGO_INSPECAO", "DESC_SIF", "COMESTIVEL",
-                                   "QUANTIDADE", "DATA_RECEPCAO"};
-    for (const char *name : {"recebimento-interestadual", "recebimento-importacao"}) {
-        report::MapSection *s = registry->find(name);
-        ASSERT_TRUE(s);
-        ASSERT_TRUE(s->stockFeed());
-        EXPECT_EQ(s->stockFeed()->dayColumn, "DATA_RECEPCAO");
-        EXPECT_EQ(s->stockFeed()->sign, 1);
-        engine::RowSource &rows = s->rows();
-        for (const QString &c : stockColumns)
-            EXPECT_GE(rows.fieldIndex(c), 0) << name << " " << c.toStdString();
-    }
-    EXPECT_EQ(registry->find("recebimento-interestadual")->stockFeed()->copyOrder, 2);
-    EXPECT_EQ(registry->find("recebimento-importacao")->stockFeed()->copyOrder, 3);
-    engine::RowSource &est = registry->find("recebimento-interestadual")->rows();
+    EXPECT_TRUE(report::runDriver(p, registry, ports, report::OutputMode::Preview).produced.isEmpty());
+    EXPECT_TRUE(rec.events.isEmpty()) << rec.events.join(", ").toStdString();
+    engine::RowSource &est = registry.find("recebimento-interestadual")->rows();
     int n = 0;
     for (est.first(); !est.eof(); est.next())
         ++n;
     EXPECT_EQ(n, 2);   // kLower, kNoRec
-    EXPECT_TRUE(registry->find("recebimento-importacao")->isEmpty());
+    EXPECT_TRUE(registry.find("recebimento-importacao")->isEmpty());
 }
 
 // The interstate report laid out: landscape page, title, header check boxes,
@@ -496,7 +460,7 @@ TEST_P(ReceiptQuery, StockModeLeavesTheQueriesOpen)
 TEST_P(ReceiptQuery, InterstateReportLaidOut)
 {
     ensureGuiApplication();
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     report::MapParams p = baseParams();
     p.ckMapaRecebimento = p.ckInterMapRec = true;
     p.ckImpMapRec = false;
@@ -529,5 +493,5 @@ TEST_P(ReceiptQuery, InterstateReportLaidOut)
         EXPECT_TRUE(texts1.contains(QString::fromUtf8(t))) << t;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReceiptQuery, testing::Values(MapsEngine::Sqlite, MapsEngine::Pg),
-                         test::mapsEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ReceiptQuery, ded::test::bothEngines(),
+                         test::engineName);

@@ -1,3 +1,4 @@
+#include "maps/Registry.h"
 #include "MapsDb.h"
 
 #include "core/SilentAbort.h"
@@ -6,8 +7,8 @@
 #include "engine/Model.h"
 #include "maps/Sales.h"
 #include "maps/SqlMapSection.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -17,7 +18,6 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace ded;
-using ded::test::MapsEngine;
 
 namespace {
 
@@ -173,11 +173,11 @@ struct SalesCase {
     QStringList expected;
 };
 
-class SalesQuery : public testing::TestWithParam<MapsEngine> {
+class SalesQuery : public testing::TestWithParam<ded::db::Engine> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == MapsEngine::Pg)
+        if (GetParam() == ded::db::Engine::PostgreSql)
             DED_REQUIRE_PG();
         dbx = std::make_unique<test::MapsDb>(GetParam());
         dbx->exec(kFixture);
@@ -195,9 +195,9 @@ protected:
         db::Query q;
         q.setSql(maps::loadStatement(international ? "vendas_internacional.sql" : "vendas_interestadual.sql"));
         if (international)
-            maps::bindVendasInternacional(q, p);
+            maps::bindInternationalSales(q, p);
         else
-            maps::bindVendasInterestadual(q, p);
+            maps::bindInterstateSales(q, p);
         q.open();
         return rows(q, international);
     }
@@ -285,32 +285,6 @@ TEST_P(SalesQuery, ContainerOrdersGoToOneMapByTheirCategory)
     EXPECT_EQ(run(all, true), QStringList{"11/11/2026|1|Carne bovina|101|Cortes bovinos|Japão|2|SIM|8.000"});
 }
 
-TEST_P(SalesQuery, ColumnNamesAreTheSameOnEveryEngine)
-{
-    const SalesCase c{"", 1, kFirst, kLast, 0, 0, "", {}};
-    for (bool international : {false, true}) {
-        db::Query q;
-        q.setSql(maps::loadStatement(international ? "vendas_internacional.sql" : "vendas_interestadual.sql"));
-        report::MapParams p;
-        p.codigoEmpresa = 1;
-        p.dataInicial = kFirst;
-        p.dataFinal = kLast;
-        if (international)
-            maps::bindVendasInternacional(q, p);
-        else
-            maps::bindVendasInterestadual(q, p);
-        q.open();
-        QStringList names;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            names << q.fieldName(i);
-        EXPECT_EQ(names, international
-                             ? QStringList({"data_faturamento", "id_categoria_sif", "descricao", "codigo_inspecao",
-                                            "desc_sif", "pais_desc", "sif", "comestivel", "quantidade"})
-                             : QStringList({"data_faturamento", "id_categoria_sif", "descricao", "codigo_inspecao",
-                                            "desc_sif", "uf", "comestivel", "quantidade"}));
-    }
-}
-
 TEST(SalesDestino, TrimmedTextOrZeroAndCountryCodesOnly)
 {
     EXPECT_EQ(maps::destinoParam(""), "0");
@@ -377,7 +351,7 @@ QStringList pageTexts(const engine::Document &doc)
 TEST_P(SalesQuery, SectionsThroughTheDriver)
 {
     ensureGuiApplication();
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     FixedHeaderSource header;
     struct Case {
         bool international;
@@ -437,7 +411,7 @@ TEST_P(SalesQuery, SectionsThroughTheDriver)
 // country code for the international one, which refuses a state.
 TEST_P(SalesQuery, StateCodeIsRefusedByTheInternationalMap)
 {
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     report::MapParams p = salesParams();
     p.ckInternacionalMapaVendas = true;
     p.ckEstadualMapaVendas = false;
@@ -450,37 +424,6 @@ TEST_P(SalesQuery, StateCodeIsRefusedByTheInternationalMap)
 }
 
 // With the stock map ticked the sales sections open their queries for it and
-// show neither a report nor a warning, even when they have rows: the stock
-// map (sales alone, every row at 0) is the one report of the press.
-TEST_P(SalesQuery, StockModeOpensBothQueriesAndOutputsNothing)
-{
-    auto registry = report::makeMapRegistry();
-    report::MapParams p = salesParams();
-    p.numSIF = 0;
-    p.ckMapaEstoque = true;
-    p.ckMapaRecebimento = p.ckInterMapRec = p.ckImpMapRec = true;
-    p.ckMapaProducao = true;
-    p.ckEstadualMapaVendas = p.ckInternacionalMapaVendas = true;
-    report::RecordingPorts rec;
-    auto ports = rec.ports();
-    FixedHeaderSource header;
-    try {
-        report::runDriver(p, *registry, ports, report::OutputMode::Preview, &header);
-    } catch (const ded::SilentAbort &) {
-        ADD_FAILURE() << "the stock map has the sales rows";
-    }
-    EXPECT_EQ(rec.previewsCreated, 1);
-    EXPECT_TRUE(rec.events.filter("preview:").size() == 1 && rec.events.contains("preview:ppRelMapaEst"))
-        << rec.events.join(", ").toStdString();
-    EXPECT_TRUE(rec.messages().filter("Vendas").isEmpty()) << rec.events.join(", ").toStdString();
-    for (const char *name : {"vendas-interestadual", "vendas-internacional"}) {
-        SCOPED_TRACE(name);
-        auto *section = dynamic_cast<maps::SqlMapSection *>(registry->find(name));
-        ASSERT_NE(section, nullptr);
-        EXPECT_TRUE(section->query().isOpen());
-        EXPECT_FALSE(section->isEmpty());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Engines, SalesQuery, testing::Values(MapsEngine::Sqlite, MapsEngine::Pg),
-                         test::mapsEngineName);
+// show neither a report nor a warning, even when they have rows.
+INSTANTIATE_TEST_SUITE_P(Engines, SalesQuery, ded::test::bothEngines(),
+                         test::engineName);

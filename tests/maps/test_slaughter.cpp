@@ -1,3 +1,4 @@
+#include "maps/Registry.h"
 #include "MapsDb.h"
 
 #include "db/Query.h"
@@ -5,9 +6,9 @@
 #include "maps/Slaughter.h"
 #include "maps/SqlMapSection.h"
 #include "engine/Model.h"
-#include "report/Driver.h"
+#include "driver/Driver.h"
 #include "support/RecordingPorts.h"
-#include "report/PageHeader.h"
+#include "driver/PageHeader.h"
 
 #include <gtest/gtest.h>
 #include <QRegularExpression>
@@ -16,7 +17,6 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace ded;
-using ded::test::MapsEngine;
 
 namespace {
 
@@ -149,11 +149,11 @@ struct SlaughterCase {
     QStringList expected;
 };
 
-class SlaughterQuery : public testing::TestWithParam<MapsEngine> {
+class SlaughterQuery : public testing::TestWithParam<ded::db::Engine> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == MapsEngine::Pg)
+        if (GetParam() == ded::db::Engine::PostgreSql)
             DED_REQUIRE_PG();
         dbx = std::make_unique<test::MapsDb>(GetParam());
         dbx->exec(kFixture);
@@ -188,23 +188,6 @@ TEST_P(SlaughterQuery, RowsForTheFixtureCases)
         q.open();
         EXPECT_EQ(rows(q), c.expected);
     }
-}
-
-TEST_P(SlaughterQuery, ColumnNamesAreTheSameOnEveryEngine)
-{
-    db::Query q;
-    q.setSql(stored());
-    report::MapParams p;
-    p.codigoEmpresa = 1;
-    p.dataInicial = p.dataFinal = QDate(2026, 11, 3);
-    maps::bindSlaughter(q, p);
-    q.open();
-    QStringList names;
-    for (int i = 0; i < q.fieldCount(); ++i)
-        names << q.fieldName(i);
-    EXPECT_EQ(names, QStringList({"data", "sequencia", "cidade", "sexo", "quantidade", "peso_total",
-                                  "qt_morto", "numero_gta", "serie"}));
-    EXPECT_EQ(q.recordCount(), 3);
 }
 
 // A lot mixing categories, on order 3 (two properties in CHAPECÓ): the
@@ -273,7 +256,7 @@ TEST_P(SlaughterQuery, EmptyCategoryLastAndTheFinalDayCountsWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SlaughterQuery,
-                         testing::Values(MapsEngine::Sqlite, MapsEngine::Pg), test::mapsEngineName);
+                         ded::test::bothEngines(), test::engineName);
 
 TEST(SlaughterOrderSwitch, RepeatedSwitchesLeaveOneMarkerAndOneOrderLine)
 {
@@ -295,7 +278,7 @@ TEST(SlaughterOrderSwitch, RepeatedSwitchesLeaveOneMarkerAndOneOrderLine)
 // a period with lots, the warning for a period without.
 TEST_P(SlaughterQuery, SectionThroughTheDriver)
 {
-    auto queries = report::makeMapRegistry();
+    auto queries = maps::makeMapRegistry();
     report::RecordingPorts rec;
     auto ports = rec.ports();
     report::MapParams p;

@@ -10,8 +10,9 @@
 #include "engine/Pipeline.h"
 #include "maps/SqlMapSection.h"
 #include "maps/Stock.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "maps/Registry.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -124,7 +125,7 @@ protected:
         erp = std::make_unique<test::ErpTestDb>(GetParam());
         conn = erp->connect(GetParam() == Engine::Sqlite ? QStringLiteral("KELMO") : QString());
         database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
-        database->attachHandle(conn->handle());
+        database->attachHandle(conn->dbHandle());
     }
     void TearDown() override
     {
@@ -339,7 +340,7 @@ TEST_P(StockMap, TwoUsersSeeOnlyTheirOwnRows)
 {
     auto other = erp->connect(GetParam() == Engine::Sqlite ? QStringLiteral("KELMO") : QString());
     db::Database second(QStringLiteral("Data_Base_2"));
-    second.attachHandle(other->handle());
+    second.attachHandle(other->dbHandle());
 
     Sources mine, theirs;
     mine.add(kProd, {{d1, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 11}});
@@ -361,7 +362,7 @@ TEST_P(StockMap, TwoUsersSeeOnlyTheirOwnRows)
 // naming the field; an empty one serves both sales maps.
 TEST_P(StockMap, DestinationThatCannotServeBothSalesMapsIsRefused)
 {
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     struct Case {
         QString destino;
         bool refused;

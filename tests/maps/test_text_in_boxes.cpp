@@ -8,9 +8,10 @@
 #include "engine/Model.h"
 #include "erp/erp_connect.h"
 #include "erp/erp_db.h"
-#include "report/Driver.h"
-#include "report/MapRegistry.h"
-#include "report/PageHeader.h"
+#include "maps/Registry.h"
+#include "driver/Driver.h"
+#include "driver/MapRegistry.h"
+#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -77,7 +78,7 @@ TEST(DemoMapsPages, NoTextRunsIntoTheNextOne)
     o.user = QStringLiteral("KELMO");
     auto conn = erp::openNative(o);
     db::Database database(QString::fromLatin1(db::kDataBase));
-    database.attachHandle(conn->handle());
+    database.attachHandle(conn->dbHandle());
 
     const auto base = [] {
         report::MapParams p;
@@ -124,7 +125,7 @@ TEST(DemoMapsPages, NoTextRunsIntoTheNextOne)
     bool sawEmirados = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.section);
-        auto registry = report::makeMapRegistry();
+        auto registry = maps::makeMapRegistry();
         FixedHeaderSource header;
         report::MapParams p = base();
         c.tick(p);

@@ -8,8 +8,9 @@
 #include "engine/Pipeline.h"
 #include "maps/SqlMapSection.h"
 #include "maps/Verification.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "maps/Registry.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -20,7 +21,7 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace ded;
-using ded::test::MapsEngine;
+using db::Engine;
 
 namespace {
 
@@ -105,11 +106,11 @@ const QString kAcem = "300|Acém||1|Carne bovina||07/01|SIM";       // no group:
 const QString kBucho = "400|Bucho||2|Miúdos||09/01|NÃO";
 const QString kZebu = "|Zebu sem código||1|Carne bovina|||SIM";
 
-class Verification : public testing::TestWithParam<MapsEngine> {
+class Verification : public testing::TestWithParam<db::Engine> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == MapsEngine::Pg)
+        if (GetParam() == db::Engine::PostgreSql)
             DED_REQUIRE_PG();
         dbx = std::make_unique<test::MapsDb>(GetParam());
         dbx->exec(kCatalog);
@@ -157,7 +158,7 @@ TEST_P(Verification, ListingsForTheFilters)
 TEST_P(Verification, TwoPressesSwapTheStatementAndTheBox)
 {
     ensureGuiApplication();
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     FixedHeaderSource header;
     report::MapParams p;
     registry->find("verificacao")->tick(p);
@@ -207,8 +208,8 @@ TEST_P(Verification, TwoPressesSwapTheStatementAndTheBox)
     EXPECT_EQ(rec.events, QStringList{"warning:Listagem de Produtos - Nenhuma informação encontrada!"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Verification, testing::Values(MapsEngine::Sqlite, MapsEngine::Pg),
-                         test::mapsEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, Verification, testing::Values(db::Engine::Sqlite, db::Engine::PostgreSql),
+                         test::engineName);
 
 namespace {
 
@@ -221,7 +222,7 @@ protected:
         erp->loadDemo();
         conn = erp->connect(GetParam() == db::Engine::Sqlite ? QStringLiteral("KELMO") : QString());
         database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
-        database->attachHandle(conn->handle());
+        database->attachHandle(conn->dbHandle());
     }
     void TearDown() override
     {
@@ -243,7 +244,7 @@ protected:
 TEST_P(DemoMonth, StockMapFromTheFiveSourcesThenTheListing)
 {
     ensureGuiApplication();
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     FixedHeaderSource header;
     report::MapParams p;
     registry->find("estoque")->tick(p);

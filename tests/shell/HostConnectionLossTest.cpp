@@ -9,7 +9,7 @@
 #include "db/HostConnection.h"
 #include "db/Kelmo.h"
 #include "db/Query.h"
-#include "report/ReportWindow.h"
+#include "window/ReportWindow.h"
 #include "shell/Module.h"
 #include "support/ErpTestDb.h"
 

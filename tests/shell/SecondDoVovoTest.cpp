@@ -7,7 +7,7 @@
 #include "db/Query.h"
 #include "erp/erp_db.h"
 #include "erp/erp_sqlite.h"
-#include "report/ReportWindow.h"
+#include "window/ReportWindow.h"
 #include "shell/Module.h"
 
 #include <gtest/gtest.h>

@@ -109,3 +109,17 @@ TEST(DoVovo, ParameterLinesLoseTheMarkerAndKeepTheirOrder)
 }
 
 } // namespace
+
+// The host's engine value passes through unchanged; a value the module does
+// not know is refused before the database layer sees it.
+TEST(AdoptedHandle, KnownEnginesPassUnknownAreRefused)
+{
+    int dummy = 0;
+    const auto lite = ded::shell::adoptedHandle(Ded063DbHandle{DED063_ENGINE_SQLITE, &dummy});
+    EXPECT_EQ(lite.engine, ded::db::Engine::Sqlite);
+    EXPECT_EQ(lite.native, &dummy);
+    EXPECT_EQ(ded::shell::adoptedHandle(Ded063DbHandle{DED063_ENGINE_POSTGRESQL, &dummy}).engine,
+              ded::db::Engine::PostgreSql);
+    EXPECT_THROW(ded::shell::adoptedHandle(Ded063DbHandle{7, &dummy}), ded::db::DbError);
+    EXPECT_THROW(ded::shell::adoptedHandle(Ded063DbHandle{0, &dummy}), ded::db::DbError);
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Ports that record what the driver asked for, for tests: every message, focus
 // request, preview and print, in order, as one event list.
-#include "report/Ports.h"
+#include "driver/Ports.h"
 
 #include <QStringList>
 #include <functional>

@@ -3,7 +3,7 @@
 // lines of text, so that tests check what a user would read on the page.
 #include "engine/Layout.h"
 #include "engine/Model.h"
-#include "report/Ports.h"
+#include "driver/Ports.h"
 
 #include <QStringList>
 #include <algorithm>

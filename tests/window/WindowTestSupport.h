@@ -1,6 +1,6 @@
 #pragma once
 // The report window with its message dialogs recorded instead of shown.
-#include "report/ReportWindow.h"
+#include "window/ReportWindow.h"
 
 #include <QStringList>
 #include <ostream>

@@ -3,14 +3,14 @@
 // fields take typing after each message that sends the focus to them.
 #include "WindowTestSupport.h"
 
-#include "maps/MapsDb.h"
+#include "support/MapsDb.h"
 #include "support/RecordingPorts.h"
 
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
-using ded::test::MapsEngine;
+using ded::db::Engine;
 using ded::test::RecordingWindow;
 
 namespace {
@@ -28,7 +28,7 @@ class WindowDates : public testing::Test {
 protected:
     void SetUp() override
     {
-        dbx = std::make_unique<ded::test::MapsDb>(MapsEngine::Sqlite);
+        dbx = std::make_unique<ded::test::MapsDb>(ded::db::Engine::Sqlite);
         dbx->exec(kFixture);
         window = std::make_unique<RecordingWindow>();
         window->setOutputPort(&ports);

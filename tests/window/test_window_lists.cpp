@@ -81,7 +81,7 @@ protected:
             conn = erp->connect(QStringLiteral("joao"));
         }
         database = std::make_unique<ded::db::Database>(QString::fromLatin1(ded::db::kDataBase));
-        database->attachHandle(conn->handle());
+        database->attachHandle(conn->dbHandle());
         ded::test::handledErrors().clear();
     }
     void TearDown() override

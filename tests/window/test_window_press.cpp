@@ -7,7 +7,7 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
-#include "maps/MapsDb.h"
+#include "support/MapsDb.h"
 #include "engine/Pipeline.h"
 #include "support/RecordingPorts.h"
 
@@ -16,7 +16,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using ded::test::MapsEngine;
 using ded::report::DateField;
 using ded::test::RecordingWindow;
 
@@ -105,11 +104,11 @@ const QStringList kCompany2Body = {
     "TOTAL|5|154,000|0",
 };
 
-class WindowPress : public testing::TestWithParam<MapsEngine> {
+class WindowPress : public testing::TestWithParam<ded::db::Engine> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == MapsEngine::Pg)
+        if (GetParam() == ded::db::Engine::PostgreSql)
             DED_REQUIRE_PG();
         dbx = std::make_unique<ded::test::MapsDb>(GetParam());
         dbx->exec(kFixture);
@@ -452,8 +451,8 @@ TEST_P(WindowPress, DriverMessagesReachTheWindowAndNothingIsOutput)
     EXPECT_TRUE(out.events.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WindowPress, testing::Values(MapsEngine::Sqlite, MapsEngine::Pg),
-                         ded::test::mapsEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, WindowPress, ded::test::bothEngines(),
+                         ded::test::engineName);
 
 } // namespace
 

@@ -279,7 +279,6 @@ TEST(WindowSnapshot, CarriesTheControls)
     w.cbTipoProd->setCurrentIndex(1);
     w.NumFamiliaREND->setValue(44);
     w.NumLinha->setValue(5);
-    w.sequencial_linha = 17;
     w.ckSifBr->click();
 
     const ded::report::MapParams p = w.snapshot();
@@ -299,7 +298,6 @@ TEST(WindowSnapshot, CarriesTheControls)
     EXPECT_EQ(p.cbTipoProd, 1);
     EXPECT_EQ(p.numFamiliaRend, 44);
     EXPECT_EQ(p.numLinha, 5);
-    EXPECT_EQ(p.sequencialLinha, 17);
     EXPECT_EQ(p.numCategoriaProd, 99999);
     EXPECT_TRUE(p.ckSifBr);
     EXPECT_TRUE(p.ckImpMapRec);

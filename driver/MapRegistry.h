@@ -1,7 +1,8 @@
 #pragma once
 // The window's map sections, each holding its query and report for the
 // lifetime of the window (or of one command-line run). Sections are walked
-// in order of position().
+// in order of position(). The module's own list of maps is assembled in
+// maps/Registry.h; this class knows no map.
 #include "MapSection.h"
 
 #include <memory>
@@ -25,10 +26,5 @@ public:
 private:
     std::vector<std::unique_ptr<MapSection>> m_sections;
 };
-
-// A registry holding every map of the module (the list in maps/Registry.cpp).
-std::unique_ptr<MapRegistry> makeMapRegistry();
-// Adds every map of the module to an existing registry.
-void addStandardSections(MapRegistry &registry);
 
 } // namespace ded::report

@@ -4,6 +4,7 @@
 // this interface, so a new map plugs in by adding its section to the
 // MapRegistry. Header-only on purpose: the maps library implements it without
 // linking the driver library.
+#include "MapOption.h"
 #include "MapParams.h"
 
 #include <QString>
@@ -74,6 +75,8 @@ public:
     // without a window (the command-line tool's --map) can choose it by name.
     // A section that cannot be chosen that way leaves the snapshot as it is.
     virtual void tick(MapParams &) const {}
+    // The map's own command-line options (driver/MapOption.h).
+    virtual QList<MapOption> options() const { return {}; }
     // Component names of the map's report ("ppRelAbate").
     virtual QString reportName() const = 0;
     virtual bool ticked(const MapParams &p) const = 0;

@@ -2,10 +2,10 @@
 // The SIGSIF report window: company, period, filters and the map check boxes
 // with the rules that keep them consistent. Every control carries its
 // component name as object name.
-#include "Driver.h"
+#include "driver/Driver.h"
 #include "DriverPortsWidgets.h"
-#include "MapParams.h"
-#include "Ports.h"
+#include "driver/MapParams.h"
+#include "driver/Ports.h"
 #include "WindowBase.h"
 #include "WindowWidgets.h"
 

@@ -1,8 +1,6 @@
-#include "Pipeline.h"
+#include "QueryRowSource.h"
 
-#include "db/Query.h"
-
-namespace ded::engine {
+namespace ded::maps {
 
 QStringList QueryRowSource::fieldNames() const
 {
@@ -17,4 +15,4 @@ void QueryRowSource::next() { m_query.next(); }
 bool QueryRowSource::eof() const { return m_query.eof(); }
 QVariant QueryRowSource::value(int index) const { return m_query.value(index); }
 
-} // namespace ded::engine
+} // namespace ded::maps

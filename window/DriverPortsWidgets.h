@@ -2,8 +2,8 @@
 // Where the report window's reports go: the preview window TF_Preview (owned
 // by the window, released after use) and the printer with its print dialog.
 // The window itself shows the driver's messages and takes its focus requests.
-#include "MapParams.h"
-#include "Ports.h"
+#include "driver/MapParams.h"
+#include "driver/Ports.h"
 
 class QWidget;
 

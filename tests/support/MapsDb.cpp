@@ -2,13 +2,13 @@
 
 namespace ded::test {
 
-MapsDb::MapsDb(MapsEngine engine)
+MapsDb::MapsDb(db::Engine engine)
     : m_engine(engine),
-      m_erp(engine == MapsEngine::Sqlite ? db::Engine::Sqlite : db::Engine::PostgreSql)
+      m_erp(engine)
 {
-    m_conn = m_erp.connect(engine == MapsEngine::Sqlite ? QStringLiteral("KELMO") : QString());
+    m_conn = m_erp.connect(engine == db::Engine::Sqlite ? QStringLiteral("KELMO") : QString());
     m_database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
-    m_database->attachHandle(m_conn->handle());
+    m_database->attachHandle(m_conn->dbHandle());
 }
 
 MapsDb::~MapsDb()

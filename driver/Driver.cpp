@@ -2,8 +2,7 @@
 #include "PageHeader.h"
 
 #include "core/SilentAbort.h"
-#include "maps/Period.h"
-#include "maps/Stock.h"
+#include "ParamRules.h"
 
 namespace ded::report {
 
@@ -26,7 +25,7 @@ void validateParams(const MapParams &p, DriverPorts &ports)
     const QString blank = QStringLiteral(" ");
     if (p.dataInicialTexto == blank || p.dataFinalTexto == blank)
         fail(msg::kDataInvalida, true);
-    if (!maps::finalDayAccepted(p.dataFinal))
+    if (!finalDayAccepted(p.dataFinal))
         fail(msg::kDataInvalida, true);
 
     if (!p.ckMapaRecebimento && !p.ckMapaAbate && !p.ckMapaProducao && !p.ckMapaVendas
@@ -58,7 +57,7 @@ void validateParams(const MapParams &p, DriverPorts &ports)
     }
 
     // Both sales maps run with the one destination field for the stock map.
-    if (const QString problem = maps::stockDestinationProblem(p); !problem.isEmpty())
+    if (const QString problem = stockDestinationProblem(p); !problem.isEmpty())
         fail(problem, false);
 
     // The window and the command-line tool refuse a missing company first;

@@ -2,6 +2,9 @@
 #include "CodeChecks.h"
 
 #include "db/Database.h"
+#include "driver/CodeTable.h"
+#include "driver/PageHeader.h"
+#include "maps/Registry.h"
 #include "db/Query.h"
 #include "forms/Guard.h"
 #include "forms/MessageTexts.h"
@@ -18,37 +21,6 @@ constexpr int kClientHeight = 634;
 
 const QString kTodas = QStringLiteral("< Todas >");
 const QString kTodos = QStringLiteral("< Todos >");
-
-// Companies the database user may see; the shown text is the code as two
-// digits behind a sign position (" 01", "-05"; "###" when it does not fit),
-// then " - " and the company name.
-const QStringList kSqlEmpresa = {
-    QStringLiteral("SELECT e.codigo_empresa,"),
-    QStringLiteral("       CASE WHEN e.codigo_empresa > 99 OR e.codigo_empresa < -99 THEN '###'"),
-    QStringLiteral("            ELSE CASE WHEN e.codigo_empresa < 0 THEN '-' ELSE ' ' END"),
-    QStringLiteral("              || CASE WHEN e.codigo_empresa > -10 AND e.codigo_empresa < 10 THEN '0' ELSE '' END"),
-    QStringLiteral("              || CAST(CAST(ABS(e.codigo_empresa) AS INTEGER) AS VARCHAR(10))"),
-    QStringLiteral("       END || ' - ' || COALESCE(e.razao_social, '') AS razao_social"),
-    QStringLiteral("  FROM kelmo_fis.empresa e"),
-    QStringLiteral(" WHERE {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1"),
-    QStringLiteral(" ORDER BY e.codigo_empresa"),
-};
-
-// Slaughter lines of the chosen company that the user may work on, after a
-// first row "<Todas>" of code 0.
-const QStringList kSqlLinha = {
-    QStringLiteral("SELECT lp.id_linha_producao, lp.descricao"),
-    QStringLiteral("  FROM kelmo_pcp.linha_producao lp"),
-    QStringLiteral("  JOIN kelmo_fis.empresa e ON e.codigo_empresa = lp.codigo_empresa"),
-    QStringLiteral("  JOIN kelmo_pcp.usuario_linha_producao ul ON ul.id_linha_producao = lp.id_linha_producao"),
-    QStringLiteral(" WHERE ul.usuario = TRIM({user})"),
-    QStringLiteral("   AND {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1"),
-    QStringLiteral("   AND lp.codigo_empresa = :codigo_empresa"),
-    QStringLiteral("   AND lp.tipo_processo = 'M'"),
-    QStringLiteral("UNION"),
-    QStringLiteral("SELECT 0, '<Todas>' FROM dual"),
-    QStringLiteral(" ORDER BY 1"),
-};
 
 QCheckBox *makeCheck(QWidget *parent, const char *name, const QString &caption, bool checked)
 {
@@ -186,7 +158,7 @@ TF_RMapa_SIGSIF_DED063::TF_RMapa_SIGSIF_DED063(QWidget *parent) : PrintFormBase(
     installCodeChecks(*this);
 
     // The maps of this window and the preview/printer.
-    addStandardSections(m_mapRegistry);
+    maps::addStandardSections(m_mapRegistry);
     m_widgetOutput = std::make_unique<WidgetOutput>(this);
     m_output = m_widgetOutput.get();
 }
@@ -600,14 +572,15 @@ void TF_RMapa_SIGSIF_DED063::fillEmpresas()
 {
     if (!m_qEmpresa) {
         m_qEmpresa = std::make_unique<db::Query>(QString::fromLatin1(db::kDataBase));
-        m_qEmpresa->setSql(kSqlEmpresa);
+        m_qEmpresa->setSql(companyStatement());
     }
     m_qEmpresa->close();
     m_qEmpresa->open();
     const QSignalBlocker quiet(dbLookEmpresa);
     dbLookEmpresa->clear();
     for (m_qEmpresa->first(); !m_qEmpresa->eof(); m_qEmpresa->next())
-        dbLookEmpresa->addItem(m_qEmpresa->asString(QStringLiteral("razao_social")),
+        dbLookEmpresa->addItem(empresaTexto(m_qEmpresa->asFloat(QStringLiteral("codigo_empresa")),
+                                            m_qEmpresa->asString(QStringLiteral("razao_social"))),
                                m_qEmpresa->asFloat(QStringLiteral("codigo_empresa")));
 }
 
@@ -615,7 +588,7 @@ void TF_RMapa_SIGSIF_DED063::fillLinhas()
 {
     if (!m_qLinha) {
         m_qLinha = std::make_unique<db::Query>(QString::fromLatin1(db::kDataBase));
-        m_qLinha->setSql(kSqlLinha);
+        m_qLinha->setSql(userLinesStatement(LinesFor::WindowList));
     }
     double empresa = 0;
     if (listOpen(m_qEmpresa) && !m_qEmpresa->isEmpty() && !m_qEmpresa->eof())
@@ -773,7 +746,8 @@ MapParams TF_RMapa_SIGSIF_DED063::snapshot() const
     auto rowOk = [](const db::Query *q) { return q && q->isOpen() && !q->isEmpty() && !q->eof(); };
     if (rowOk(m_qEmpresa.get())) {
         p.codigoEmpresa = m_qEmpresa->asFloat(QStringLiteral("codigo_empresa"));
-        p.empresaTexto = m_qEmpresa->asString(QStringLiteral("razao_social"));
+        p.empresaTexto = empresaTexto(m_qEmpresa->asFloat(QStringLiteral("codigo_empresa")),
+                                      m_qEmpresa->asString(QStringLiteral("razao_social")));
     }
     p.dataInicialTexto = cxDataInicial->fieldText();
     p.dataFinalTexto = cxDataFinal->fieldText();
@@ -825,7 +799,6 @@ MapParams TF_RMapa_SIGSIF_DED063::snapshot() const
     p.lbLinha = lbLinha->text();
     p.numOrdem = NumOrdem->value();
     p.lbOrdem = lbOrdem->text();
-    p.sequencialLinha = sequencial_linha;
     p.ckVisualizaSobras = ckvisualizaSobras->isChecked();
     p.memoLinhaProdNao = memoLines(MemoLinhaProdNao);
     p.memoGrupoSIFNao = memoLines(MemoGrupoSIFNao);

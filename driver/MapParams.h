@@ -50,7 +50,6 @@ struct MapParams {
     double numGrupo = 0;    QString lbGrupo = QStringLiteral("< Todos >");
     double numLinha = 0;    QString lbLinha = QStringLiteral("< Todas >");
     double numOrdem = 0;    QString lbOrdem = QStringLiteral("< Todas >");
-    double sequencialLinha = -1;
     bool ckVisualizaSobras = false;
     QStringList memoLinhaProdNao;
     QStringList memoGrupoSIFNao;

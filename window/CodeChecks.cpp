@@ -16,34 +16,6 @@ namespace ded::report {
 
 namespace {
 
-const char *const kNone = "";
-
-// Field, button, label, description lookup, labels and messages, rule, dialog.
-const QList<CodeCheck> kFields = {
-    {"NumSIF", "b_GrupoSif", "lbGrupoSIF", "KELMO_PEC.INSPECAO_FEDERAL", "descricao", "codigo_inspecao", kNone,
-     "<Todos>", "O Grupo SIF não foi encontrado!", "< Todos >", false, CodeRule::Plain, LookupKind::Global, false},
-    {"NumCategoria", "b_Categoria", "lbCategoria", "KELMO_VEN.V_CATEGORIA_SIF", "descricao", "ID_CATEGORIA_SIF",
-     kNone, "<Todos>", "Categoria SIF não encontrada!", "< Todas >", false, CodeRule::Plain, LookupKind::Global,
-     false},
-    {"NumFamilia", "b_Familia", "lbFamilia", "KELMO_MAT.FAMILIA", "Nome", "codigo_familia", kNone, "<Todas>",
-     nullptr, nullptr, true, CodeRule::FamilyEnablesGroup, LookupKind::Global5, true},
-    {"NumFamiliaREND", "b_familiaRend", "lbFamiliaRend", "KELMO_PCP.FAMILIA", "DESCRICAO", "CODIGO_FAMILIA", kNone,
-     "<Todas>", nullptr, nullptr, true, CodeRule::Plain, LookupKind::Global5Report, true},
-    {"NumGrupo", "b_Grupo", "lbGrupo", "KELMO_MAT.GRUPO", "Nome", "codigo_grupo", "codigo_familia", "<Todos>",
-     nullptr, nullptr, true, CodeRule::GroupNeedsFamily, LookupKind::Global5, true},
-    {"NumLote", "b_Lote", "lbLote", "KELMO_PCP.PARAMETRO_LOTE", "DESCRICAO", "NUMERO_LOTE", "codigo_empresa",
-     "<Todos>", nullptr, nullptr, true, CodeRule::Plain, LookupKind::Global5, true},
-    {"NumOrdem", "b_Ordem", "lbOrdem", "KELMO_PCP.TABELA_PCP", "DESCRICAO", "ID_TABELA_PCP", kNone, "<Todas>",
-     nullptr, nullptr, true, CodeRule::Plain, LookupKind::Global5, true},
-    {"NumLinha", "b_Linha", "lbLinha", "KELMO_VEN.LINHA", "SEQUENCIAL_LINHA", "CODIGO_LINHA", kNone, "<Todas>",
-     nullptr, "< Todas >", false, CodeRule::SalesLine, LookupKind::Global5, false},
-    {"edDestino", "b_Destino", "lbDestino", kNone, kNone, kNone, kNone, "< Todos >", nullptr, "< Todos >", false,
-     CodeRule::Destination, LookupKind::Global, false},
-    {"NumCategoriaProd", kNone, kNone, "KELMO_VEN.V_CATEGORIA_SIF", "descricao", "ID_CATEGORIA_SIF", kNone,
-     nullptr, "Categoria SIF não encontrada!", nullptr, false, CodeRule::CategoryOfProducts, LookupKind::None,
-     false},
-};
-
 // The list fields: codes appended by a multiple-selection lookup.
 struct ListField {
     const char *field;
@@ -55,97 +27,12 @@ const QList<ListField> kLists = {
     {"MemoGrupoSIFNao", "b_grupoSifNao"},
 };
 
-// Lines of the chosen company that the user may work on (every process type).
-const QString kSqlLinhasProducao = QStringLiteral(
-    "SELECT lp.id_linha_producao, lp.descricao\n"
-    "  FROM kelmo_pcp.linha_producao lp\n"
-    "  JOIN kelmo_fis.empresa e ON e.codigo_empresa = lp.codigo_empresa\n"
-    "  JOIN kelmo_pcp.usuario_linha_producao ul ON ul.id_linha_producao = lp.id_linha_producao\n"
-    " WHERE ul.usuario = TRIM({user})\n"
-    "   AND {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1\n"
-    "   AND lp.codigo_empresa = :codigo_empresa\n"
-    " ORDER BY lp.descricao");
-
-// Statements of the lookup buttons. Those of the oldest dialog filter by the
-// upper-cased word in :WordSearch; the others are wrapped by their dialog.
-const QList<QPair<QString, QString>> kStatements = {
-    {QStringLiteral("b_Categoria"),
-     QStringLiteral("SELECT Descricao AS \"Descrição\", ID_CATEGORIA_SIF AS \"Código\"\n"
-                    "  FROM KELMO_VEN.V_CATEGORIA_SIF\n"
-                    " WHERE UPPER(descricao) LIKE :WordSearch ESCAPE '\\' ")},
-    {QStringLiteral("b_GrupoSif"),
-     QStringLiteral("SELECT Descricao AS \"Descrição\", CODIGO_INSPECAO AS \"Código\"\n"
-                    "  FROM KELMO_PEC.INSPECAO_FEDERAL\n"
-                    " WHERE UPPER(descricao) LIKE :WordSearch ESCAPE '\\' ")},
-    {QStringLiteral("b_Destino:pais"),
-     QStringLiteral("SELECT Descricao AS \"Descrição\", id_pais AS \"Código\"\n"
-                    "  FROM kelmo_fis.pais\n"
-                    " WHERE UPPER(descricao) LIKE :WordSearch ESCAPE '\\' ")},
-    {QStringLiteral("b_Destino:estado"),
-     QStringLiteral("SELECT NOME AS \"Descrição\", UF AS \"UF\"\n"
-                    "  FROM kelmo_mat.estado\n"
-                    " WHERE UPPER(NOME) LIKE :WordSearch ESCAPE '\\' ")},
-    {QStringLiteral("b_Familia"),
-     QStringLiteral("SELECT /*PRG #6366*/ codigo_familia AS \"Código\", nome AS \"Nome\"\n"
-                    "  FROM KELMO_MAT.FAMILIA\n"
-                    " ORDER BY nome")},
-    {QStringLiteral("b_Grupo"),
-     QStringLiteral("SELECT /*PRG #6366*/ DISTINCT codigo_grupo AS \"Código\", Nome AS \"Nome\"\n"
-                    "  FROM KELMO_MAT.Grupo\n"
-                    " WHERE (:codigo_familia = 0 OR codigo_familia = :codigo_familia)\n"
-                    " ORDER BY 2")},
-    {QStringLiteral("b_Linha"),
-     QStringLiteral("SELECT /*PRG #6366*/ codigo_linha AS \"Código\", descricao AS \"Descrição\"\n"
-                    "  FROM kelmo_ven.linha\n"
-                    " ORDER BY descricao")},
-    {QStringLiteral("b_Lote"),
-     QStringLiteral("SELECT /*PRG #6366*/ numero_lote AS \"Lote\", descricao AS \"Descrição\"\n"
-                    "  FROM kelmo_pcp.parametro_lote")},
-    {QStringLiteral("b_Ordem"),
-     QStringLiteral("SELECT /*PRG #6366*/ ID_TABELA_PCP AS \"Número\", DESCRICAO AS \"Descrição\"\n"
-                    "  FROM KELMO_PCP.TABELA_PCP")},
-    {QStringLiteral("b_familiaRend"),
-     QStringLiteral("SELECT /*PRG #6366*/ CODIGO_FAMILIA AS \"Código\", DESCRICAO AS \"Nome\", ATIVO\n"
-                    "  FROM KELMO_PCP.FAMILIA")},
-    {QStringLiteral("b_LinhaProducao"), kSqlLinhasProducao},
-    {QStringLiteral("b_LinhaProducaoNao"), kSqlLinhasProducao},
-    {QStringLiteral("b_grupoSifNao"),
-     QStringLiteral("SELECT CODIGO_INSPECAO AS \"Código\", Descricao AS \"Descrição\"\n"
-                    "  FROM KELMO_PEC.INSPECAO_FEDERAL\n"
-                    " ORDER BY CODIGO_INSPECAO")},
-};
-
 QString text(const QVariant &v)
 {
     return lookup::QueryModel::text(v);
 }
 
 } // namespace
-
-const QList<CodeCheck> &codeFields() { return kFields; }
-
-QString lookupStatement(const QString &button)
-{
-    for (const auto &[name, sql] : kStatements)
-        if (name == button)
-            return sql;
-    return QString();
-}
-
-QVariant describeCode(const QString &table, const QString &column, const QString &key, const QString &keyText,
-                      const QString &extra, double extraValue)
-{
-    db::Query q(QString::fromLatin1(db::kDataBase));
-    QStringList sql = {QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :chave").arg(column, table, key)};
-    if (!extra.isEmpty())
-        sql << QStringLiteral("   AND %1 = :extra").arg(extra);
-    q.setSql(sql);
-    q.setText(QStringLiteral("chave"), keyText);
-    if (!extra.isEmpty())
-        q.setFloat(QStringLiteral("extra"), extraValue);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.value(0);
-}
 
 // The handler behind every row of the table.
 class CodeChecks : public QObject {
@@ -154,7 +41,7 @@ public:
 
     void install()
     {
-        for (const CodeCheck &f : kFields) {
+        for (const CodeCheck &f : codeFields()) {
             QWidget *field = w.findChild<QWidget *>(QString::fromLatin1(f.field));
             w.registerExitCheck(field, [this, &f] { exitCheck(f); });
             if (auto *b = button(f))
@@ -177,7 +64,7 @@ protected:
         if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_F3)
             return QObject::eventFilter(watched, event);
         const QString name = watched->objectName();
-        for (const CodeCheck &f : kFields)
+        for (const CodeCheck &f : codeFields())
             if (name == QLatin1String(f.field)) {
                 QToolButton *b = button(f);
                 // The yield family's button may be off while its field is on.
@@ -243,28 +130,16 @@ private:
             }
             return;
         }
-        double extraValue = 0;
-        if (f.rule == CodeRule::GroupNeedsFamily) {
-            if (w.NumFamilia->value() == 0)
-                needFamily();
-            extraValue = w.NumFamilia->value();
-        } else if (*f.extra) {
-            extraValue = company();
-        }
-        const QVariant d = describeCode(QString::fromLatin1(f.table), QString::fromLatin1(f.column),
-                                        QString::fromLatin1(f.key), db::valorComoTexto(value),
-                                        QString::fromLatin1(f.extra), extraValue);
-        bool found;
-        QString description;
-        if (f.retorno) {
-            w.wRetorno = text(d);
-            description = w.wRetorno;
-            found = !w.wRetorno.trimmed().isEmpty();
-        } else {
-            description = text(d);
-            found = !d.isNull();
-        }
-        if (!found) {
+        if (f.rule == CodeRule::GroupNeedsFamily && w.NumFamilia->value() == 0)
+            needFamily();
+        MapParams known;
+        known.codigoEmpresa = company();
+        known.numFamilia = w.NumFamilia->value();
+        const std::optional<QString> d = describeField(f, value, known);
+        const QString description = d.value_or(QString());
+        if (f.retorno)
+            w.wRetorno = description;
+        if (!d) {
             if (f.notFoundBox)
                 box(QString::fromUtf8(f.notFoundBox));
             if (f.notFoundLabel)
@@ -291,16 +166,14 @@ private:
             label(f)->setText(QString::fromUtf8(f.zeroLabel));
             return;
         }
-        const QVariant seq = describeCode(QString::fromLatin1(f.table), QString::fromLatin1(f.column),
-                                          QString::fromLatin1(f.key), typed);
-        if (seq.isNull()) {
+        const std::optional<SalesLine> line = describeSalesLine(typed);
+        if (!line) {
             w.sequencial_linha = -1;
             label(f)->setText(QString::fromUtf8(f.notFoundLabel));
             abortSilently();
         }
-        w.sequencial_linha = seq.toDouble();
-        label(f)->setText(text(describeCode(QString::fromLatin1(f.table), QStringLiteral("DESCRICAO"),
-                                            QStringLiteral("SEQUENCIAL_LINHA"), db::valorComoTexto(seq))));
+        w.sequencial_linha = line->sequencial;
+        label(f)->setText(line->descricao);
     }
 
     void destinationExit(const CodeCheck &f)
@@ -314,26 +187,14 @@ private:
             box(QStringLiteral("Para Selecionar o Destino, Escolha Imprimir Interestadual ou Internacional!"));
             return;
         }
-        QVariant d;
-        QString notFound;
-        if (w.ckInternacionalMapaVendas->isChecked()) {
-            // A country code is a number: other text names no country.
-            bool number = false;
-            typed.toLongLong(&number);
-            if (number)
-                d = describeCode(QStringLiteral("kelmo_fis.pais"), QStringLiteral("descricao"),
-                                 QStringLiteral("id_pais"), typed);
-            notFound = QStringLiteral("País não encontrado!");
-        } else {
-            d = describeCode(QStringLiteral("kelmo_mat.estado"), QStringLiteral("nome"), QStringLiteral("uf"), typed);
-            notFound = QStringLiteral("Estado não encontrado!");
-        }
-        if (d.isNull()) {
-            box(notFound);
+        const bool international = w.ckInternacionalMapaVendas->isChecked();
+        const std::optional<QString> d = describeDestination(typed, international);
+        if (!d) {
+            box(destinationNotFound(international));
             label(f)->setText(QString::fromUtf8(f.notFoundLabel));
             abortSilently();
         }
-        label(f)->setText(text(d));
+        label(f)->setText(*d);
     }
 
     // The check wired to NumCategoriaProd reads the main category field.
@@ -343,7 +204,7 @@ private:
         if (value == 0)
             return;
         const QVariant d = describeCode(QString::fromLatin1(f.table), QString::fromLatin1(f.column),
-                                        QString::fromLatin1(f.key), db::valorComoTexto(value));
+                                        QString::fromLatin1(f.key), value);
         if (d.isNull()) {
             box(QString::fromUtf8(f.notFoundBox));
             w.NumCategoria->setFocus(Qt::OtherFocusReason);

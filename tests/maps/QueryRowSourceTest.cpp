@@ -1,23 +1,32 @@
 // A report fed by an open database query (SQLite in memory).
-#include "Fixture.h"
+#include "engine/Fixture.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "maps/QueryRowSource.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 using namespace ded::engine;
 using namespace enginetest;
+using ded::maps::QueryRowSource;
 
 TEST(QueryPipeline, GroupsAndSumsComeFromTheQueryRows)
 {
+    // Text is measured with the application's fonts.
+    static int argc = 1;
+    static char arg0[] = "test_maps";
+    static char *argv[] = {arg0, nullptr};
+    static QGuiApplication *app = QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
     sqlite3 *lite = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &lite), SQLITE_OK);
     {
         ded::db::Database db(QString::fromLatin1(ded::db::kDataBase));
-        db.attachHandle(Ded063DbHandle{DED063_ENGINE_SQLITE, lite});
+        db.attachHandle({ded::db::Engine::Sqlite, lite});
         ded::db::Query q;
         q.setSql(QStringList{
             "SELECT 'A' AS g, 'A1' AS n, 1.5 AS v, NULL AS m",
@@ -45,8 +54,8 @@ TEST(QueryPipeline, GroupsAndSumsComeFromTheQueryRows)
     sqlite3_close(lite);
 }
 
-// The product's engine carries the map templates and no sample made for
-// tools and tests.
+// The maps library carries the map templates and no sample made for tools
+// and tests.
 TEST(BuiltInTemplates, OnlyTheProductsTemplates)
 {
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/templates/ppRelAbate.report")));

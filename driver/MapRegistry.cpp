@@ -1,7 +1,5 @@
 #include "MapRegistry.h"
 
-#include "maps/Registry.h"
-
 #include <algorithm>
 
 namespace ded::report {
@@ -25,19 +23,6 @@ MapSection *MapRegistry::find(const QString &name) const
         if (s->name().compare(name, Qt::CaseInsensitive) == 0)
             return s.get();
     return nullptr;
-}
-
-void addStandardSections(MapRegistry &registry)
-{
-    for (auto &section : maps::standardSections())
-        registry.add(std::move(section));
-}
-
-std::unique_ptr<MapRegistry> makeMapRegistry()
-{
-    auto registry = std::make_unique<MapRegistry>();
-    addStandardSections(*registry);
-    return registry;
 }
 
 } // namespace ded::report

@@ -1,8 +1,8 @@
 #include "DriverPortsWidgets.h"
 
 #include "engine/Model.h"
-#include "MapRegistry.h"
-#include "MapSection.h"
+#include "driver/MapRegistry.h"
+#include "driver/MapSection.h"
 #include "engine/Printer.h"
 #include "export/PreviewExport.h"
 #include "forms/Preview.h"

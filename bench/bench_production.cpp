@@ -1,4 +1,4 @@
-// bench_producao: the production map on a large plant, on SQLite and (when a
+// bench_production: the production map on a large plant, on SQLite and (when a
 // server is given) PostgreSQL, in one run. For each engine and period it
 // times, min and median of --repeat runs:
 //   floor  a plain count/sum scan over the company's production lots and
@@ -13,7 +13,7 @@
 // and prints query and map as ratios to the floor, and the query as a ratio
 // to the floor read forward.
 //
-//     bench_producao [--days N] [--lots-per-day N] [--weighings-per-day N]
+//     bench_production [--days N] [--lots-per-day N] [--weighings-per-day N]
 //                    [--pg CONNINFO] [--month] [--repeat N] [--keep-pdf DIR]
 //
 // Peak memory (resident set) of the process is printed at the end.
@@ -21,6 +21,7 @@
 // Without --pg the server of DED063_PG_CONNINFO is used; without either, only
 // SQLite runs. The PostgreSQL run creates its own database (ded_bench_<pid>_<n>)
 // and drops it at the end.
+#include "maps/Registry.h"
 #include "BenchSupport.h"
 #include "db/Query.h"
 #include "db/Session.h"
@@ -28,8 +29,8 @@
 #include "maps/Period.h"
 #include "maps/Production.h"
 #include "maps/SqlMapSection.h"
-#include "report/Driver.h"
-#include "report/PageHeader.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 
 #include <QDir>
 #include <libpq-fe.h>
@@ -63,8 +64,8 @@ struct Options {
 Options parse(int argc, char **argv)
 {
     Options o;
-    bench::parseOptions(argc, argv, "bench_producao",
-                        "usage: bench_producao [--days N] [--lots-per-day N] [--weighings-per-day N]\n"
+    bench::parseOptions(argc, argv, "bench_production",
+                        "usage: bench_production [--days N] [--lots-per-day N] [--weighings-per-day N]\n"
                         "                      [--pg CONNINFO] [--month] [--repeat N] [--keep-pdf DIR]\n",
                         {
                             {"--days", &o.days},
@@ -173,7 +174,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
         const QString pdf = QDir(pdfDir).filePath(
             QStringLiteral("producao-%1-%2.pdf").arg(engineName, QString(period.label).replace(' ', '-')));
-        auto registry = report::makeMapRegistry();
+        auto registry = maps::makeMapRegistry();
         BenchPorts bench(pdf);
         auto ports = bench.ports();
         row.map = timed(o.repeat, [&] {
@@ -279,13 +280,13 @@ int main(int argc, char **argv)
 
     bench::WorkFolders folders(o.keepPdf);
     if (!folders.valid()) {
-        std::fprintf(stderr, "bench_producao: cannot create a temporary folder\n");
+        std::fprintf(stderr, "bench_production: cannot create a temporary folder\n");
         return 1;
     }
 
     std::vector<Row> rows;
     const int status = bench::runEngines(
-        "bench_producao", o.pg, [&] { runSqlite(o, folders.tmp(), folders.pdf(), rows); },
+        "bench_production", o.pg, [&] { runSqlite(o, folders.tmp(), folders.pdf(), rows); },
         [&] { runPg(o, folders.pdf(), rows); }, [&] { printTable(rows, o); });
     if (status != 0)
         return status;
