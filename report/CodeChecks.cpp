@@ -56,6 +56,8 @@ const QList<ListField> kLists = {
 };
 
 // Lines of the chosen company that the user may work on (every process type).
+// Lookup statements that order by a name add the code after it, so that two
+// rows of one name come in the same order on every engine.
 const QString kSqlLinhasProducao = QStringLiteral(
     "SELECT lp.id_linha_producao, lp.descricao\n"
     "  FROM kelmo_pcp.linha_producao lp\n"
@@ -64,7 +66,7 @@ const QString kSqlLinhasProducao = QStringLiteral(
     " WHERE ul.usuario = TRIM({user})\n"
     "   AND {fn KELMO.PERMISSAO_EMPRESA(e.codigo_empresa)} = 1\n"
     "   AND lp.codigo_empresa = :codigo_empresa\n"
-    " ORDER BY lp.descricao");
+    " ORDER BY lp.descricao, lp.id_linha_producao");
 
 // Statements of the lookup buttons. Those of the oldest dialog filter by the
 // upper-cased word in :WordSearch; the others are wrapped by their dialog.
@@ -88,16 +90,16 @@ const QList<QPair<QString, QString>> kStatements = {
     {QStringLiteral("b_Familia"),
      QStringLiteral("SELECT /*PRG #6366*/ codigo_familia AS \"Código\", nome AS \"Nome\"\n"
                     "  FROM KELMO_MAT.FAMILIA\n"
-                    " ORDER BY nome")},
+                    " ORDER BY nome, codigo_familia")},
     {QStringLiteral("b_Grupo"),
      QStringLiteral("SELECT /*PRG #6366*/ DISTINCT codigo_grupo AS \"Código\", Nome AS \"Nome\"\n"
                     "  FROM KELMO_MAT.Grupo\n"
                     " WHERE (:codigo_familia = 0 OR codigo_familia = :codigo_familia)\n"
-                    " ORDER BY 2")},
+                    " ORDER BY 2, 1")},
     {QStringLiteral("b_Linha"),
      QStringLiteral("SELECT /*PRG #6366*/ codigo_linha AS \"Código\", descricao AS \"Descrição\"\n"
                     "  FROM kelmo_ven.linha\n"
-                    " ORDER BY descricao")},
+                    " ORDER BY descricao, codigo_linha")},
     {QStringLiteral("b_Lote"),
      QStringLiteral("SELECT /*PRG #6366*/ numero_lote AS \"Lote\", descricao AS \"Descrição\"\n"
                     "  FROM kelmo_pcp.parametro_lote")},

@@ -29,7 +29,8 @@
 -- The outer lots are filtered by the period too (cl holds only those), so
 -- the engine can start from the period's lots instead of every lot.
 -- The period: from :data_inicial up to, not including, :data_final_excl.
--- Order: empty values last on every engine.
+-- Order: empty values last on every engine; the lot's id last, so that lots
+-- equal in every key come in the same order on every engine.
 select l.data as data,
        max(l.sequencia) as sequencia,
        rc.cidade as cidade,
@@ -104,4 +105,4 @@ select l.data as data,
    and (:id_linha_producao = 0 or lo.id_linha_producao = cast(:id_linha_producao as integer))
  group by l.id_lote_abate, l.data, rc.cidade, gt.numero_gta, gs.serie
 /* Clausula ORDER BY */
-order by DATA nulls last, sequencia nulls last, cidade nulls last, sexo nulls last
+order by DATA nulls last, sequencia nulls last, cidade nulls last, sexo nulls last, l.id_lote_abate
