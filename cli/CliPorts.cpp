@@ -93,7 +93,11 @@ void CliPorts::print(engine::Report *report, const QString &reportName)
     case OutputFormat::Csv:
     case OutputFormat::Xlsx: {
         // The rows the report prints, in its order; throws when it has none.
-        const std::vector<exporter::Column> columns = exporter::reportColumns(*report);
+        // The CSV, for scripts, has the statement's columns under their names;
+        // the workbook, for people, the printed columns under their titles.
+        const std::vector<exporter::Column> columns = m_format == OutputFormat::Csv
+                                                          ? exporter::reportColumns(*report)
+                                                          : exporter::printedColumns(*report);
         engine::RowSource &rows = *report->pipeline();
         m_written.rows = m_format == OutputFormat::Csv ? exporter::exportCsv(rows, columns, m_file)
                                                        : exporter::exportXlsx(rows, columns, m_mapName, m_file);
