@@ -37,7 +37,10 @@
 --    on each weighing, which the index also holds). A weighing counts only
 --    with its lot parameter: one without a lot number, or with a number the
 --    company has no parameter for, is left out (its leftover flag, when the
---    parameter has none, counts as 0).
+--    parameter has none, counts as 0). The parameter is outer-joined and its
+--    absence tested in a CASE, which PostgreSQL estimates as it does the
+--    outer join; as an inner join on the two-column key it expected ten
+--    day sums where 44,000 come, and took a year a half longer in nested loops.
 --    The period is tested on the weighing's day, which bounds the walk on
 --    that index: the bounds are whole days (midnight to midnight), so the
 --    day is in the period exactly when the movement is.
@@ -104,10 +107,11 @@ with lotes_pesagens as (
              /*FAMILIA_REND(I)*/ and p.codigo_familia = :CODIGO_FAMILIA_REND /*FAMILIA_REND(F)*/
            group by {day(p.data_movimento)}, p.sequencial_produto, p.id_linha_producao, p.numero_lote,
                     p.codigo_empresa) pp
-    join kelmo_pcp.parametro_lote pl
+    left join kelmo_pcp.parametro_lote pl
       on pl.codigo_empresa = pp.codigo_empresa and pl.numero_lote = pp.numero_lote
     join kelmo_pcp.linha_producao lp on lp.id_linha_producao = pp.id_linha_producao
-   where lp.codigo_empresa = cast(:codigo_empresa as integer)
+   where case when pl.numero_lote is null then 0 else 1 end <> 0
+     and lp.codigo_empresa = cast(:codigo_empresa as integer)
      and lp.id_linha_producao in (select u.id_linha_producao from kelmo_pcp.usuario_linha_producao u
                                    where u.usuario = upper(trim({user})))
      and exists (select 1 from kelmo_fis.empresa e
