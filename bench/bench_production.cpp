@@ -23,6 +23,7 @@
 // and drops it at the end.
 #include "maps/Registry.h"
 #include "BenchSupport.h"
+#include "GroupFloors.h"
 #include "db/Query.h"
 #include "db/Session.h"
 #include "erp_db.h"
@@ -171,6 +172,11 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             row.rows = n;
         });
         mapQ.close();
+        bench::GroupRow g{engineName, QStringLiteral("producao"), period.label};
+        g.group = bench::timedGroup(o.repeat, bench::kGroupProducao, period.first, period.last, &g.groupRows);
+        g.rows = row.rows;
+        g.query = row.query;
+        bench::groupRows().push_back(g);
 
         const QString pdf = QDir(pdfDir).filePath(
             QStringLiteral("producao-%1-%2.pdf").arg(engineName, QString(period.label).replace(' ', '-')));
@@ -291,6 +297,7 @@ int main(int argc, char **argv)
     if (status != 0)
         return status;
     std::printf("peak resident memory: %.0f MB\n", bench::peakRssMiB());
+    bench::printGroupTable();
     if (o.pg.empty())
         std::printf("(SQLite only: pass --pg CONNINFO or set DED063_PG_CONNINFO for PostgreSQL)\n");
     return 0;

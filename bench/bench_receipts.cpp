@@ -20,6 +20,7 @@
 // and drops it at the end.
 #include "maps/Registry.h"
 #include "BenchSupport.h"
+#include "GroupFloors.h"
 #include "db/Query.h"
 #include "db/Session.h"
 #include "erp_db.h"
@@ -161,6 +162,14 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
                 row.rows = n;
             });
             mapQ.close();
+            bench::GroupRow g{engineName, map.name, period.label};
+            g.group = bench::timedGroup(o.repeat,
+                                        map.interstate ? bench::kGroupRecebimentoInterestadual
+                                                       : bench::kGroupRecebimentoImportacao,
+                                        period.first, period.last, &g.groupRows);
+            g.rows = row.rows;
+            g.query = row.query;
+            bench::groupRows().push_back(g);
 
             const QString pdf = QDir(pdfDir).filePath(QStringLiteral("%1-%2-%3.pdf")
                                                           .arg(map.name, engineName,
@@ -238,6 +247,7 @@ void printTable(const std::vector<Row> &rows, const Options &o)
                     r.query.median, r.query.min / r.floor.min, r.pages, r.whole.min, r.whole.median,
                     r.whole.min / r.floor.min);
     std::printf("peak RSS %.1f MiB\n", bench::peakRssMiB());
+    bench::printGroupTable();
 }
 
 } // namespace

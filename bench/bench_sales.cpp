@@ -22,6 +22,7 @@
 // and drops it at the end.
 #include "maps/Registry.h"
 #include "BenchSupport.h"
+#include "GroupFloors.h"
 #include "db/Query.h"
 #include "db/Session.h"
 #include "erp_db.h"
@@ -180,6 +181,14 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
                 row.rows = n;
             });
             mapQ.close();
+            bench::GroupRow g{engineName, m.name, period.label};
+            g.group = bench::timedGroup(o.repeat,
+                                        m.international ? bench::kGroupVendasInternacional
+                                                        : bench::kGroupVendasInterestadual,
+                                        period.first, period.last, &g.groupRows);
+            g.rows = row.rows;
+            g.query = row.queryS;
+            bench::groupRows().push_back(g);
 
             const QString pdf = QDir(pdfDir).filePath(
                 QStringLiteral("%1-%2-%3.pdf").arg(m.name, engineName, QString(period.label).replace(' ', '-')));
@@ -264,6 +273,7 @@ void printTable(const std::vector<Row> &rows, const Options &o, const QString &l
     std::printf("floor: the period's items counted and weighed, read forward as the map reads; plain floor: the\n"
                 "same scan as a plain statement (PostgreSQL may run it in parallel); ratios over the floor.\n");
     std::printf("peak memory (RSS): %.1f MB\n", bench::peakRssMiB());
+    bench::printGroupTable();
 }
 
 } // namespace

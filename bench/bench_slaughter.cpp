@@ -21,6 +21,7 @@
 // SQLite runs. The PostgreSQL run creates its own database (ded_bench_<pid>_<n>)
 // and drops it at the end.
 #include "BenchSupport.h"
+#include "GroupFloors.h"
 #include "db/Query.h"
 #include "db/Session.h"
 #include "erp_db.h"
@@ -149,6 +150,11 @@ void measure(const QString &engineName, const Plant &plant, const QStringList &c
             row.rows = n;
         });
         mapQ.close();
+        bench::GroupRow g{engineName, QStringLiteral("abate"), period.label};
+        g.group = bench::timedGroup(o.repeat, bench::kGroupAbate, period.first, period.last, &g.groupRows);
+        g.rows = row.rows;
+        g.query = row.query;
+        bench::groupRows().push_back(g);
 
         const QString pdf = QDir(pdfDir).filePath(QStringLiteral("abate-%1-%2.pdf").arg(engineName, period.label));
         QFile::remove(pdf);
@@ -219,6 +225,7 @@ void printTable(const std::vector<Row> &rows, const Options &o, const QString &l
     std::printf("floor: count and weight of the period's carcasses; query: the map's statement, every row fetched;\n"
                 "map: the command-line tool as a whole process (wall seconds min/median, its CPU seconds min);\n"
                 "ratios: min over the floor's min. The machine is shared: see the load average above.\n");
+    bench::printGroupTable();
 }
 
 } // namespace

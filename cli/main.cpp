@@ -51,15 +51,19 @@ enum ExitCode {
     kRejected = 4,     // the driver refused the parameters (message printed)
 };
 
-// SQLite memory (bytes, the whole process) past which SQLite recycles its
-// page caches (main()).
-constexpr sqlite3_int64 kSqliteSoftHeapLimit = 4 * 1024 * 1024;
-
-// SQLite sizes each sorter's working memory by the main file's page cache;
-// the ERP's tables are in the attached schema files, so this bounds only the
-// sorters of a large statement (256 KiB each, the rest goes to temporary
-// files) and not the caches the rows are read through.
-const char *const kSqliteSorterMemory = "PRAGMA main.cache_size = -256";
+// The tool's SQLite memory. SQLite sizes each sorter's working memory by the
+// main file's page cache (the ERP's tables are in the attached schema files,
+// so the main file's cache bounds only the sorters: 256 KiB each, the rest
+// goes to temporary files); each attached schema file is read through a
+// cache of the same size. What is left are the temporary tables of a large
+// statement's grouped subqueries, each with a cache of SQLite's default
+// size: past the soft limit below SQLite gives their clean pages back. The
+// limit sits above what a year of any map needs (the production year peaks
+// at about 17 MB of SQLite memory), so that no year pays for pages given back
+// and read again (at 4 MiB the production year took a tenth longer), while
+// twelve years of slaughter stay about 15 MB below their unbounded peak.
+constexpr int kSqliteCacheKiB = 256;
+constexpr sqlite3_int64 kSqliteSoftHeapLimit = 12 * 1024 * 1024;
 
 const char *kHelp =
     "Generates a SIGSIF map as a PDF file, or its rows as CSV or XLSX.\n"
@@ -346,6 +350,25 @@ QStringList databaseFiles(sqlite3 *db)
     return files;
 }
 
+// Every schema of the SQLite connection, the main one included, gets a page
+// cache of kSqliteCacheKiB. A hint: a failure changes nothing.
+void boundPageCaches(sqlite3 *db)
+{
+    QStringList schemas;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1)))
+                schemas << QString::fromUtf8(name);
+    sqlite3_finalize(st);
+    for (QString schema : schemas) {
+        schema.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        const QByteArray pragma =
+            QStringLiteral("PRAGMA \"%1\".cache_size = -%2").arg(schema).arg(kSqliteCacheKiB).toUtf8();
+        sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
+    }
+}
+
 // The output never replaces an input: compared by canonical path, so that a
 // link or a relative path to the database is caught as well.
 void refuseInputAsOutput(const QString &out, const QStringList &inputs)
@@ -496,7 +519,7 @@ int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
         conn = openSqlite(o);
         if (!o.all)
             refuseInputAsOutput(o.out, databaseFiles(conn->lite()));
-        sqlite3_exec(conn->lite(), kSqliteSorterMemory, nullptr, nullptr, nullptr);   // a hint: its failure changes nothing
+        boundPageCaches(conn->lite());
     } else {
         conn = openPostgres(o);
     }
@@ -545,12 +568,8 @@ int run(const QStringList &args, GuiOnDemand &gui)
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietQtMessages);
-    // SQLite gives back the page caches of a large statement's temporary
-    // tables and sorter (each may otherwise grow to its own cache size) once
-    // the process's SQLite memory passes this mark, so that the tool's peak
-    // memory follows the page size of a map less than its row count. A soft
-    // limit only makes SQLite recycle pages sooner: nothing fails at it. The
-    // tool owns its process; the module, loaded by a host, sets no limit.
+    // A soft limit only makes SQLite recycle pages sooner: nothing fails at
+    // it. The tool owns its process; the module, loaded by a host, sets none.
     sqlite3_soft_heap_limit64(kSqliteSoftHeapLimit);
     QCoreApplication::setApplicationName(QStringLiteral("ded063-map"));
     // A run ended by a signal leaves no temporary file beside --out.

@@ -80,16 +80,16 @@ const QList<QPair<QString, QString>> &statements()
         {QStringLiteral("b_Familia"),
          QStringLiteral("SELECT /*PRG #6366*/ codigo_familia AS \"Código\", nome AS \"Nome\"\n"
                         "  FROM KELMO_MAT.FAMILIA\n"
-                        " ORDER BY nome")},
+                        " ORDER BY nome, codigo_familia")},
         {QStringLiteral("b_Grupo"),
          QStringLiteral("SELECT /*PRG #6366*/ DISTINCT codigo_grupo AS \"Código\", Nome AS \"Nome\"\n"
                         "  FROM KELMO_MAT.Grupo\n"
                         " WHERE (:codigo_familia = 0 OR codigo_familia = :codigo_familia)\n"
-                        " ORDER BY 2")},
+                        " ORDER BY 2, 1")},
         {QStringLiteral("b_Linha"),
          QStringLiteral("SELECT /*PRG #6366*/ codigo_linha AS \"Código\", descricao AS \"Descrição\"\n"
                         "  FROM kelmo_ven.linha\n"
-                        " ORDER BY descricao")},
+                        " ORDER BY descricao, codigo_linha")},
         {QStringLiteral("b_Lote"),
          QStringLiteral("SELECT /*PRG #6366*/ numero_lote AS \"Lote\", descricao AS \"Descrição\"\n"
                         "  FROM kelmo_pcp.parametro_lote")},
@@ -230,7 +230,8 @@ QStringList userLinesStatement(LinesFor use)
             << QStringLiteral("SELECT 0, '<Todas>' FROM dual") << QStringLiteral(" ORDER BY 1");
         break;
     case LinesFor::Lookup:
-        sql << QStringLiteral(" ORDER BY lp.descricao");
+        // A name that two lines share comes in the same order on every engine.
+        sql << QStringLiteral(" ORDER BY lp.descricao, lp.id_linha_producao");
         break;
     case LinesFor::OneSlaughterLine:
         sql << QStringLiteral("   AND lp.tipo_processo = 'M'")

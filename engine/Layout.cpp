@@ -163,6 +163,7 @@ public:
     Generator(Report &r, PageSink &sink, const QDateTime &at) : m_report(r), m_sink(sink)
     {
         m_doc.reportName = r.name();
+        m_doc.title = r.documentTitle();
         m_doc.pageWidth = r.page.pageWidth();
         m_doc.pageHeight = r.page.pageHeight();
         m_doc.orientation = r.page.orientation;

@@ -37,6 +37,7 @@ struct Page {
 
 struct Document {
     QString reportName;
+    QString title;      // Report::documentTitle()
     double pageWidth = 210, pageHeight = 297;     // mm
     Orientation orientation = Orientation::Portrait;
     std::vector<FontSpec> fonts;
@@ -49,6 +50,7 @@ struct Document {
     {
         Document d;
         d.reportName = reportName;
+        d.title = title;
         d.pageWidth = pageWidth;
         d.pageHeight = pageHeight;
         d.orientation = orientation;

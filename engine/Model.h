@@ -262,6 +262,21 @@ public:
     void setBeforePrint(BeforePrint fn) { m_beforePrint = std::move(fn); }
     const BeforePrint &beforePrint() const { return m_beforePrint; }
 
+    // The document's title as a file (a PDF's Title, the print job's name):
+    // set per run, such as the map's caption and period; empty: the name.
+    QString title;
+    QString documentTitle() const { return title.isEmpty() ? m_name : title; }
+
+    // The columns a reader finds in the printed report, in printed order, for
+    // a data export meant for people: the data field (or memo) that prints the
+    // value and the labels that title it, read in that order. Empty: none
+    // declared.
+    struct PrintedColumn {
+        QString component;
+        QStringList titleLabels;
+    };
+    std::vector<PrintedColumn> printedColumns;
+
     // Output device of print() and the PDF file name for PDFFile.
     DeviceType deviceType = DeviceType::Screen;
     QString pdfFileName;

@@ -784,7 +784,7 @@ void PdfWriter::end(const Document &doc)
     const int info = m.reserve();
     m.beginObject(info);
     const QDateTime at = doc.printedAt.isValid() ? doc.printedAt : QDateTime::currentDateTime();
-    m.out += "<< /Title " + literal(doc.reportName) + " /Creator (DED063) /Producer (DED063) /CreationDate (D:" +
+    m.out += "<< /Title " + literal(doc.title.isEmpty() ? doc.reportName : doc.title) + " /Creator (DED063) /Producer (DED063) /CreationDate (D:" +
              at.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + ") >>\n";
     m.endObject();
 

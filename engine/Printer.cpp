@@ -26,7 +26,7 @@ public:
     PrinterSink(QPrinter &printer, int from, int to) : m_printer(printer), m_from(from), m_to(to) {}
     void begin(const Document &doc) override
     {
-        m_printer.setDocName(doc.reportName);
+        m_printer.setDocName(doc.title.isEmpty() ? doc.reportName : doc.title);
         m_printer.setPageLayout(pageLayoutOf(doc.pageWidth, doc.pageHeight, doc.orientation));
         if (!m_painter.begin(&m_printer))
             throw EngineError(QStringLiteral("report %1: the printer cannot be opened").arg(doc.reportName));
@@ -51,7 +51,7 @@ bool printReport(Report &report, QWidget *parent, bool withDialog, int knownPage
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    printer.setDocName(report.name());
+    printer.setDocName(report.documentTitle());
     int from = 1, to = std::numeric_limits<int>::max();
     if (withDialog) {
         int count = knownPageCount;

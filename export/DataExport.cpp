@@ -201,6 +201,42 @@ std::vector<Column> reportColumns(const engine::Report &report)
     return out;
 }
 
+std::vector<Column> printedColumns(const engine::Report &report)
+{
+    if (report.printedColumns.empty())
+        return reportColumns(report);
+    if (!report.pipeline())
+        throw ExportError(QStringLiteral("relatório %1 sem dados").arg(report.name()));
+    const std::vector<engine::Component *> all = report.allComponents();
+    auto find = [&all](const QString &name) -> const engine::Component * {
+        for (const engine::Component *c : all)
+            if (c->name().compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        return nullptr;
+    };
+    std::vector<Column> out;
+    for (const engine::Report::PrintedColumn &pc : report.printedColumns) {
+        const engine::Component *c = find(pc.component);
+        if (!c || (c->kind() != engine::ComponentKind::DBText && c->kind() != engine::ComponentKind::Memo))
+            throw ExportError(QStringLiteral("relatório %1: %2 não é um campo de dados").arg(report.name(), pc.component));
+        if (!c->isVisible())
+            continue;
+        const auto *text = static_cast<const engine::DBText *>(c);
+        QStringList words;
+        for (const QString &name : pc.titleLabels) {
+            const engine::Component *l = find(name);
+            if (!l || l->kind() != engine::ComponentKind::Label)
+                throw ExportError(QStringLiteral("relatório %1: %2 não é um rótulo").arg(report.name(), name));
+            QString t = static_cast<const engine::Label *>(l)->text().trimmed();
+            if (t.endsWith(QLatin1Char(':')))
+                t = t.chopped(1).trimmed();
+            words << t;
+        }
+        out.push_back({text->field, text->displayFormat, words.join(QLatin1Char(' '))});
+    }
+    return out;
+}
+
 QString csvText(const QVariant &value, const QString &format)
 {
     if (!value.isValid() || value.isNull())
@@ -411,8 +447,9 @@ public:
         lxw_format *bold = workbook_add_format(m_wb);
         format_set_bold(bold);
         for (size_t c = 0; c < m_columns.size(); ++c) {
-            Workbook::check(worksheet_write_string(m_ws, 0, lxw_col_t(c), m_columns[c].field.toUtf8().constData(), bold));
-            fit(c, m_columns[c].field);
+            const QString &title = m_columns[c].title.isEmpty() ? m_columns[c].field : m_columns[c].title;
+            Workbook::check(worksheet_write_string(m_ws, 0, lxw_col_t(c), title.toUtf8().constData(), bold));
+            fit(c, title);
         }
         worksheet_freeze_panes(m_ws, 1, 0);
     }

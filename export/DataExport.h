@@ -29,12 +29,22 @@ namespace ded::exporter {
 struct Column {
     QString field;     // name in the row source
     QString format;    // display format ("#,0.000;-#,0.000", "dd/mm/yyyy"); empty: none
+    QString title;     // the spreadsheet's header text; empty: the field's name
 };
 
 // Every field of the report's pipeline in the pipeline's order, each with the
 // display format of the first data field (or memo) of the report that prints
 // it. Throws ExportError when the report has no pipeline.
 std::vector<Column> reportColumns(const engine::Report &report);
+
+// The columns as the printed report shows them, for people: the report's
+// printed columns (Report::printedColumns) whose component is visible, in
+// that order, each titled with its labels' texts (a trailing colon dropped,
+// joined by a blank) and with its component's display format. A report that
+// declares none gives reportColumns(). Throws ExportError when the report has
+// no pipeline or a declared component or label is not a data field, memo or
+// label of the report.
+std::vector<Column> printedColumns(const engine::Report &report);
 
 // One value as CSV writes it, before quoting. A text cell beginning with =,
 // +, -, @, a tab or a carriage return gets a leading apostrophe.

@@ -56,7 +56,10 @@ ReportFileResult writeReportFile(engine::Report &report, ReportFormat format, co
     ReportFileResult result;
     if (format != ReportFormat::Pdf) {
         // The rows the report prints, in its order; throws when it has none.
-        const std::vector<Column> columns = reportColumns(report);
+        // The CSV, for scripts, has the statement's columns under their names;
+        // the workbook, for people, the printed columns under their titles.
+        const std::vector<Column> columns =
+            format == ReportFormat::Csv ? reportColumns(report) : printedColumns(report);
         engine::RowSource &rows = *report.pipeline();
         result.rows = format == ReportFormat::Csv ? exportCsv(rows, columns, target)
                                                   : exportXlsx(rows, columns, sheetName, target);

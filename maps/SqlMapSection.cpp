@@ -1,5 +1,7 @@
 #include "SqlMapSection.h"
 
+#include "PrintedColumns.h"
+
 #include "db/Database.h"
 #include "engine/Model.h"
 #include "engine/Template.h"
@@ -41,6 +43,7 @@ engine::Report *SqlMapSection::report()
     if (!m_report) {
         m_report = engine::loadTemplate(m_def.reportName);
         m_report->setPipeline(&m_rows);
+        m_report->printedColumns = printedColumnsOf(m_def.reportName);
     }
     return m_report.get();
 }
@@ -57,6 +60,8 @@ void SqlMapSection::open(const report::SectionContext &ctx)
         m_def.bind(m_query, ctx.params);
 
     engine::Report &r = *report();
+    // The document's title, as a saved PDF names it: the map and its period.
+    r.title = ctx.texts.periodo.isEmpty() ? m_def.caption : m_def.caption + QStringLiteral(" - ") + ctx.texts.periodo;
     if (m_def.headerLabels)
         for (const auto &[label, text] : m_def.headerLabels(ctx))
             r.label(label).setText(text);

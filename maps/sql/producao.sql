@@ -34,7 +34,13 @@
 --  * Weighings are first added up per day, product, line, lot and company,
 --    in the order of the index on the weighing's day, and only those sums
 --    meet the line and lot tables (the yield family, when chosen, is tested
---    on each weighing, which the index also holds).
+--    on each weighing, which the index also holds). A weighing counts only
+--    with its lot parameter: one without a lot number, or with a number the
+--    company has no parameter for, is left out (its leftover flag, when the
+--    parameter has none, counts as 0). The parameter is outer-joined and its
+--    absence tested in a CASE, which PostgreSQL estimates as it does the
+--    outer join; as an inner join on the two-column key it expected ten
+--    day sums where 44,000 come, and took a year a half longer in nested loops.
 --    The period is tested on the weighing's day, which bounds the walk on
 --    that index: the bounds are whole days (midnight to midnight), so the
 --    day is in the period exactly when the movement is.
@@ -104,7 +110,8 @@ with lotes_pesagens as (
     left join kelmo_pcp.parametro_lote pl
       on pl.codigo_empresa = pp.codigo_empresa and pl.numero_lote = pp.numero_lote
     join kelmo_pcp.linha_producao lp on lp.id_linha_producao = pp.id_linha_producao
-   where lp.codigo_empresa = cast(:codigo_empresa as integer)
+   where case when pl.numero_lote is null then 0 else 1 end <> 0
+     and lp.codigo_empresa = cast(:codigo_empresa as integer)
      and lp.id_linha_producao in (select u.id_linha_producao from kelmo_pcp.usuario_linha_producao u
                                    where u.usuario = upper(trim({user})))
      and exists (select 1 from kelmo_fis.empresa e
@@ -173,7 +180,9 @@ producao as (
 ),
 -- By-products, one row per movement. "Automática": entries ("E") of the
 -- stock ledger, (a) linked to a product account entry of the same product
--- made for a production order, dated by that entry, or (b) linked to none,
+-- made for a production order, dated by that entry (the period is tested on
+-- the entry's day alone: a ledger row of 31 May whose entry is of 15 June
+-- counts in June), or (b) linked to none,
 -- for offal and by-products (MIU, SUB), dated by the ledger; the product's
 -- group calculates its yield by hand ("M"). A ledger entry counts once
 -- (its first product entry by day and id; its first product by id).
@@ -200,7 +209,6 @@ subprodutos_mov as (
            where :tipo_producao = 0
              and cc.operacao = 'E'
              and cc.codigo_empresa = cast(:codigo_empresa as integer)
-             and cc.data_saldo >= :data_inicial and cc.data_saldo < :data_final_excl
              and ccp.data_saldo >= :data_inicial and ccp.data_saldo < :data_final_excl
              and g.apuracao_rendimento = 'M'
              /*LINHA(I)*/ and li.codigo_linha = :CODIGO_LINHA /*LINHA(F)*/

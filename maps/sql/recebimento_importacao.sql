@@ -26,6 +26,8 @@
 -- :todos1 = 0 lifts the closing-state filter, :todos2 = 0 the receipt-type
 -- filter (both or neither state, all or none of the six types ticked).
 -- Permission: worked out once per company, not once per item.
+-- Only the receipts of foreign senders reach the items (and their SIF
+-- probes): most of a plant's receipts are domestic.
 -- The period: from :data_inicial up to, not including, :data_final_excl.
 -- Order: category, inspection code, then the other columns so that equal
 -- keys come in the same order on every engine; empty values last.
@@ -56,6 +58,7 @@ select max(a.data_recepcao) as data_recepcao,
                   from kelmo_ven.recepcao_produto rp
                   join kelmo_ven.item_recepcao_produto irp on irp.id_recepcao_produto = rp.id_recepcao_produto
                  where (:codigo_empresa = 0 or rp.codigo_empresa = cast(:codigo_empresa as integer))
+                   and rp.id_entidade in (select ex.id_entidade from kelmo_ven.entidade ex where ex.uf = 'EX')
                    and rp.data_recepcao >= :data_inicial and rp.data_recepcao < :data_final_excl
                    and rp.codigo_empresa in (select e.codigo_empresa
                                                from kelmo_fis.empresa e

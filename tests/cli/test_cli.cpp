@@ -454,6 +454,12 @@ TEST_F(CliTool, PdfRunIsQuietAndItsLineSaysMapRowsPagesAndFile)
                          .arg(rows).arg(rows == 1 ? "linha" : "linhas")
                          .arg(pages).arg(pages == 1 ? "página" : "páginas").arg(pdf));
 
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {"-enc", "UTF-8", pdf});
+    info.waitForFinished(60000);
+    const auto title = QRegularExpression(QStringLiteral("(?m)^Title:\\s+(.*)$")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    EXPECT_EQ(title.captured(1).trimmed(), QStringLiteral("Mapa de Abate - 01/11/2026 à 30/11/2026"));
+
     const QString page = pdfText(pdf);
     for (const QString &expected : {QStringLiteral("Mapa de Abate"), QStringLiteral("01 - Frigorífico São João Ltda"),
                                     QStringLiteral("01/11/2026 à 30/11/2026"), QStringLiteral("SIF: 1234"),
@@ -560,47 +566,110 @@ TEST_F(CliTool, MunicipalityOrderSortsEachDayByMunicipality)
     EXPECT_TRUE(differs) << "the demo month has a day whose lot and municipality orders differ";
 }
 
-TEST_F(CliTool, XlsxHoldsTheSameRowsAsTheCsv)
+// The workbook is for people: its header row holds the printed map's column
+// titles, its columns are the printed ones in the printed order (a column the
+// report hides is left out), its rows those of the CSV, which keeps the
+// statement's names for scripts.
+TEST_F(CliTool, XlsxHoldsThePrintedColumnsUnderTheirTitlesAndTheCsvsRows)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
         GTEST_SKIP() << "unzip is not installed";
+    struct Case {
+        const char *what;
+        QStringList args;
+        QStringList csvHeader;
+        QStringList titles;
+        QStringList fromCsv;   // the CSV column of each sheet column
+    };
+    const QStringList prodCsv = {"id_local_producao", "data_producao", "data_etiqueta", "id_categoria_sif", "descricao",
+                                 "codigo_inspecao", "desc_sif", "comestivel", "quantidade", "peso_sobra"};
+    const Case cases[] = {
+        {"slaughter: the day's date first, the GTA's columns titled with it",
+         QStringList{"--map", "abate"},
+         {"data", "sequencia", "cidade", "sexo", "quantidade", "peso_total", "qt_morto", "numero_gta", "serie"},
+         {"Data Abate", "Lote", "GTA Número", "GTA Série", "Municipio - UF", "Categoria", "Cabeças", "Peso",
+          "Mortos no Estabelecimento"},
+         {"data", "sequencia", "numero_gta", "serie", "cidade", "sexo", "quantidade", "peso_total", "qt_morto"}},
+        {"production with the leftover shown", QStringList{"--map", "producao", "--sobras"}, prodCsv,
+         {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Sobra (Kg)", "Peso (Kg)"},
+         {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "peso_sobra", "quantidade"}},
+        {"production with the leftover hidden: no leftover column", QStringList{"--map", "producao"}, prodCsv,
+         {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Peso (Kg)"},
+         {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "quantidade"}},
+        {"interstate receipts", QStringList{"--map", "recebimento-interestadual"},
+         {"data_recepcao", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "comestivel",
+          "tipo_procedencia", "sif", "municipio", "uf", "quantidade"},
+         {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Tipo de Procedência", "SIF Origem", "Município", "UF",
+          "Peso (Kg)"},
+         {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "tipo_procedencia", "sif", "municipio", "uf",
+          "quantidade"}},
+        {"import receipts", QStringList{"--map", "recebimento-importacao"},
+         {"data_recepcao", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "comestivel",
+          "tipo_procedencia", "sif", "pais", "quantidade"},
+         {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Tipo de Procedência", "SIF Origem", "Pais", "Peso (Kg)"},
+         {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "tipo_procedencia", "sif", "pais", "quantidade"}},
+        {"interstate sales", QStringList{"--map", "vendas-interestadual"},
+         {"data_faturamento", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "uf", "comestivel",
+          "quantidade"},
+         {"Categoria", "Grupo SIF", "Descrição", "Comestível", "UF Destino", "Peso (Kg)"},
+         {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "uf", "quantidade"}},
+        {"international sales", QStringList{"--map", "vendas-internacional"},
+         {"data_faturamento", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "pais_desc", "sif",
+          "comestivel", "quantidade"},
+         {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Pais Destino", "Origem (SIF)", "Peso (Kg)"},
+         {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "pais_desc", "sif", "quantidade"}},
+    };
+    const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$"));
     const QString dir = folder(QStringLiteral("xlsx"));
-    const QString csv = dir + QStringLiteral("/abate.csv"), xlsx = dir + QStringLiteral("/abate.xlsx");
-    ASSERT_EQ(run(kNovember + QStringList{"--out", csv}).exitCode, 0);
-    const ToolRun r = run(kNovember + QStringList{"--out", xlsx});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString csv = dir + QStringLiteral("/map.csv"), xlsx = dir + QStringLiteral("/map.xlsx");
+        ASSERT_EQ(run(kNovember + c.args + QStringList{"--out", csv}).exitCode, 0);
+        const ToolRun r = run(kNovember + c.args + QStringList{"--out", xlsx});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    const QList<QStringList> rows = csvRows(readAll(csv));
-    const ded::test::Sheet sheet = ded::test::readXlsx(xlsx);
-    EXPECT_EQ(sheet.sheetNames, QStringList{"abate"});
-    EXPECT_EQ(sheet.pane, QStringLiteral("1"));
-    const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
-    int cells = 0;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        for (qsizetype c = 0; c < rows[i].size(); ++c) {
-            const QString ref = QChar(char16_t(u'A' + c)) + QString::number(i + 1);
-            const QString &want = rows[i][c];
-            SCOPED_TRACE(ref.toStdString() + " " + want.toStdString());
-            if (want.isEmpty()) {
-                EXPECT_EQ(sheet.cells.count(ref), 0u);
-                continue;
-            }
-            ASSERT_EQ(sheet.cells.count(ref), 1u);
-            const auto &cell = sheet.cells.at(ref);
-            ++cells;
-            EXPECT_EQ(cell.bold, i == 0);
-            if (i > 0 && c == 0) {
-                EXPECT_NEAR(cell.value.toDouble(), serialOf(want), 1e-6);
-                EXPECT_TRUE(cell.format.startsWith(QLatin1String("dd/mm/yyyy"))) << cell.format.toStdString();
-            } else if (i > 0 && number.match(want).hasMatch() && c != 8) {
-                EXPECT_DOUBLE_EQ(cell.value.toDouble(), want.toDouble());
-                EXPECT_EQ(cell.format, c == 5 ? QStringLiteral("#,0.000;-#,0.000") : QString());
-            } else {
-                EXPECT_EQ(cell.value, want);
+        const QList<QStringList> rows = csvRows(readAll(csv));
+        ASSERT_GT(rows.size(), 1);
+        EXPECT_EQ(rows[0], c.csvHeader);
+        const ded::test::Sheet sheet = ded::test::readXlsx(xlsx);
+        EXPECT_EQ(sheet.pane, QStringLiteral("1"));
+        QStringList titles;
+        for (qsizetype col = 0; col < c.titles.size(); ++col) {
+            const QString ref = QChar(char16_t(u'A' + col)) + QStringLiteral("1");
+            titles << (sheet.cells.count(ref) ? sheet.cells.at(ref).value : QString());
+            EXPECT_TRUE(sheet.cells.count(ref) && sheet.cells.at(ref).bold) << ref.toStdString();
+        }
+        EXPECT_EQ(titles, c.titles);
+        size_t cells = size_t(c.titles.size());
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            for (qsizetype col = 0; col < c.fromCsv.size(); ++col) {
+                const QString ref = QChar(char16_t(u'A' + col)) + QString::number(i + 1);
+                const QString &want = rows[i][rows[0].indexOf(c.fromCsv[col])];
+                SCOPED_TRACE(ref.toStdString() + " " + want.toStdString());
+                if (want.isEmpty()) {
+                    EXPECT_EQ(sheet.cells.count(ref), 0u);
+                    continue;
+                }
+                ASSERT_EQ(sheet.cells.count(ref), 1u);
+                ++cells;
+                const auto &cell = sheet.cells.at(ref);
+                EXPECT_FALSE(cell.bold);
+                bool wantNumber = false, haveNumber = false;
+                const double w = want.toDouble(&wantNumber), h = cell.value.toDouble(&haveNumber);
+                if (isoDate.match(want).hasMatch()) {
+                    EXPECT_NEAR(h, serialOf(want), 1e-6);
+                    EXPECT_TRUE(cell.format.startsWith(QLatin1String("dd/mm/yyyy"))) << cell.format.toStdString();
+                } else if (wantNumber && haveNumber) {
+                    EXPECT_DOUBLE_EQ(h, w);
+                    if (c.titles[col].contains("(Kg)") || c.titles[col] == "Peso")
+                        EXPECT_EQ(cell.format, QStringLiteral("#,0.000;-#,0.000"));
+                } else {
+                    EXPECT_EQ(cell.value, want);
+                }
             }
         }
+        EXPECT_EQ(cells, sheet.cells.size()) << "no cell beyond the printed columns";
     }
-    EXPECT_EQ(size_t(cells), sheet.cells.size()) << "no cell beyond the CSV's values";
 }
 
 TEST_F(CliTool, OutputNamingAnInputDatabaseFileIsRefusedAndTheFileKept)

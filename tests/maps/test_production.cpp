@@ -157,9 +157,11 @@ QStringList movements()
         "insert into kelmo_pec.pesagem_desossa values (1, 7, '2026-11-05 10:00:00', 7)",
         w + "(1, 1, 1, 10, 1, '2026-11-03 08:00:00', null, 10, 1)",
         w + "(2, 1, 1, 10, 2, '2026-11-03 09:00:00', null, 5, 1)",
-        // reversed on its day: out; reversed the day after: in (no lot: no leftover)
-        w + "(3, 1, 1, 10, null, '2026-11-07 10:00:00', '2026-11-07 12:00:00', 40, 1)",
-        w + "(4, 1, 1, 10, null, '2026-11-02 10:00:00', '2026-11-03 00:00:00', 4, 1)",
+        // reversed on its day: out; reversed the day after: in
+        w + "(3, 1, 1, 10, 1, '2026-11-07 10:00:00', '2026-11-07 12:00:00', 40, 1)",
+        w + "(4, 1, 1, 10, 1, '2026-11-02 10:00:00', '2026-11-03 00:00:00', 4, 1)",
+        // no lot number, so no lot parameter: out
+        w + "(9, 1, 1, 10, null, '2026-11-04 10:00:00', null, 1000, 1)",
         w + "(5, 1, 2, 11, 1, '2026-11-08 11:00:00', null, 6, 2)",
         // line not granted, company 2's line, no line
         w + "(6, 1, 1, 12, 1, '2026-11-08 11:00:00', null, 60, 1)",
@@ -339,8 +341,34 @@ TEST_P(ProductionQuery, RowsForAddedMovements)
           lot + "(32, 1, 6, 1, 101, 1001, 1, 'PRD', 1, null, '2026-11-05 00:00:00', '2026-11-05 00:00:00', null, 4)"},
          [](auto &) {},
          {kPicanha, kLombo, "2|06/11|05/11|3|Subprodutos|201|Miúdos|SIM|19.250|0.000", kTripaAuto}},
+        {"a stock-ledger row of 31/10 whose product entry is of 13/11 counts in November, dated 13/11; "
+         "one of 30/11 whose entry is of 01/12 does not",
+         {"insert into kelmo_mat.conta_corrente_estoque values (7, 1, 4, 'E', 'PRD', '2026-10-31 00:00:00', 3)",
+          "insert into kelmo_ven.conta_corrente_produto values (4, 4, 7, 100, 'PRD', '2026-11-13 00:00:00', 3)",
+          "insert into kelmo_mat.conta_corrente_estoque values (8, 1, 4, 'E', 'PRD', '2026-11-30 00:00:00', 50)",
+          "insert into kelmo_ven.conta_corrente_produto values (5, 4, 8, 100, 'PRD', '2026-12-01 00:00:00', 50)"},
+         [](auto &) {},
+         {kPicanha, kLombo, kFigado, "|13/11|13/11|3|Subprodutos|401|Envoltórios|NÃO|23.000|0.000"}},
+        {"October: the ledger row of 31/10 is not counted there",
+         {"insert into kelmo_mat.conta_corrente_estoque values (7, 1, 4, 'E', 'PRD', '2026-10-31 00:00:00', 3)",
+          "insert into kelmo_ven.conta_corrente_produto values (4, 4, 7, 100, 'PRD', '2026-11-13 00:00:00', 3)",
+          "insert into kelmo_mat.conta_corrente_estoque values (8, 1, 4, 'E', 'PRD', '2026-11-30 00:00:00', 50)",
+          "insert into kelmo_ven.conta_corrente_produto values (5, 4, 8, 100, 'PRD', '2026-12-01 00:00:00', 50)"},
+         [](auto &p) { p.numCategoria = 3; p.dataInicial = QDate(2026, 10, 1); p.dataFinal = QDate(2026, 10, 31); },
+         {}},
+        {"December: the ledger row of 30/11 is counted there, by its entry of 01/12",
+         {"insert into kelmo_mat.conta_corrente_estoque values (7, 1, 4, 'E', 'PRD', '2026-10-31 00:00:00', 3)",
+          "insert into kelmo_ven.conta_corrente_produto values (4, 4, 7, 100, 'PRD', '2026-11-13 00:00:00', 3)",
+          "insert into kelmo_mat.conta_corrente_estoque values (8, 1, 4, 'E', 'PRD', '2026-11-30 00:00:00', 50)",
+          "insert into kelmo_ven.conta_corrente_produto values (5, 4, 8, 100, 'PRD', '2026-12-01 00:00:00', 50)"},
+         [](auto &p) { p.numCategoria = 3; p.dataInicial = QDate(2026, 12, 1); p.dataFinal = QDate(2026, 12, 31); },
+         {"|01/12|01/12|3|Subprodutos|401|Envoltórios|NÃO|50.000|0.000"}},
+        {"a weighing whose lot number has no lot parameter is left out",
+         {w + "(31, 1, 2, 11, 7, '2026-11-08 11:00:00', null, 500, 2)"},
+         [](auto &) {},
+         {kPicanha, kLombo, kFigado, kTripaAuto}},
         {"a yield family without a row of its own passes no weighing, even of that family",
-         {w + "(30, 1, 2, 11, null, '2026-11-08 11:00:00', null, 6, 9)"},
+         {w + "(30, 1, 2, 11, 1, '2026-11-08 11:00:00', null, 6, 9)"},
          [](auto &p) { p.numFamiliaRend = 9; },
          {kCoracaoAuto, kTripaAuto}},
     };
@@ -372,9 +400,9 @@ TEST_P(ProductionQuery, FiltersOfAnEarlierPressDoNotLinger)
 TEST_P(ProductionQuery, WeighingsAtThePeriodsEdges)
 {
     const QString w = QString::fromLatin1(kWeighing);
-    dbx->exec({w + "(20, 1, 2, 11, null, '2026-10-31 23:59:59', null, 100, 2)",
-               w + "(21, 1, 2, 11, null, '2026-11-30 23:59:59', null, 1, 2)",
-               w + "(22, 1, 2, 11, null, '2026-12-01 00:00:00', null, 1000, 2)"});
+    dbx->exec({w + "(20, 1, 2, 11, 1, '2026-10-31 23:59:59', null, 100, 2)",
+               w + "(21, 1, 2, 11, 1, '2026-11-30 23:59:59', null, 1, 2)",
+               w + "(22, 1, 2, 11, 1, '2026-12-01 00:00:00', null, 1000, 2)"});
     EXPECT_EQ(run(november()),
               QStringList({kPicanha, "2|30/11|30/11|2|Suínos|102|Cortes suínos|SIM|67.000|0.000", kFigado,
                            kTripaAuto}));

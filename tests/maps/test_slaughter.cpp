@@ -255,6 +255,38 @@ TEST_P(SlaughterQuery, EmptyCategoryLastAndTheFinalDayCountsWhole)
     }
 }
 
+// Lots of one day equal in every order key (sequence, municipality,
+// category), two sequences interleaved by id: each sequence's lots come by
+// lot id, in both orders, on every engine (their weights tell them apart).
+TEST_P(SlaughterQuery, LotsEqualInEveryOrderKeyComeByLot)
+{
+    QStringList sql;
+    QStringList expected[2];
+    for (int id = 31; id <= 70; ++id) {
+        const QString n = QString::number(id);
+        const int sequencia = id % 2 ? 7 : 6;
+        sql << QString("insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) "
+                       "values (%1, 1, %2, '2026-11-08 00:00:00')").arg(n).arg(sequencia)
+            << "insert into kelmo_pec.lote_abate_curral values (" + n + ", " + n + ", 1, 1, 0, 0)"
+            << "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+               "sequencia_carcaca, peso1, peso2) values (" + n + ", " + n + ", 1, 1, " + n + ", 0)";
+        expected[sequencia - 6] << QString("08/11/2026|%1|XANXERÊ - SC|SUINO FÊMEA|1|%2.000|0||").arg(sequencia).arg(id);
+    }
+    dbx->exec(sql);
+    db::Query q;
+    for (bool porMunicipio : {false, true}) {
+        SCOPED_TRACE(porMunicipio ? "municipality order" : "lot order");
+        report::MapParams p;
+        p.codigoEmpresa = 1;
+        p.ckOrdMunicipio = porMunicipio;
+        p.dataInicial = p.dataFinal = QDate(2026, 11, 8);
+        q.setSql(maps::slaughterStatement(stored(), p));
+        maps::bindSlaughter(q, p);
+        q.open();
+        EXPECT_EQ(rows(q), expected[0] + expected[1]);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SlaughterQuery,
                          ded::test::bothEngines(), test::engineName);
 
