@@ -1,4 +1,7 @@
 #include "CliPorts.h"
+#include "ProgressLine.h"
+
+#include "core/Progress.h"
 
 #include "engine/Devices.h"
 #include "engine/EngineError.h"
@@ -22,6 +25,7 @@ void CliPorts::showMessage(report::MessageKind kind, const QString &text)
         m_warnings << text;
     QString line = prefix + text;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    eraseProgressLine();
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
@@ -85,6 +89,7 @@ void CliPorts::print(engine::Report *report, const QString &reportName)
             if (!writer.writeFailed()) throw;
             throw exporter::ExportError(QStringLiteral("não foi possível gravar %1: %2").arg(m_file, e.message()));
         }
+        progressCheckpoint();   // a run cancelled now keeps the earlier file
         file.commit();
         m_written.rows = counted ? counted->count() : 0;
         m_written.pages = writer.pageCount();

@@ -4,7 +4,9 @@
 // that tells the outcomes apart.
 #include "CliPorts.h"
 #include "LazyLibpq.h"
+#include "ProgressLine.h"
 
+#include "core/Progress.h"
 #include "core/SilentAbort.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -45,6 +47,8 @@ enum ExitCode {
                        // --out naming a database file
     kDbError = 3,      // database or output failure
     kRejected = 4,     // the driver refused the parameters (message printed)
+    kInterrupted = 130,   // stopped by SIGINT (128 + the signal's number)
+    kTerminated = 143,    // stopped by SIGTERM
 };
 
 // SQLite memory (bytes, the whole process) past which SQLite recycles its
@@ -68,7 +72,12 @@ const char *kHelp =
     "     --tipos value; unknown lot, family, group, yield family, sales line or production order;\n"
     "     invalid or reversed dates; --out naming a file of the database\n"
     "  3  database or output error (an earlier file at --out is left as it was)\n"
-    "  4  the parameters were refused by the map driver (message printed)";
+    "  4  the parameters were refused by the map driver (message printed)\n"
+    "  130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM: the running statement is cancelled on the\n"
+    "     server, an earlier file at --out is left as it was and no temporary file remains\n"
+    "\n"
+    "On a terminal, one progress line on stderr (phase, rows, pages, elapsed time) is redrawn in place\n"
+    "and erased at the end; none with --quiet or when stderr is not a terminal.";
 
 // A failure that ends the run: its exit code and its one line.
 struct Failure {
@@ -91,6 +100,7 @@ QString firstLine(const QString &text)
 
 void printLine(FILE *to, const QString &text)
 {
+    ded::cli::eraseProgressLine();
     std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
 }
 
@@ -108,6 +118,7 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &
 
 struct Options {
     QString db, pg, user, out;
+    bool quiet = false;
     MapSection *map = nullptr;
     OutputFormat format = OutputFormat::Pdf;
     MapParams params;
@@ -244,6 +255,7 @@ struct CommandLine {
     QCommandLineOption out{"out", "File to write; replaced only when the new one is complete.", "FILE"};
     QCommandLineOption format{"format", "pdf, csv or xlsx; default: the extension of --out.", "FORMAT"};
     QCommandLineOption user{"user", "Database user (SQLite session user; PostgreSQL login).", "NAME"};
+    QCommandLineOption quiet{"quiet", "No progress line on the terminal."};
     // Production map
     QCommandLineOption tipoProducao{"tipo-producao",
                                     "Production map: by-products from the stock ledger (automatica) or from "
@@ -272,7 +284,7 @@ struct CommandLine {
         parser.setApplicationDescription(QString::fromUtf8(kHelp));
         parser.addHelpOption();
         parser.addOptions({db, pg, map, listMaps, empresa, inicio, fim, linha, ordMun, grupoSif, categoria, destino,
-                           situacao, tipos, out, format, user});
+                           situacao, tipos, out, format, user, quiet});
         parser.addOptions({tipoProducao, linhasProducao, naoLinhasProducao, naoGruposSif, lote, familia, grupo,
                            familiaRend, linhaVenda, ordem, sobras});
     }
@@ -342,6 +354,7 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     o.pg = cl.parser.isSet(cl.pg) ? cl.parser.value(cl.pg) : QString();
     o.user = cl.parser.value(cl.user);
     o.out = cl.parser.value(cl.out);
+    o.quiet = cl.parser.isSet(cl.quiet);
     o.format = parseFormat(cl.parser.value(cl.format), o.out);
     MapParams &p = o.params;
     o.map = chooseMap(maps, cl.parser.value(cl.map), p);
@@ -582,33 +595,46 @@ private:
 // chosen map; returns the exit code.
 int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
 {
-    ded::erp::installConnectionSetup();
-    std::unique_ptr<ded::erp::NativeConnection> conn;
-    if (o.pg.isEmpty()) {
-        conn = openSqlite(o);
-        refuseInputAsOutput(o.out, databaseFiles(conn->lite()));
-        sqlite3_exec(conn->lite(), kSqliteSorterMemory, nullptr, nullptr, nullptr);   // a hint: its failure changes nothing
-    } else {
-        conn = openPostgres(o);
+    // Progress on a terminal; SIGINT and SIGTERM cancel the press.
+    ded::cli::ProgressLine line(stderr, !o.quiet && ded::cli::isTerminal(stderr));
+    ded::Progress progress(&line);
+    ded::ProgressScope scope(progress);
+    ded::cli::CancelOnSignals cancelOnSignals(progress);
+    try {
+        ded::erp::installConnectionSetup();
+        std::unique_ptr<ded::erp::NativeConnection> conn;
+        if (o.pg.isEmpty()) {
+            conn = openSqlite(o);
+            refuseInputAsOutput(o.out, databaseFiles(conn->lite()));
+            sqlite3_exec(conn->lite(), kSqliteSorterMemory, nullptr, nullptr, nullptr);   // a hint: its failure changes nothing
+        } else {
+            conn = openPostgres(o);
+        }
+        ded::db::Database database(QString::fromLatin1(ded::db::kDataBase));
+        database.attachHandle(conn->handle());
+
+        checkCompany(o.params);
+        checkLine(o.params);
+        checkFilters(o.params);
+        checkCodes(o.params);
+        // The logo follows the session's company.
+        ded::db::setEmpresa(o.params.codigoEmpresa);
+
+        ded::cli::CliPorts cliPorts(o.out, o.format, o.map->name(), [&gui] { gui.ensure(); });
+        auto ports = cliPorts.ports();
+        const ded::report::DriverOutcome outcome =
+            ded::report::runDriver(o.params, maps, ports, ded::report::OutputMode::Print);
+        line.erase();
+        if (!outcome.produced.contains(o.map->name()))
+            return kNoData;
+        printLine(stdout, summary(cliPorts.written(), o.format, o.out));
+        return kOk;
+    } catch (...) {
+        // Whatever a stopped statement gives, a cancelled run ends as cancelled.
+        if (progress.cancelRequested())
+            throw ded::Cancelled();
+        throw;
     }
-    ded::db::Database database(QString::fromLatin1(ded::db::kDataBase));
-    database.attachHandle(conn->handle());
-
-    checkCompany(o.params);
-    checkLine(o.params);
-    checkFilters(o.params);
-    checkCodes(o.params);
-    // The logo follows the session's company.
-    ded::db::setEmpresa(o.params.codigoEmpresa);
-
-    ded::cli::CliPorts cliPorts(o.out, o.format, o.map->name(), [&gui] { gui.ensure(); });
-    auto ports = cliPorts.ports();
-    const ded::report::DriverOutcome outcome =
-        ded::report::runDriver(o.params, maps, ports, ded::report::OutputMode::Print);
-    if (!outcome.produced.contains(o.map->name()))
-        return kNoData;
-    printLine(stdout, summary(cliPorts.written(), o.format, o.out));
-    return kOk;
 }
 
 int run(const QStringList &args, GuiOnDemand &gui)
@@ -626,6 +652,8 @@ int run(const QStringList &args, GuiOnDemand &gui)
     } catch (const Failure &f) {
         printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(f.text));
         return f.code;
+    } catch (const ded::Cancelled &) {
+        return ded::cli::CancelOnSignals::signalReceived() == SIGTERM ? kTerminated : kInterrupted;
     } catch (const ded::SilentAbort &) {
         return kRejected;
     } catch (const ded::db::DbError &e) {

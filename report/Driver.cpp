@@ -1,7 +1,9 @@
 #include "Driver.h"
 #include "PageHeader.h"
 
+#include "core/Progress.h"
 #include "core/SilentAbort.h"
+#include "db/Database.h"
 
 namespace ded::report {
 
@@ -75,11 +77,31 @@ static void output(MapSection &section, DriverPorts &ports, OutputMode mode, con
     preview->execute(section.report(), section.reportName());
 }
 
+static DriverOutcome runSections(const MapParams &p, MapRegistry &registry, DriverPorts &ports,
+                                 OutputMode mode, HeaderSource *headerSource);
+
 DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &ports, OutputMode mode,
                         HeaderSource *headerSource)
 {
     validateParams(p, ports);
+    Progress *progress = currentProgress();
+    try {
+        return runSections(p, registry, ports, mode, headerSource);
+    } catch (...) {
+        if (!progress || !progress->cancelRequested())
+            throw;
+        // Stopped by the user: whatever the stopped statement or layout gave
+        // (an interrupted statement's error included) ends the press
+        // silently, and no cursor stays open on the connection.
+        if (db::Database *db = db::Database::find(QString::fromLatin1(db::kDataBase)))
+            db->closeDatasets();
+        throw Cancelled();
+    }
+}
 
+static DriverOutcome runSections(const MapParams &p, MapRegistry &registry, DriverPorts &ports,
+                                 OutputMode mode, HeaderSource *headerSource)
+{
     const HeaderTexts texts = headerTexts(p);
     SectionContext ctx{p, texts, {}, &ports.messages};
     DriverOutcome outcome;
@@ -88,6 +110,11 @@ DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &
         MapSection &section = *sp;
         if (!section.ticked(p))
             continue;
+        if (Progress *progress = currentProgress()) {
+            progress->checkpoint();
+            progress->setCaption(section.caption().toStdString());
+            progress->setPhase(ProgressPhase::Reading);
+        }
         section.open(ctx);
         if (p.ckMapaEstoque) {
             if (const std::optional<StockFeed> feed = section.stockFeed()) {
@@ -104,6 +131,8 @@ DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &
             continue;
         }
         output(section, ports, mode, p, headerSource);
+        // A preview closes itself when its pages were cancelled.
+        progressCheckpoint();
         outcome.produced << section.name();
         if (!section.continuesAfterOutput())
             break;
