@@ -368,7 +368,8 @@ std::unique_ptr<Cursor> PgBackend::openCursor(const QString &sql,
             fail(r.get());
     };
     auto rollback = [this, own] {
-        if (own)
+        // A failed COMMIT has ended the transaction already.
+        if (own && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
             PQclear(execCommand(m_conn, "ROLLBACK", false));
     };
     try {
