@@ -55,8 +55,9 @@ std::string ProgressLine::text(const Progress &p)
 {
     const long long ms = p.elapsed().count();
     char buf[160];
-    std::snprintf(buf, sizeof buf, "ded063-map: %s, %" PRId64 " linhas, %d páginas, %lld,%lld s",
-                  phaseText(p.phase()), p.rows(), p.pages(), ms / 1000, (ms / 100) % 10);
+    std::snprintf(buf, sizeof buf, "ded063-map: %s, %" PRId64 " %s, %d %s, %lld,%lld s", phaseText(p.phase()),
+                  p.rows(), p.rows() == 1 ? "linha" : "linhas", p.pages(), p.pages() == 1 ? "página" : "páginas",
+                  ms / 1000, (ms / 100) % 10);
     return buf;
 }
 
