@@ -124,6 +124,7 @@ static DriverOutcome runSections(const MapParams &p, MapRegistry &registry, Driv
             }
         }
         if (section.isEmpty()) {
+            progressPhase(ProgressPhase::Starting);   // between maps: the warning comes now
             outcome.empty << section.name();
             ports.messages.showMessage(MessageKind::Warning, section.noDataWarning());
             if (section.abortsWhenEmpty())
