@@ -213,6 +213,15 @@ TEST_F(CliProgress, NoLineWithQuietOrWhenStderrIsNoTerminal)
     EXPECT_TRUE(kSummary.match(QString::fromUtf8(piped.out)).hasMatch()) << piped.out.toStdString();
 }
 
+TEST_F(CliProgress, HelpNamesTheSignalExitCodesAndQuiet)
+{
+    const ToolRun r = onPipes({"--help"});
+    ASSERT_EQ(r.exitCode, 0);
+    const QString help = QString::fromUtf8(r.out);
+    EXPECT_TRUE(help.contains(QStringLiteral("130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM"))) << r.out.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("--quiet"))) << r.out.toStdString();
+}
+
 // The run's statement waits for a lock that another session holds, so the
 // signal comes while the statement runs on the server.
 TEST_F(CliProgress, SignalWhileTheStatementRunsCancelsItAndKeepsTheEarlierFile)
