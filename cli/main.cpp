@@ -595,42 +595,46 @@ private:
 // chosen map; returns the exit code.
 int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
 {
-    // Progress on a terminal; SIGINT and SIGTERM cancel the press.
+    ded::erp::installConnectionSetup();
+    std::unique_ptr<ded::erp::NativeConnection> conn;
+    if (o.pg.isEmpty()) {
+        conn = openSqlite(o);
+        refuseInputAsOutput(o.out, databaseFiles(conn->lite()));
+        sqlite3_exec(conn->lite(), kSqliteSorterMemory, nullptr, nullptr, nullptr);   // a hint: its failure changes nothing
+    } else {
+        conn = openPostgres(o);
+    }
+    ded::db::Database database(QString::fromLatin1(ded::db::kDataBase));
+    database.attachHandle(conn->handle());
+
+    checkCompany(o.params);
+    checkLine(o.params);
+    checkFilters(o.params);
+    checkCodes(o.params);
+    // The logo follows the session's company.
+    ded::db::setEmpresa(o.params.codigoEmpresa);
+
+    ded::cli::CliPorts cliPorts(o.out, o.format, o.map->name(), [&gui] { gui.ensure(); });
+    auto ports = cliPorts.ports();
+    const ded::report::DriverOutcome outcome =
+        ded::report::runDriver(o.params, maps, ports, ded::report::OutputMode::Print);
+    if (!outcome.produced.contains(o.map->name()))
+        return kNoData;
+    printLine(stdout, summary(cliPorts.written(), o.format, o.out));
+    return kOk;
+}
+
+// produce() with the progress line on a terminal; SIGINT and SIGTERM cancel
+// the press, and whatever a stopped statement gives ends the run as cancelled.
+int produceWithProgress(Options &o, MapRegistry &maps, GuiOnDemand &gui)
+{
     ded::cli::ProgressLine line(stderr, !o.quiet && ded::cli::isTerminal(stderr));
     ded::Progress progress(&line);
     ded::ProgressScope scope(progress);
     ded::cli::CancelOnSignals cancelOnSignals(progress);
     try {
-        ded::erp::installConnectionSetup();
-        std::unique_ptr<ded::erp::NativeConnection> conn;
-        if (o.pg.isEmpty()) {
-            conn = openSqlite(o);
-            refuseInputAsOutput(o.out, databaseFiles(conn->lite()));
-            sqlite3_exec(conn->lite(), kSqliteSorterMemory, nullptr, nullptr, nullptr);   // a hint: its failure changes nothing
-        } else {
-            conn = openPostgres(o);
-        }
-        ded::db::Database database(QString::fromLatin1(ded::db::kDataBase));
-        database.attachHandle(conn->handle());
-
-        checkCompany(o.params);
-        checkLine(o.params);
-        checkFilters(o.params);
-        checkCodes(o.params);
-        // The logo follows the session's company.
-        ded::db::setEmpresa(o.params.codigoEmpresa);
-
-        ded::cli::CliPorts cliPorts(o.out, o.format, o.map->name(), [&gui] { gui.ensure(); });
-        auto ports = cliPorts.ports();
-        const ded::report::DriverOutcome outcome =
-            ded::report::runDriver(o.params, maps, ports, ded::report::OutputMode::Print);
-        line.erase();
-        if (!outcome.produced.contains(o.map->name()))
-            return kNoData;
-        printLine(stdout, summary(cliPorts.written(), o.format, o.out));
-        return kOk;
+        return produce(o, maps, gui);
     } catch (...) {
-        // Whatever a stopped statement gives, a cancelled run ends as cancelled.
         if (progress.cancelRequested())
             throw ded::Cancelled();
         throw;
@@ -648,7 +652,7 @@ int run(const QStringList &args, GuiOnDemand &gui)
         std::optional<Options> options = parseOptions(args, *maps);
         if (!options)
             return kOk;
-        return produce(*options, *maps, gui);
+        return produceWithProgress(*options, *maps, gui);
     } catch (const Failure &f) {
         printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(f.text));
         return f.code;

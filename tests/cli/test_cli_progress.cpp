@@ -252,7 +252,9 @@ TEST_F(CliProgress, SignalWhileTheStatementRunsCancelsItAndKeepsTheEarlierFile)
         const auto signalWhenWaiting = [&](pid_t pid) {
             if (sent)
                 return;
-            PGresult *w = PQexec(holder, "select count(*) from pg_stat_activity"
+            // The statistics are read afresh each time, not from the
+            // transaction's first look at them.
+            PGresult *w = PQexec(holder, "select pg_stat_clear_snapshot(); select count(*) from pg_stat_activity"
                                          " where wait_event_type = 'Lock' and datname = current_database()");
             waitingBackends = PQntuples(w) ? atoi(PQgetvalue(w, 0, 0)) : 0;
             PQclear(w);

@@ -291,7 +291,8 @@ public:
     // The state of a backend as the server sees it.
     QString stateOf(int pid) const
     {
-        const QByteArray sql = "select coalesce(state, '') || ':' || coalesce(wait_event_type, '') "
+        const QByteArray sql = "select pg_stat_clear_snapshot(); "
+                               "select coalesce(state, '') || ':' || coalesce(wait_event_type, '') "
                                "from pg_stat_activity where pid = " + QByteArray::number(pid);
         PGresult *r = PQexec(m_conn, sql.constData());
         const QString s = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QStringLiteral("gone");

@@ -514,7 +514,8 @@ public:
     void release() { PQclear(PQexec(m_conn, "ROLLBACK")); }
     QString moduleState() const
     {
-        const QByteArray sql = "select state || ':' || coalesce(wait_event_type, '') from pg_stat_activity where pid = " +
+        const QByteArray sql = "select pg_stat_clear_snapshot(); "
+                               "select state || ':' || coalesce(wait_event_type, '') from pg_stat_activity where pid = " +
                                QByteArray::number(PQbackendPID(m_module));
         PGresult *r = PQexec(m_conn, sql.constData());
         const QString s = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
