@@ -92,9 +92,10 @@ DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &
             throw;
         // Stopped by the user: whatever the stopped statement or layout gave
         // (an interrupted statement's error included) ends the press
-        // silently, and no cursor stays open on the connection.
+        // silently, and no cursor stays open on the connection (the
+        // window's lists, read whole, stay as they are).
         if (db::Database *db = db::Database::find(QString::fromLatin1(db::kDataBase)))
-            db->closeDatasets();
+            db->closeStreams();
         throw Cancelled();
     }
 }

@@ -577,6 +577,9 @@ TEST_P(WindowPress, CancelInTheProgressWindowEndsThePressSilentlyAndTheNextPress
     EXPECT_FALSE(w.BotaoClicado);
     EXPECT_EQ(w.findChild<ded::ProgressWindow *>(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The window's lists stay open on the user's choice.
+    EXPECT_TRUE(w.Q_Empresa()->isOpen());
+    EXPECT_TRUE(w.Q_Linha()->isOpen());
     if (observer) {
         // The statement stopped on the server, not only in the module.
         EXPECT_EQ(observer->moduleState(), QStringLiteral("idle:Client"));
