@@ -1,4 +1,7 @@
 #include "CliPorts.h"
+#include "ProgressLine.h"
+
+#include "core/Progress.h"
 
 #include "engine/Devices.h"
 #include "engine/EngineError.h"
@@ -23,6 +26,7 @@ void CliPorts::showMessage(report::MessageKind kind, const QString &text)
         m_warnings << text;
     QString line = prefix + text;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    eraseProgressLine();
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 

@@ -273,4 +273,25 @@ void PQfreeCancel(PGcancel *cancel)
     real(cancel);
 }
 
+int PQsendQuery(PGconn *conn, const char *query)
+{
+    DED_LIBPQ(PQsendQuery);
+    return real(conn, query);
+}
+int PQisBusy(PGconn *conn)
+{
+    DED_LIBPQ(PQisBusy);
+    return real(conn);
+}
+int PQconsumeInput(PGconn *conn)
+{
+    DED_LIBPQ(PQconsumeInput);
+    return real(conn);
+}
+int PQsocket(const PGconn *conn)
+{
+    DED_LIBPQ(PQsocket);
+    return real(conn);
+}
+
 } // extern "C"

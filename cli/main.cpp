@@ -4,8 +4,10 @@
 // that tells the outcomes apart.
 #include "CliPorts.h"
 #include "LazyLibpq.h"
+#include "ProgressLine.h"
 
 #include "core/Error.h"
+#include "core/Progress.h"
 #include "core/SilentAbort.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -49,6 +51,8 @@ enum ExitCode {
                        // --out naming a database file
     kDbError = 3,      // database or output failure
     kRejected = 4,     // the driver refused the parameters (message printed)
+    kInterrupted = 130,   // stopped by SIGINT (128 + the signal's number)
+    kTerminated = 143,    // stopped by SIGTERM
 };
 
 // The tool's SQLite memory. SQLite sizes each sorter's working memory by the
@@ -76,7 +80,12 @@ const char *kHelp =
     "     --tipos value; unknown lot, family, group, yield family, sales line or production order;\n"
     "     invalid or reversed dates; --out naming a file of the database\n"
     "  3  database or output error (an earlier file at --out is left as it was)\n"
-    "  4  the parameters were refused by the map driver (message printed)";
+    "  4  the parameters were refused by the map driver (message printed)\n"
+    "  130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM: the running statement is cancelled on the\n"
+    "     server, an earlier file at --out is left as it was and no temporary file remains\n"
+    "\n"
+    "On a terminal, one progress line on stderr (phase, rows, pages, elapsed time) is redrawn in place\n"
+    "and erased at the end; none with --quiet or when stderr is not a terminal.";
 
 // A failure that ends the run: its exit code and its one line.
 struct Failure {
@@ -99,6 +108,7 @@ QString firstLine(const QString &text)
 
 void printLine(FILE *to, const QString &text)
 {
+    ded::cli::eraseProgressLine();
     std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
 }
 
@@ -143,6 +153,7 @@ struct OptionCheck {
 
 struct Options {
     QString db, pg, user, out;
+    bool quiet = false;
     // --all: every map into this folder, one file each
     bool all = false;
     QString outDir;
@@ -214,6 +225,7 @@ struct CommandLine {
     QCommandLineOption out{"out", "File to write; replaced only when the new one is complete.", "FILE"};
     QCommandLineOption format{"format", "pdf, csv or xlsx; default: the extension of --out.", "FORMAT"};
     QCommandLineOption user{"user", "Database user (SQLite session user; PostgreSQL login).", "NAME"};
+    QCommandLineOption quiet{"quiet", "No progress line on the terminal."};
     QCommandLineOption all{"all", "Every map that has rows for the period, one file each into --out-dir."};
     QCommandLineOption outDir{"out-dir", "Folder of --all: mapa-<map>.<format> for each map.", "DIR"};
     QList<ded::report::MapOption> mapOptions;
@@ -222,7 +234,7 @@ struct CommandLine {
     {
         parser.setApplicationDescription(QString::fromUtf8(kHelp));
         parser.addHelpOption();
-        parser.addOptions({db, pg, map, listMaps, empresa, inicio, fim, out, format, user, all, outDir});
+        parser.addOptions({db, pg, map, listMaps, empresa, inicio, fim, out, format, user, quiet, all, outDir});
         for (const auto &o : mapOptions) {
             if (o.value == ded::report::OptionValue::Flag)
                 parser.addOption(QCommandLineOption(o.name, o.help));
@@ -274,6 +286,7 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     o.pg = cl.parser.isSet(cl.pg) ? cl.parser.value(cl.pg) : QString();
     o.user = cl.parser.value(cl.user);
     o.out = cl.parser.value(cl.out);
+    o.quiet = cl.parser.isSet(cl.quiet);
     if (o.all)
         o.format = cl.parser.isSet(cl.format) ? parseFormat(cl.parser.value(cl.format), QString())
                                               : OutputFormat::Pdf;
@@ -489,6 +502,8 @@ int produceAll(Options &o, MapRegistry &maps, GuiOnDemand &gui)
         } catch (const Failure &f) {
             code = f.code;
             problem = firstLine(f.text);
+        } catch (const ded::Cancelled &) {
+            throw;   // SIGINT or SIGTERM ends the whole batch
         } catch (const ded::SilentAbort &) {
             code = kRejected;
             problem = QStringLiteral("recusado pelo gerador de mapas");
@@ -537,6 +552,23 @@ int produce(Options &o, MapRegistry &maps, GuiOnDemand &gui)
     return produceOne(o.params, *o.map, maps, o.format, o.out, gui);
 }
 
+// produce() with the progress line on a terminal; SIGINT and SIGTERM cancel
+// the press, and whatever a stopped statement gives ends the run as cancelled.
+int produceWithProgress(Options &o, MapRegistry &maps, GuiOnDemand &gui)
+{
+    ded::cli::ProgressLine line(stderr, !o.quiet && ded::cli::isTerminal(stderr));
+    ded::Progress progress(&line);
+    ded::ProgressScope scope(progress);
+    ded::cli::CancelOnSignals cancelOnSignals(progress);
+    try {
+        return produce(o, maps, gui);
+    } catch (...) {
+        if (progress.cancelRequested())
+            throw ded::Cancelled();
+        throw;
+    }
+}
+
 int run(const QStringList &args, GuiOnDemand &gui)
 {
     try {
@@ -548,10 +580,12 @@ int run(const QStringList &args, GuiOnDemand &gui)
         std::optional<Options> options = parseOptions(args, *maps);
         if (!options)
             return kOk;
-        return produce(*options, *maps, gui);
+        return produceWithProgress(*options, *maps, gui);
     } catch (const Failure &f) {
         printLine(stderr, QStringLiteral("ded063-map: ") + firstLine(f.text));
         return f.code;
+    } catch (const ded::Cancelled &) {
+        return ded::cli::CancelOnSignals::signalReceived() == SIGTERM ? kTerminated : kInterrupted;
     } catch (const ded::SilentAbort &) {
         return kRejected;
     } catch (const ded::Error &e) {

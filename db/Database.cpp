@@ -167,6 +167,13 @@ void Database::closeDatasets() {
     m_queries.clear();
 }
 
+void Database::closeStreams() {
+    const std::vector<Query *> open = m_queries;
+    for (Query *q : open)
+        if (q->fetchMode() == FetchMode::Forward)
+            q->close();   // unregisters itself
+}
+
 const Dialect &Database::dialect() const {
     if (!m_backend)
         throw DbError(QStringLiteral("Database '%1' is not connected").arg(m_alias));

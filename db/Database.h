@@ -83,6 +83,10 @@ public:
     void close();
     // Closes every open query on this connection and keeps the connection.
     void closeDatasets();
+    // Closes the open queries that read their rows as they go (FetchMode::
+    // Forward), ending their statements and cursors on the engine; the
+    // others stay open.
+    void closeStreams();
 
     using Hook = std::function<void(Database &)>;
     void setAfterConnect(Hook hook) { m_afterConnect = std::move(hook); }

@@ -9,8 +9,16 @@
 #include "PgConnect.h"
 #include "SqlText.h"
 
+#include "core/Progress.h"
+
 #include <libpq-fe.h>
 #include <memory>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
 
 namespace ded::db {
 
@@ -40,6 +48,69 @@ using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
 QString trimmedMessage(const char *m) {
     return QString::fromUtf8(m).trimmed();
+}
+
+// Waits for a command sent with PQsend*, gathering its results as PQexec
+// does (the first error, else the last result). While the server works, the
+// press's token is polled every 50 ms; a cancel asked for it sends libpq's
+// cancel request once, and the command then ends with the server's error.
+// `cancellable` is false for the clean-up commands (ROLLBACK, CLOSE), which
+// must run to the end.
+PGresult *awaitResult(PGconn *conn, Progress &progress, bool cancellable) {
+    bool cancelSent = false;
+    while (PQisBusy(conn)) {
+        if (cancellable && !cancelSent && progress.cancelRequested()) {
+            cancelSent = true;
+            if (PGcancel *cancel = PQgetCancel(conn)) {
+                char error[256];
+                PQcancel(cancel, error, int(sizeof error));
+                PQfreeCancel(cancel);
+            }
+        }
+#ifdef _WIN32
+        WSAPOLLFD fd{SOCKET(PQsocket(conn)), POLLRDNORM, 0};
+        WSAPoll(&fd, 1, 50);
+#else
+        pollfd fd{PQsocket(conn), POLLIN, 0};
+        ::poll(&fd, 1, 50);
+#endif
+        if (!PQconsumeInput(conn))
+            break;   // the connection failed: PQgetResult reports it
+        progress.poll();
+    }
+    PGresult *kept = nullptr;
+    while (PGresult *r = PQgetResult(conn)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+        } else {
+            PQclear(kept);
+            kept = r;
+        }
+        if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH)
+            break;
+    }
+    return kept;
+}
+
+// PQexec and PQexecParams; with a current token, through awaitResult.
+PGresult *execCommand(PGconn *conn, const char *command, bool cancellable = true) {
+    Progress *progress = currentProgress();
+    if (!progress)
+        return PQexec(conn, command);
+    if (!PQsendQuery(conn, command))
+        return nullptr;
+    return awaitResult(conn, *progress, cancellable);
+}
+
+PGresult *execParams(PGconn *conn, const char *command, int count, const Oid *types,
+                     const char *const *values) {
+    Progress *progress = currentProgress();
+    if (!progress)
+        return PQexecParams(conn, command, count, types, values, nullptr, nullptr, 0);
+    if (!PQsendQueryParams(conn, command, count, types, values, nullptr, nullptr, 0))
+        return nullptr;
+    return awaitResult(conn, *progress, true);
 }
 
 class PgCursor;
@@ -199,8 +270,8 @@ private:
 
     ResultPtr run(const QByteArray &text, const std::vector<BoundValue> &params, bool textAsText) {
         const Encoded e = encode(params, textAsText);
-        return ResultPtr(PQexecParams(m_conn, text.constData(), int(params.size()),
-                                      e.types.data(), e.values.data(), nullptr, nullptr, 0));
+        return ResultPtr(execParams(m_conn, text.constData(), int(params.size()), e.types.data(),
+                                    e.values.data()));
     }
 
     [[noreturn]] void fail(PGresult *r) const {
@@ -274,7 +345,7 @@ public:
 
     ~PgCursor() override {
         // Nothing to report here: a lost connection has no cursor left.
-        PQclear(PQexec(m_backend.m_conn, ("CLOSE " + m_name).constData()));
+        PQclear(execCommand(m_backend.m_conn, ("CLOSE " + m_name).constData(), false));
     }
 
     const QStringList &fields() const override { return m_fields; }
@@ -307,7 +378,7 @@ private:
         m_batch.reset();
         m_rows = m_next = 0;
         const QByteArray text = "FETCH FORWARD " + QByteArray::number(kBatch) + " FROM " + m_name;
-        m_batch.reset(PQexec(m_backend.m_conn, text.constData()));
+        m_batch.reset(execCommand(m_backend.m_conn, text.constData()));
         if (!m_batch || PQresultStatus(m_batch.get()) != PGRES_TUPLES_OK)
             m_backend.fail(m_batch.get());
         m_rows = PQntuples(m_batch.get());
@@ -325,13 +396,14 @@ std::unique_ptr<Cursor> PgBackend::openCursor(const QString &sql,
     // report statement that runs once. The rows are complete at COMMIT.
     const bool own = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
     auto simple = [this](const char *command) {
-        ResultPtr r(PQexec(m_conn, command));
+        ResultPtr r(execCommand(m_conn, command));
         if (!ok(r.get()))
             fail(r.get());
     };
     auto rollback = [this, own] {
-        if (own)
-            PQclear(PQexec(m_conn, "ROLLBACK"));
+        // A failed COMMIT has ended the transaction already.
+        if (own && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PQclear(execCommand(m_conn, "ROLLBACK", false));
     };
     try {
         if (own)
@@ -356,7 +428,7 @@ std::unique_ptr<Cursor> PgBackend::openCursor(const QString &sql,
     try {
         return std::make_unique<PgCursor>(*this, name);
     } catch (...) {
-        PQclear(PQexec(m_conn, ("CLOSE " + name).constData()));
+        PQclear(execCommand(m_conn, ("CLOSE " + name).constData(), false));
         throw;
     }
 }

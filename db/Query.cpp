@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Dialect.h"
 #include "SqlText.h"
+#include "core/Progress.h"
 
 #include <cmath>
 
@@ -198,6 +199,8 @@ void Query::startStream() {
     s.cursor = database().backend().openCursor(s.text, s.values);
     m_fields = s.cursor->fields();
     s.atEnd = !s.cursor->fetch(s.row);
+    if (!s.atEnd)
+        progressRow();
 }
 
 void Query::execSql() {
@@ -235,6 +238,8 @@ void Query::next() {
         ++m_cursor;
         try {
             s.atEnd = !s.cursor->fetch(s.row);
+            if (!s.atEnd)
+                progressRow();   // throws Cancelled: the statement ends below
         } catch (...) {
             // The rows stop here for good: a caller that goes on after the
             // error sees the end, never a row of the failed statement.

@@ -4,6 +4,7 @@
 #include "Dialects.h"
 #include "SqlText.h"
 #include "SqliteFunctions.h"
+#include "core/Progress.h"
 
 #include <sqlite3.h>
 
@@ -25,10 +26,26 @@ bool isDateType(const char *decl) {
     return t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"));
 }
 
+// While a statement runs, every few thousand virtual-machine steps: the
+// press's token is polled (its listener keeps the progress shown) and a
+// cancel asked for it stops the statement with SQLITE_INTERRUPT. Without a
+// current token it costs a thread-local read.
+int pollProgress(void *) {
+    Progress *p = currentProgress();
+    if (!p)
+        return 0;
+    p->poll();
+    return p->cancelRequested() ? 1 : 0;
+}
+constexpr int kProgressSteps = 4000;
+
 class SqliteBackend final : public Backend {
 public:
-    SqliteBackend(sqlite3 *db, bool own) : m_db(db), m_own(own) {}
+    SqliteBackend(sqlite3 *db, bool own) : m_db(db), m_own(own) {
+        sqlite3_progress_handler(m_db, kProgressSteps, pollProgress, nullptr);
+    }
     ~SqliteBackend() override {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         if (m_own)
             sqlite3_close_v2(m_db);
     }

@@ -1,8 +1,10 @@
 #include "Driver.h"
 #include "PageHeader.h"
 
+#include "core/Progress.h"
 #include "core/SilentAbort.h"
 #include "ParamRules.h"
+#include "db/Database.h"
 
 namespace ded::report {
 
@@ -82,11 +84,32 @@ static void output(MapSection &section, DriverPorts &ports, OutputMode mode, con
     preview->execute(section.report(), section.reportName());
 }
 
+static DriverOutcome runSections(const MapParams &p, MapRegistry &registry, DriverPorts &ports,
+                                 OutputMode mode, HeaderSource *headerSource);
+
 DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &ports, OutputMode mode,
                         HeaderSource *headerSource)
 {
     validateParams(p, ports);
+    Progress *progress = currentProgress();
+    try {
+        return runSections(p, registry, ports, mode, headerSource);
+    } catch (...) {
+        if (!progress || !progress->cancelRequested())
+            throw;
+        // Stopped by the user: whatever the stopped statement or layout gave
+        // (an interrupted statement's error included) ends the press
+        // silently, and no cursor stays open on the connection (the
+        // window's lists, read whole, stay as they are).
+        if (db::Database *db = db::Database::find(QString::fromLatin1(db::kDataBase)))
+            db->closeStreams();
+        throw Cancelled();
+    }
+}
 
+static DriverOutcome runSections(const MapParams &p, MapRegistry &registry, DriverPorts &ports,
+                                 OutputMode mode, HeaderSource *headerSource)
+{
     const HeaderTexts texts = headerTexts(p);
     SectionContext ctx{p, texts, {}, &ports.messages};
     DriverOutcome outcome;
@@ -95,6 +118,11 @@ DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &
         MapSection &section = *sp;
         if (!section.ticked(p))
             continue;
+        if (Progress *progress = currentProgress()) {
+            progress->checkpoint();
+            progress->setCaption(section.caption().toStdString());
+            progress->setPhase(ProgressPhase::Reading);
+        }
         section.open(ctx);
         if (p.ckMapaEstoque) {
             if (const std::optional<StockFeed> feed = section.stockFeed()) {
@@ -104,6 +132,7 @@ DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &
             }
         }
         if (section.isEmpty()) {
+            progressPhase(ProgressPhase::Starting);   // between maps: the warning comes now
             outcome.empty << section.name();
             ports.messages.showMessage(MessageKind::Warning, section.noDataWarning());
             if (section.abortsWhenEmpty())
@@ -111,6 +140,8 @@ DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &
             continue;
         }
         output(section, ports, mode, p, headerSource);
+        // A preview closes itself when its pages were cancelled.
+        progressCheckpoint();
         outcome.produced << section.name();
         if (!section.continuesAfterOutput())
             break;

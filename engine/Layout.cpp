@@ -1,6 +1,7 @@
 #include "Layout.h"
 
 #include "DisplayFormat.h"
+#include "core/Progress.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -584,6 +585,7 @@ void Generator::finishPage()
     m_pageOpen = false;
     m_sink.page(m_doc, std::move(m_page));
     m_page = Page();
+    progressPage();   // throws Cancelled when the press was cancelled
 }
 
 // Puts a band at the current position without any page-break check.
@@ -774,6 +776,7 @@ void Generator::run()
     m_rows = m_report.pipeline();
     bindBands();
     prepareSnapshot();
+    progressLayoutStarted();
     m_sink.begin(m_doc);
     startPage();
     if (m_rows)
@@ -783,7 +786,12 @@ void Generator::run()
     if (m_summary.visible()) pushBand(render(m_summary, m_useSnapshot));
     flushPending();
     finishPage();
+    progressPhase(ProgressPhase::Writing);
     m_sink.end(m_doc);
+    // A cancel that came while the last pages were written still counts:
+    // the caller keeps nothing of this run.
+    progressCheckpoint();
+    progressPhase(ProgressPhase::Done);
 }
 
 // Keeps every page, for the callers that page back and forth.

@@ -7,6 +7,8 @@
 #include <QPageSize>
 #include <QRawFont>
 #include <QSaveFile>
+
+#include "core/Progress.h"
 #include <QTextLayout>
 #include <QGlyphRun>
 #include <algorithm>
@@ -803,7 +805,11 @@ void PdfWriter::end(const Document &doc)
              QByteArray::number(m.catalog) + " 0 R /Info " + QByteArray::number(info) + " 0 R >>\nstartxref\n" +
              QByteArray::number(xref) + "\n%%EOF\n";
     m.flush(true);
-    if (m.ownsFile && !m.file.commit()) m.fail();
+    if (m.ownsFile) {
+        // A press cancelled while the file was finished keeps the earlier file.
+        progressCheckpoint();
+        if (!m.file.commit()) m.fail();
+    }
 }
 
 } // namespace ded::engine

@@ -24,6 +24,15 @@ public:
 class PrinterSink : public PageSink {
 public:
     PrinterSink(QPrinter &printer, int from, int to) : m_printer(printer), m_from(from), m_to(to) {}
+    // Left before end() (the report failed or the press was cancelled): the
+    // job is dropped rather than sent with the pages drawn so far.
+    ~PrinterSink() override
+    {
+        if (m_painter.isActive()) {
+            m_printer.abort();
+            m_painter.end();
+        }
+    }
     void begin(const Document &doc) override
     {
         m_printer.setDocName(doc.title.isEmpty() ? doc.reportName : doc.title);

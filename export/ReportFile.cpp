@@ -4,6 +4,7 @@
 #include "DataExport.h"
 #include "ExportError.h"
 #include "engine/BackgroundSink.h"
+#include "core/Progress.h"
 #include "engine/EngineError.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
@@ -88,6 +89,7 @@ ReportFileResult writeReportFile(engine::Report &report, ReportFormat format, co
         const QString cause = file.device().errorString();
         throw ExportError(QStringLiteral("não foi possível gravar %1: %2").arg(target, cause.isEmpty() ? e.message() : cause));
     }
+    progressCheckpoint();   // a run cancelled now keeps the earlier file
     file.commit();
     result.rows = counted ? counted->count() : 0;
     result.pages = writer.pageCount();

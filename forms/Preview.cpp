@@ -1,5 +1,7 @@
 #include "Preview.h"
 
+#include "core/Progress.h"
+
 #include "forms/Guard.h"
 
 #include <QAbstractItemView>
@@ -308,7 +310,13 @@ void TF_Preview::NumEdit1Enter()
 {
     if (Executed) return;
     Executed = true;
-    ppViewer1->printToDevices();
+    try {
+        ppViewer1->printToDevices();
+    } catch (const Cancelled &) {
+        // The press was cancelled while the pages were made: no preview.
+        reject();
+        throw;
+    }
 }
 
 void TF_Preview::NumEdit1Exit()

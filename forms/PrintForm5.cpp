@@ -3,6 +3,7 @@
 #include "forms/EnterNavigation.h"
 #include "forms/Forms5.h"
 #include "forms/Guard.h"
+#include "forms/ProgressWindow.h"
 #include "forms/Language.h"
 #include "forms/MessageTexts.h"
 #include "forms/NumEdit.h"
@@ -231,6 +232,9 @@ void TF_Print_Form5::runWrapped(QToolButton *button,
             bool &flag;
             ~Reset() { flag = false; }
         } reset{BotaoClicado};
+        // The press's progress: the hourglass, then after half a second the
+        // progress window with "Cancelar".
+        PressProgress press(this);
         (this->*handler)(button);
     });
 }

@@ -11,9 +11,20 @@
 #include "engine/Pipeline.h"
 #include "support/RecordingPorts.h"
 
+#include "core/Progress.h"
+#include "db/Backend.h"
+#include "engine/Layout.h"
+#include "forms/ProgressWindow.h"
+
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <functional>
 #include <QTest>
+
+#include <libpq-fe.h>
 #include <gtest/gtest.h>
 
 using ded::report::DateField;
@@ -449,6 +460,135 @@ TEST_P(WindowPress, DriverMessagesReachTheWindowAndNothingIsOutput)
     w.clickVisualiza();
     EXPECT_EQ(w.messages, QStringList{"error:Favor Selecionar o Relatório, Interestadual ou Importações!"});
     EXPECT_TRUE(out.events.isEmpty());
+}
+
+// --- progress window and Cancel ----------------------------------------------
+
+// An output port whose report takes as long as the user lets it: each page
+// waits in the layout's hooks (a slow printer) until the press is cancelled.
+class SlowOutput : public ded::report::OutputPort {
+public:
+    int outputs = 0;
+    std::unique_ptr<ded::report::PreviewWindow> createPreview() override { return std::make_unique<Preview>(*this); }
+    void print(ded::engine::Report *report, const QString &) override { layOut(*report); }
+
+private:
+    class Preview : public ded::report::PreviewWindow {
+    public:
+        explicit Preview(SlowOutput &owner) : m_owner(owner) {}
+        void execute(ded::engine::Report *report, const QString &) override { m_owner.layOut(*report); }
+    private:
+        SlowOutput &m_owner;
+    };
+    struct SlowSink : ded::engine::PageSink {
+        void page(const ded::engine::Document &, ded::engine::Page &&) override
+        {
+            // Thirty seconds at most, so that a cancel that never comes fails.
+            for (int i = 0; i < 1500; ++i) {
+                QThread::msleep(20);
+                ded::progressCheckpoint();
+            }
+        }
+    };
+    void layOut(ded::engine::Report &report)
+    {
+        ++outputs;
+        SlowSink sink;
+        ded::engine::generate(report, sink);
+    }
+};
+
+// A second session that holds a lock the slaughter statement waits for, and
+// reads the state of the module's backend.
+class PgObserver {
+public:
+    explicit PgObserver(PGconn *module) : m_module(module)
+    {
+        const std::string conninfo = std::string("host=") + PQhost(module) + " port=" + PQport(module) +
+                                     " dbname=" + PQdb(module) + " user=" + PQuser(module);
+        m_conn = PQconnectdb(conninfo.c_str());
+        PQclear(PQexec(m_conn, "BEGIN; LOCK TABLE kelmo_pec.lote_abate IN ACCESS EXCLUSIVE MODE"));
+    }
+    ~PgObserver() { PQfinish(m_conn); }
+    void release() { PQclear(PQexec(m_conn, "ROLLBACK")); }
+    QString moduleState() const
+    {
+        const QByteArray sql = "select pg_stat_clear_snapshot(); "
+                               "select state || ':' || coalesce(wait_event_type, '') from pg_stat_activity where pid = " +
+                               QByteArray::number(PQbackendPID(m_module));
+        PGresult *r = PQexec(m_conn, sql.constData());
+        const QString s = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+        PQclear(r);
+        return s;
+    }
+
+private:
+    PGconn *m_module;
+    PGconn *m_conn;
+};
+
+// On PostgreSQL the statement waits on the server for a lock; on SQLite the
+// pages come slowly. Either way the press runs until Cancel is pressed in the
+// progress window, which shows the map, the phase and the figures.
+TEST_P(WindowPress, CancelInTheProgressWindowEndsThePressSilentlyAndTheNextPressGivesTheSamePages)
+{
+    RecordingWindow &w = *window;
+    w.ckMapaAbate->click();
+    w.clickVisualiza();
+    ASSERT_EQ(pages.documents.size(), 1u);
+    const QStringList reference = lastLines();
+
+    const bool pg = GetParam() == ded::db::Engine::PostgreSql;
+    std::unique_ptr<PgObserver> observer;
+    SlowOutput slow;
+    if (pg)
+        observer = std::make_unique<PgObserver>(static_cast<PGconn *>(
+            ded::db::Database::byAlias(QString::fromLatin1(ded::db::kDataBase)).backend().nativeHandle()));
+    else
+        w.setOutputPort(&slow);
+
+    // Runs inside the press, from the events the progress window processes.
+    QStringList shown;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *progress = w.findChild<ded::ProgressWindow *>();
+        if (!progress || !progress->isVisible() || !shown.isEmpty())
+            return;
+        shown << progress->L_Mapa->text() << progress->L_Fase->text() << progress->L_Linhas->text()
+              << progress->L_Paginas->text();
+        EXPECT_TRUE(progress->isModal());
+        EXPECT_EQ(QApplication::activeModalWidget(), progress);
+        QTest::mouseClick(progress->B_Cancelar, Qt::LeftButton);
+    });
+    user.start();
+    w.clickVisualiza();
+    user.stop();
+
+    if (pg)
+        EXPECT_EQ(shown, (QStringList{"Mapa de Abate", "Lendo os dados...", "Linhas lidas: 0", "Páginas: 0"}));
+    else
+        EXPECT_EQ(shown, (QStringList{"Mapa de Abate", "Montando as páginas...", "Linhas lidas: 3", "Páginas: 0"}));
+    // Silent: no message, no error, nothing output; the window is free again.
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+    EXPECT_TRUE(ded::test::handledErrors().isEmpty()) << ded::test::handledErrors().join('\n').toStdString();
+    EXPECT_EQ(pages.documents.size(), 1u);
+    EXPECT_FALSE(w.BotaoClicado);
+    EXPECT_EQ(w.findChild<ded::ProgressWindow *>(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The window's lists stay open on the user's choice.
+    EXPECT_TRUE(w.Q_Empresa()->isOpen());
+    EXPECT_TRUE(w.Q_Linha()->isOpen());
+    if (observer) {
+        // The statement stopped on the server, not only in the module.
+        EXPECT_EQ(observer->moduleState(), QStringLiteral("idle:Client"));
+        observer->release();
+    }
+
+    w.setOutputPort(&pages);
+    w.clickVisualiza();
+    ASSERT_EQ(pages.documents.size(), 2u);
+    EXPECT_EQ(lastLines(), reference);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WindowPress, ded::test::bothEngines(),
