@@ -16,8 +16,9 @@
 #include "core/Progress.h"
 #include "db/Session.h"
 #include "erp_db.h"
-#include "report/Driver.h"
-#include "report/MapRegistry.h"
+#include "maps/Registry.h"
+#include "driver/Driver.h"
+#include "driver/MapRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,7 @@ double press(const erp::DemoSize &size, const QString &pdf, Progress *progress)
 {
     const QDate last(2026, 11, 30);
     const report::MapParams p = bench::slaughterParams(last.addDays(1 - size.days), last);
-    auto registry = report::makeMapRegistry();
+    auto registry = maps::makeMapRegistry();
     bench::BenchPorts out(pdf);
     auto ports = out.ports();
     return bench::seconds([&] {

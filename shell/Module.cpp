@@ -86,6 +86,15 @@ private:
     QEventLoop m_loop;
 };
 
+// Errors that reach the module's guard go to the error dialog.
+void installErrorDialog()
+{
+    setErrorHandler([](const std::exception &e) {
+        if (g_erro)
+            g_erro->Translate(e);
+    });
+}
+
 } // namespace
 
 void startUp()
@@ -101,6 +110,9 @@ void startUp()
     // then the data module.
     lookup::createSharedDialogs();
     g_erro = new errors::TF_Erro();
+    // A window opened before DOVovo (the module's own login) shows its
+    // errors in the error dialog too, never the engine's raw text in a box.
+    installErrorDialog();
     g_dataModule = new TDataModule_Library(hostExecutableDir());
     // Short date format of the module: dd/MM/yyyy with Brazilian separators.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -119,11 +131,7 @@ void doVovo(const Ded063DbHandle *handle)
 {
     if (!g_dataModule)
         startUp();
-    // Errors that reach the module's guard go to the error dialog.
-    setErrorHandler([](const std::exception &e) {
-        if (g_erro)
-            g_erro->Translate(e);
-    });
+    installErrorDialog();
     db::Database &database = g_dataModule->Database1();
     database.close();                      // datasets closed, foreign handle detached
     if (!handle) {

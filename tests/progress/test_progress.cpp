@@ -13,9 +13,10 @@
 #include "erp/erp_db.h"
 #include "maps/SqlMapSection.h"
 #include "maps/Slaughter.h"
-#include "report/Driver.h"
-#include "report/MapRegistry.h"
-#include "report/PageHeader.h"
+#include "maps/Registry.h"
+#include "driver/Driver.h"
+#include "driver/MapRegistry.h"
+#include "driver/PageHeader.h"
 #include "support/ErpTestDb.h"
 #include "support/PgEnv.h"
 
@@ -163,9 +164,9 @@ protected:
         erp::installConnectionSetup();
         m_conn = erp::openNative(plantFor(GetParam()).options);
         m_database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
-        m_database->attachHandle(m_conn->handle());
+        m_database->attachHandle(m_conn->dbHandle());
         db::setEmpresa(1);
-        m_registry = report::makeMapRegistry();
+        m_registry = maps::makeMapRegistry();
         ASSERT_TRUE(m_out.isValid());
         m_file = m_out.filePath(QStringLiteral("abate.pdf"));
     }

@@ -56,3 +56,38 @@ TEST(ErrorDialogLifecycle, CreatedAtStartUpInstalledByDoVovoReleasedByLibExit)
     EXPECT_TRUE(dialog.isNull());
     sqlite3_close(db);
 }
+
+// Before any DOVovo (a window on the module's own login) an error also ends
+// in the error dialog: the message function cannot be reached, so the
+// built-in Portuguese text is shown and the raw text is only the technical one.
+TEST(ErrorDialogLifecycle, ErrorsBeforeDoVovoReachTheDialogToo)
+{
+    ded::shell::startUp();
+    QPointer<ded::errors::TF_Erro> dialog = ded::shell::errorDialog();
+    ASSERT_FALSE(dialog.isNull());
+    const QString raw = QStringLiteral("UNIQUE constraint failed: usuario.usuario");
+    QString shown, technical;
+    bool wasTheDialog = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer.stop();
+        wasTheDialog = modal == dialog.data();
+        if (wasTheDialog) {
+            shown = dialog->Memo1->toPlainText();
+            technical = dialog->sMensagemTecnica;
+        }
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    timer.start();
+    ded::guarded([&] { throw ded::db::DbError(raw); });
+    timer.stop();
+    EXPECT_TRUE(wasTheDialog);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains(raw)) << shown.toStdString();
+    EXPECT_TRUE(technical.contains(raw)) << technical.toStdString();
+    ded::shell::libExit();
+}
