@@ -72,11 +72,4 @@ QString warningTitle()
                : QStringLiteral("Warning");
 }
 
-QString confirmTitle()
-{
-    return LangDispatcher::instance().language() == LangDispatcher::Spanish
-               ? QStringLiteral("Confirmar")
-               : QStringLiteral("Confirm");
-}
-
 } // namespace ded

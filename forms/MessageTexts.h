@@ -13,9 +13,8 @@ void installMessageTexts();
 // installs a new one.
 void removeMessageTexts();
 
-// Standard dialog titles of the active language ("Advertencia" / "Confirmar"
-// in Spanish; "Warning" / "Confirm" otherwise).
+// The standard warning title of the active language ("Advertencia" in
+// Spanish; "Warning" otherwise).
 QString warningTitle();
-QString confirmTitle();
 
 } // namespace ded
