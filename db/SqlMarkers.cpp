@@ -21,11 +21,21 @@ QStringList replaceOrderBy(const QStringList &sql, const QString &orderLine,
     return out;
 }
 
-QString orderByColumn(const QString &fieldName)
+QString orderByColumn(const QString &fieldName, const QStringList &fields)
 {
     QString quoted = fieldName;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QStringLiteral("ORDER BY \"%1\" NULLS LAST").arg(quoted);
+    return QStringLiteral("ORDER BY \"%1\" NULLS LAST").arg(quoted) + orderTieBreakers(fields, fieldName);
+}
+
+QString orderTieBreakers(const QStringList &fields, const QString &fieldName, const QString &direction)
+{
+    QString out;
+    const qsizetype clicked = fields.indexOf(fieldName);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (i != clicked)
+            out += QStringLiteral(", %1%2").arg(i + 1).arg(direction);
+    return out;
 }
 
 QStringList replaceWhere(const QStringList &sql, const QStringList &whereLines)

@@ -33,8 +33,18 @@ QStringList replaceWhere(const QStringList &sql, const QStringList &whereLines);
 
 // "ORDER BY "NAME" NULLS LAST": the order line of a column-title click. A
 // double quote inside the name is doubled. Empty values sort last on every
-// engine, as on the ERP's own database.
-QString orderByColumn(const QString &fieldName);
+// engine, as on the ERP's own database. With the statement's result columns
+// (`fields`, in order) the other columns follow by position as tie-breakers
+// ("ORDER BY "B" NULLS LAST, 1 NULLS LAST, 3 NULLS LAST"), so that rows equal
+// on the clicked column come in the same order on every engine.
+QString orderByColumn(const QString &fieldName, const QStringList &fields = {});
+
+// The tie-breakers of a column-title sort: ", P<direction>" for the position
+// P (1-based) of every column of `fields` but the first one named
+// `fieldName`; empty without fields. Positions, not names, so that two
+// result columns of one name stay two keys.
+QString orderTieBreakers(const QStringList &fields, const QString &fieldName,
+                         const QString &direction = QStringLiteral(" NULLS LAST"));
 
 // Every non-overlapping occurrence of `find` in `text`, left to right, becomes
 // `replacement`; a replacement is never searched again. An empty `find`

@@ -217,11 +217,11 @@ std::vector<Column> printedColumns(const engine::Report &report)
     std::vector<Column> out;
     for (const engine::Report::PrintedColumn &pc : report.printedColumns) {
         const engine::Component *c = find(pc.component);
-        if (!c || (c->kind() != engine::ComponentKind::DBText && c->kind() != engine::ComponentKind::Memo))
+        if (!c || (c->kind() != engine::ComponentKind::DBText && c->kind() != engine::ComponentKind::Memo
+                   && c->kind() != engine::ComponentKind::Label))
             throw ExportError(QStringLiteral("relatório %1: %2 não é um campo de dados").arg(report.name(), pc.component));
         if (!c->isVisible())
             continue;
-        const auto *text = static_cast<const engine::DBText *>(c);
         QStringList words;
         for (const QString &name : pc.titleLabels) {
             const engine::Component *l = find(name);
@@ -232,6 +232,12 @@ std::vector<Column> printedColumns(const engine::Report &report)
                 t = t.chopped(1).trimmed();
             words << t;
         }
+        if (c->kind() == engine::ComponentKind::Label) {
+            out.push_back({QString(), QString(), words.join(QLatin1Char(' ')),
+                           static_cast<const engine::Label *>(c)->text()});
+            continue;
+        }
+        const auto *text = static_cast<const engine::DBText *>(c);
         out.push_back({text->field, text->displayFormat, words.join(QLatin1Char(' '))});
     }
     return out;
@@ -288,6 +294,10 @@ std::vector<int> fieldIndexes(const engine::RowSource &rows, const std::vector<C
 {
     std::vector<int> idx;
     for (const Column &c : columns) {
+        if (c.field.isEmpty()) {
+            idx.push_back(-1);   // fixed text, no field
+            continue;
+        }
         const int i = rows.fieldIndex(c.field);
         if (i < 0)
             throw ExportError(QStringLiteral("campo %1 não existe nos dados").arg(c.field));
@@ -310,7 +320,8 @@ int writeCsv(engine::RowSource &rows, const std::vector<Column> &columns, QIODev
     for (rows.first(); !rows.eof(); rows.next(), ++count) {
         fields.clear();
         for (size_t c = 0; c < columns.size(); ++c)
-            fields << csvField(csvText(rows.value(idx[c]), columns[c].format));
+            fields << csvField(csvText(idx[c] < 0 ? QVariant(columns[c].fixedText) : rows.value(idx[c]),
+                                       columns[c].format));
         writeLine(out, fields);
     }
     return count;
@@ -546,7 +557,7 @@ int writeXlsx(engine::RowSource &rows, const std::vector<Column> &columns, const
     for (rows.first(); !rows.eof(); rows.next()) {
         ++count;
         for (size_t c = 0; c < columns.size(); ++c)
-            sheet.cell(lxw_row_t(count), c, rows.value(idx[c]));
+            sheet.cell(lxw_row_t(count), c, idx[c] < 0 ? QVariant(columns[c].fixedText) : rows.value(idx[c]));
     }
     sheet.widths();
     wb.close();

@@ -30,6 +30,9 @@ struct Column {
     QString field;     // name in the row source
     QString format;    // display format ("#,0.000;-#,0.000", "dd/mm/yyyy"); empty: none
     QString title;     // the spreadsheet's header text; empty: the field's name
+    // A column the report prints as fixed text on every row (a label of the
+    // detail band): its field is empty and every row holds this text.
+    QString fixedText;
 };
 
 // Every field of the report's pipeline in the pipeline's order, each with the
@@ -40,7 +43,8 @@ std::vector<Column> reportColumns(const engine::Report &report);
 // The columns as the printed report shows them, for people: the report's
 // printed columns (Report::printedColumns) whose component is visible, in
 // that order, each titled with its labels' texts (a trailing colon dropped,
-// joined by a blank) and with its component's display format. A report that
+// joined by a blank) and with its component's display format; a label
+// printed on every row gives a column of its fixed text. A report that
 // declares none gives reportColumns(). Throws ExportError when the report has
 // no pipeline or a declared component or label is not a data field, memo or
 // label of the report.

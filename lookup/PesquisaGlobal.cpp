@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "WordSearch.h"
+#include "db/SqlMarkers.h"
 #include "forms/Forms5.h"
 #include "forms/Guard.h"
 #include "forms/PrintForm5.h"
@@ -170,6 +171,9 @@ void TF_PesquisaGlobal::sortByColumn(int column)
         return;
     WaitCursor wait;
     const QString field = Query.fieldName(column);
+    QStringList fields;
+    for (int i = 0; i < Query.fieldCount(); ++i)
+        fields << Query.fieldName(i);
     const QStringList previous = Query.sql();
     QString sql = Query.sqlText();
     if (sql.endsWith(QLatin1Char('\n')))
@@ -197,10 +201,15 @@ void TF_PesquisaGlobal::sortByColumn(int column)
     // Empty values last going up and first going down, on every engine.
     const QString asc = QStringLiteral(" ASC NULLS LAST /* ORDER ASC */");
     const QString ascRun = QStringLiteral(" order by ") + quoted + asc;
-    const QString direction =
-        Query.sqlText().contains(ascRun) ? QStringLiteral(" DESC NULLS FIRST /* ORDER DESC */") : asc;
+    const bool descending = Query.sqlText().contains(ascRun);
+    const QString direction = descending ? QStringLiteral(" DESC NULLS FIRST /* ORDER DESC */") : asc;
+    // Rows equal on the clicked column follow the other columns, in the same
+    // direction, so that every engine gives one order.
     if (oldOrder != quoted)
-        statement += QStringLiteral(" order by ") + quoted + direction;
+        statement += QStringLiteral(" order by ") + quoted + direction
+                     + db::orderTieBreakers(fields, field,
+                                            descending ? QStringLiteral(" DESC NULLS FIRST")
+                                                       : QStringLiteral(" ASC NULLS LAST"));
     // Bound values stay with their names across the new text.
     Query.setSql(QStringList{statement});
     try {

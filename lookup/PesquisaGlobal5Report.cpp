@@ -24,6 +24,35 @@ namespace {
 constexpr int kPanelHeight = 57;
 constexpr int kTickPanelHeight = 25;
 constexpr int kMaxShownColumns = 9;
+
+// The grid's sort: rows equal on the clicked column follow the other columns
+// in their order, in the same direction (the proxy turns the whole
+// comparison round for a descending sort), so that the rows of a statement
+// without an order of its own come in one order whatever the engine.
+class TieBreakingSort : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        if (QSortFilterProxyModel::lessThan(left, right))
+            return true;
+        if (QSortFilterProxyModel::lessThan(right, left))
+            return false;
+        const QAbstractItemModel *m = sourceModel();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (c == left.column())
+                continue;
+            const QModelIndex l = m->index(left.row(), c), r = m->index(right.row(), c);
+            if (QSortFilterProxyModel::lessThan(l, r))
+                return true;
+            if (QSortFilterProxyModel::lessThan(r, l))
+                return false;
+        }
+        return false;
+    }
+};
 } // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(parent)
@@ -93,7 +122,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(pa
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     m_model = new QueryModel(this);
     m_model->setPageSize(0);   // sorting in memory needs every row
-    m_proxy = new QSortFilterProxyModel(this);
+    m_proxy = new TieBreakingSort(this);
     m_proxy->setSourceModel(m_model);
     cxGrid1->setModel(m_proxy);
     cxGrid1->setSortingEnabled(true);

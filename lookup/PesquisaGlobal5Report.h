@@ -4,7 +4,8 @@
 // before every Open(); the record is reset after each use. "Ativos" and
 // "Inativos" filter by the flag, inactive rows are drawn in red, and with
 // utilizaMultiplasSelecao a tick column (the statement's first column, SEL)
-// lets several rows be returned. Sorting by a column title is done in memory.
+// lets several rows be returned. Sorting by a column title is done in memory
+// (rows equal on the column by the other columns).
 #include "QueryModel.h"
 #include "SearchDialog.h"
 #include "db/Query.h"

@@ -284,9 +284,13 @@ void SearchDialog::sortByColumn(int column)
     if (column < 0 || column >= Query.fieldCount())
         return;
     WaitCursor wait;
-    const QString name = Query.fieldName(column);
+    // Read the names before the new text closes the query.
+    QStringList fields;
+    for (int i = 0; i < Query.fieldCount(); ++i)
+        fields << Query.fieldName(i);
+    const QString name = fields.at(column);
     m_model->clear();
-    Query.setSql(sortedBy(Query.sql(), name));
+    Query.setSql(sortedBy(Query.sql(), name, fields));
     reopen();
 }
 

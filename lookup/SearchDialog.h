@@ -78,7 +78,9 @@ public:
     // found row, one row accepts the dialog; with two or more the first row
     // is current and the user goes on choosing; none leaves the grid empty.
     void search();
-    // Sorts (ascending) by the clicked column; the filter stays.
+    // Sorts (ascending) by the clicked column, rows equal on it by the other
+    // columns in their order (so every engine gives one order); the filter
+    // stays.
     void sortByColumn(int column);
     void accept() override;
 

@@ -101,9 +101,9 @@ QStringList wrapStatement(const QString &sql, const QString &alias, const QStrin
     return lines;
 }
 
-QStringList sortedBy(const QStringList &sql, const QString &fieldName)
+QStringList sortedBy(const QStringList &sql, const QString &fieldName, const QStringList &fields)
 {
-    return db::replaceOrderBy(sql, db::orderByColumn(fieldName), {db::kWhereMarker});
+    return db::replaceOrderBy(sql, db::orderByColumn(fieldName, fields), {db::kWhereMarker});
 }
 
 } // namespace ded::lookup

@@ -52,7 +52,9 @@ QStringList wrapStatement(const QString &sql, const QString &alias = QString(),
                           const QString &head = QStringLiteral("SELECT * FROM ("));
 
 // The statement sorted (ascending) by one of its result columns: the one
-// place that rewrites the order after the ORDER BY marker.
-QStringList sortedBy(const QStringList &sql, const QString &fieldName);
+// place that rewrites the order after the ORDER BY marker. With the
+// statement's result columns (`fields`) the others follow as tie-breakers
+// (db::orderByColumn).
+QStringList sortedBy(const QStringList &sql, const QString &fieldName, const QStringList &fields = {});
 
 } // namespace ded::lookup

@@ -6,8 +6,9 @@ namespace {
 
 using Columns = std::vector<engine::Report::PrintedColumn>;
 
-// Each entry: data field or memo of the detail band (or, for the date, of the
-// day's group header) and the labels that title it on the page, outer first.
+// Each entry: data field, memo or fixed label of the detail band (or, for
+// the date, of the day's group header) and the labels that title it on the
+// page, outer first.
 const Columns kAbate = {
     {QStringLiteral("ppDBText4"), {QStringLiteral("ppLabel5")}},                       // Data Abate
     {QStringLiteral("ppDBNumero_Nota_Fiscal"), {QStringLiteral("ppLabel131")}},        // Lote
@@ -72,6 +73,29 @@ const Columns kProducao = {
     {QStringLiteral("ppDBText44"), {QStringLiteral("ppLabel86")}},   // Peso (Kg)
 };
 
+// The day's date heads each day's group; "Tipo Destino" is a label printed
+// on every row.
+const Columns kEstoque = {
+    {QStringLiteral("ppDBText50"), {QStringLiteral("ppLabel128")}},  // Data Movimento
+    {QStringLiteral("ppDBText51"), {QStringLiteral("ppLabel129")}},  // Categoria
+    {QStringLiteral("ppDBText53"), {QStringLiteral("ppLabel130")}},  // Grupo SIF
+    {QStringLiteral("ppDBMemo1"), {QStringLiteral("ppLabel131")}},   // Descrição
+    {QStringLiteral("ppLabel24"), {QStringLiteral("ppLabel133")}},   // Tipo Destino (ESTOQUE)
+    {QStringLiteral("ppDBText55"), {QStringLiteral("ppLabel134")}},  // Comestível
+    {QStringLiteral("ppDBText52"), {QStringLiteral("ppLabel136")}},  // Peso (Kg)
+};
+
+// Titled as printed: the product's and the category's descriptions are both
+// "Descrição", each beside its code.
+const Columns kVerificaProd = {
+    {QStringLiteral("ppDBText5"), {QStringLiteral("ppLabel168")}},   // Código
+    {QStringLiteral("ppDBText13"), {QStringLiteral("ppLabel169")}},  // Descrição (product)
+    {QStringLiteral("ppDBText27"), {QStringLiteral("ppLabel170")}},  // Grupo SIF
+    {QStringLiteral("ppDBText37"), {QStringLiteral("ppLabel171")}},  // Categoria
+    {QStringLiteral("ppDBText42"), {QStringLiteral("ppLabel172")}},  // Descrição (category)
+    {QStringLiteral("ppDBText56"), {QStringLiteral("ppLabel173")}},  // Comestível
+};
+
 } // namespace
 
 std::vector<engine::Report::PrintedColumn> printedColumnsOf(const QString &reportName)
@@ -79,6 +103,7 @@ std::vector<engine::Report::PrintedColumn> printedColumnsOf(const QString &repor
     static const std::pair<const char *, const Columns *> kReports[] = {
         {"ppRelAbate", &kAbate},     {"ppRelRecEst", &kRecEst},   {"ppRelRecImp", &kRecImp},
         {"ppRelVendEst", &kVendEst}, {"ppRelVendInt", &kVendInt}, {"ppRelMapaProd", &kProducao},
+        {"ppRelMapaEst", &kEstoque}, {"ppVerificaProd", &kVerificaProd},
     };
     for (const auto &[name, columns] : kReports)
         if (reportName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

@@ -1,8 +1,9 @@
 #pragma once
 // The columns of each map as a reader finds them on the printed page, for the
 // spreadsheet a clerk types the inspection figures from: per report, the data
-// field that prints each column, left to right (the slaughter map's date,
-// printed above each day's lots, first), and the heading labels above it.
+// field that prints each column, left to right (the slaughter map's and the
+// stock map's date, printed above each day's rows, first), or the label
+// printed on every row, and the heading labels above it.
 #include "engine/Model.h"
 
 #include <vector>

@@ -34,10 +34,4 @@ void bindInternationalSales(db::Query &q, const report::MapParams &p);
 MapDefinition interstateSalesMap();
 MapDefinition internationalSalesMap();
 
-// Former names, kept until the branches written against them are merged.
-inline MapDefinition vendasInterestadualMap() { return interstateSalesMap(); }
-inline MapDefinition vendasInternacionalMap() { return internationalSalesMap(); }
-inline void bindVendasInterestadual(db::Query &q, const report::MapParams &p) { bindInterstateSales(q, p); }
-inline void bindVendasInternacional(db::Query &q, const report::MapParams &p) { bindInternationalSales(q, p); }
-
 } // namespace ded::maps

@@ -568,8 +568,8 @@ TEST_F(CliTool, MunicipalityOrderSortsEachDayByMunicipality)
 
 // The workbook is for people: its header row holds the printed map's column
 // titles, its columns are the printed ones in the printed order (a column the
-// report hides is left out), its rows those of the CSV, which keeps the
-// statement's names for scripts.
+// report hides is left out, a text printed on every row is kept), its rows
+// those of the CSV, which keeps the statement's names for scripts.
 TEST_F(CliTool, XlsxHoldsThePrintedColumnsUnderTheirTitlesAndTheCsvsRows)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
@@ -579,7 +579,7 @@ TEST_F(CliTool, XlsxHoldsThePrintedColumnsUnderTheirTitlesAndTheCsvsRows)
         QStringList args;
         QStringList csvHeader;
         QStringList titles;
-        QStringList fromCsv;   // the CSV column of each sheet column
+        QStringList fromCsv;   // the CSV column of each sheet column; 'TEXT': that text on every row
     };
     const QStringList prodCsv = {"id_local_producao", "data_producao", "data_etiqueta", "id_categoria_sif", "descricao",
                                  "codigo_inspecao", "desc_sif", "comestivel", "quantidade", "peso_sobra"};
@@ -618,6 +618,16 @@ TEST_F(CliTool, XlsxHoldsThePrintedColumnsUnderTheirTitlesAndTheCsvsRows)
           "comestivel", "quantidade"},
          {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Pais Destino", "Origem (SIF)", "Peso (Kg)"},
          {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "pais_desc", "sif", "quantidade"}},
+        {"stock: the day's date first, the destination type printed on every row", QStringList{"--map", "estoque"},
+         {"data", "id_categoria_sif", "descricao", "codigo_inspecao", "descricao_sif", "comestivel", "peso"},
+         {"Data Movimento", "Categoria", "Grupo SIF", "Descrição", "Tipo Destino", "Comestível", "Peso (Kg)"},
+         {"data", "descricao", "codigo_inspecao", "descricao_sif", "'ESTOQUE'", "comestivel", "peso"}},
+        {"verification listing: both descriptions titled as printed, each beside its code",
+         QStringList{"--map", "verificacao", "--categoria-prod", "0", "--sif-em-branco"},
+         {"sequencial_produto", "codigo_produto", "desc_prod", "situacao", "id_categoria_sif", "desc_cat_sif",
+          "codigo_inspecao", "desc_insp_sif", "data_criacao", "comestivel"},
+         {"Código", "Descrição", "Grupo SIF", "Categoria", "Descrição", "Comestível"},
+         {"codigo_produto", "desc_prod", "codigo_inspecao", "id_categoria_sif", "desc_cat_sif", "comestivel"}},
     };
     const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$"));
     const QString dir = folder(QStringLiteral("xlsx"));
@@ -644,7 +654,9 @@ TEST_F(CliTool, XlsxHoldsThePrintedColumnsUnderTheirTitlesAndTheCsvsRows)
         for (qsizetype i = 1; i < rows.size(); ++i) {
             for (qsizetype col = 0; col < c.fromCsv.size(); ++col) {
                 const QString ref = QChar(char16_t(u'A' + col)) + QString::number(i + 1);
-                const QString &want = rows[i][rows[0].indexOf(c.fromCsv[col])];
+                const QString &from = c.fromCsv[col];
+                const bool fixed = from.startsWith('\'');
+                const QString want = fixed ? from.mid(1, from.size() - 2) : rows[i][rows[0].indexOf(from)];
                 SCOPED_TRACE(ref.toStdString() + " " + want.toStdString());
                 if (want.isEmpty()) {
                     EXPECT_EQ(sheet.cells.count(ref), 0u);

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ded::lookup;
 using ded::test::whileModal;
 
@@ -112,7 +114,7 @@ TEST_P(Dialogs, TitleClickSortsAndKeepsTheFilter)
             dialog.sortByColumn(1);
             afterSecondSort = column(dialog.model(), 1);
             EXPECT_EQ(dialog.Query.sql().filter(QStringLiteral("ORDER BY \"")),
-                      QStringList{QStringLiteral("ORDER BY \"Descrição\" NULLS LAST")});
+                      QStringList{QStringLiteral("ORDER BY \"Descrição\" NULLS LAST, 1 NULLS LAST")});
             EXPECT_EQ(dialog.Query.sql().filter(QRegularExpression(QStringLiteral("^WHERE "))).size(), 1);
         },
         [&] { dialog.Open(kSifGroups, 1, 2, 3, pgWordSearch, QString()); });
@@ -363,6 +365,95 @@ TEST_P(Dialogs, OldestDialogSearchesByWordAndTogglesTheSort)
     EXPECT_EQ(descending, (QStringList{"102", "101"}));
     EXPECT_EQ(QueryModel::text(r), QStringLiteral("102"));
     EXPECT_EQ(d.GetResults(1).toString(), QStringLiteral("CARCAÇAS SUÍNAS"));
+}
+
+// Rows equal on the clicked column, listed in an order the tie-breakers
+// change: name (one empty), group, code.
+const QString kTies = QStringLiteral(
+    "SELECT 'Beta' AS \"Nome\", 1 AS \"Grupo\", 3 AS \"Código\"\n"
+    " UNION ALL SELECT 'Alfa', 2, 2\n"
+    " UNION ALL SELECT 'Alfa', 1, 5\n"
+    " UNION ALL SELECT 'Beta', 1, 1\n"
+    " UNION ALL SELECT CAST(NULL AS VARCHAR(10)), 1, 4");
+
+// A title click orders the rows tied on the clicked column by the other
+// columns, left to right, in the clicked column's direction: one order on
+// every engine. The grid that sorts in memory does the same with the texts
+// it shows (an empty name is the empty text, first going up).
+TEST_P(Dialogs, TitleClickOrdersTiedRowsByTheOtherColumns)
+{
+    struct Case {
+        const char *what;
+        std::function<QStringList()> run;
+        QStringList codes;
+    };
+    const auto newest = [](int clicks) {
+        return [clicks] {
+            TF_PesquisaGlobal5 d;
+            QStringList codes;
+            whileModal(
+                [&](QWidget *) {
+                    for (int i = 0; i < clicks; ++i)
+                        d.sortByColumn(1);
+                    codes = column(d.model(), 2);
+                    d.reject();
+                },
+                [&] { d.Open(kTies, 3, 2, 3, pgWordSearch, QString()); });
+            return codes;
+        };
+    };
+    const auto oldest = [](int clicks) {
+        return [clicks] {
+            TF_PesquisaGlobal d;
+            QStringList codes;
+            whileModal(
+                [&](QWidget *) {
+                    for (int i = 0; i < clicks; ++i)
+                        d.sortByColumn(1);
+                    codes = column(d.model(), 2);
+                    d.reject();
+                },
+                [&] {
+                    d.Query.close();
+                    d.Query.setSql(kTies);
+                    d.WordSearch = false;
+                    d.Open();
+                });
+            return codes;
+        };
+    };
+    const auto inMemory = [](Qt::SortOrder order) {
+        return [order] {
+            TF_PesquisaGlobal5Report d;
+            QStringList codes;
+            whileModal(
+                [&](QWidget *) {
+                    d.search();
+                    d.cxGrid1->sortByColumn(1, order);
+                    for (int r = 0; r < d.cxGrid1->model()->rowCount(); ++r)
+                        codes << d.cxGrid1->model()->index(r, 2).data().toString();
+                    d.reject();
+                },
+                [&] {
+                    d.parametrosPesquisa.Sql = kTies;
+                    d.Open();
+                });
+            return codes;
+        };
+    };
+    const Case cases[] = {
+        {"newest dialog", newest(1), {"5", "1", "3", "4", "2"}},
+        {"newest dialog, clicked twice: still ascending", newest(2), {"5", "1", "3", "4", "2"}},
+        {"oldest dialog, ascending", oldest(1), {"5", "1", "3", "4", "2"}},
+        {"oldest dialog, descending: the tie-breakers too, empty first", oldest(2), {"2", "4", "3", "1", "5"}},
+        {"in-memory grid, ascending", inMemory(Qt::AscendingOrder), {"4", "5", "1", "3", "2"}},
+        {"in-memory grid, descending", inMemory(Qt::DescendingOrder), {"2", "3", "1", "5", "4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.run(), c.codes);
+    }
+    EXPECT_TRUE(ded::test::recorded().isEmpty()) << ded::test::recorded().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Dialogs, ded::test::bothEngines(),

@@ -1,8 +1,9 @@
-// The six maps of the demo month laid out into pages: every text of a detail
+// The eight maps of the demo month laid out into pages: every text of a detail
 // row's data field stays inside the field's box, and no text on a page runs
 // into the text beside it on the same line. The demo's longest texts (the
 // country "Emirados Árabes Unidos" among them) are in the maps' narrow
-// columns.
+// columns. The stock map runs its five source maps; the verification listing
+// lists every category, the products without a SIF group among them.
 #include "db/Database.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
@@ -103,6 +104,9 @@ TEST(DemoMapsPages, NoTextRunsIntoTheNextOne)
          [](report::MapParams &p) { p.ckMapaVendas = true; p.ckEstadualMapaVendas = true; p.ckInternacionalMapaVendas = false; }},
         {"vendas-internacional", [](report::MapParams &p) { p.ckMapaVendas = true; }},
         {"producao", [](report::MapParams &p) { p.ckMapaProducao = true; p.ckVisualizaSobras = true; }},
+        {"estoque", [](report::MapParams &p) { maps::makeMapRegistry()->find(QStringLiteral("estoque"))->tick(p); }},
+        {"verificacao",
+         [](report::MapParams &p) { p.ckProdutos = true; p.numCategoriaProd = 0; p.ckSifBr = true; }},
     };
     // A detail field's texts: same font, and placed where the field's
     // alignment puts a text of its box.
