@@ -5,6 +5,9 @@
 #include "engine/EngineError.h"
 #include "engine/Pipeline.h"
 
+#include <QDateTime>
+#include <QTime>
+
 #include <algorithm>
 
 namespace ded::maps {
@@ -74,11 +77,16 @@ int fillStockTable(const std::vector<report::StockInput> &inputs, const QString 
         const int comestivel = column(*in, QStringLiteral("COMESTIVEL"));
         const int quantidade = column(*in, QStringLiteral("QUANTIDADE"));
         for (rows.first(); !rows.eof(); rows.next()) {
+            // The day alone: a receipt carries its reception time, and the
+            // stock of a day nets every source row of that day.
             const QVariant data = rows.value(day);
-            if (data.isNull())
+            if (data.isNull()) {
                 insert.setNull(QStringLiteral("DATA"));
-            else
-                insert.setDateTime(QStringLiteral("DATA"), data.toDateTime());
+            } else {
+                QDateTime dia = data.toDateTime();
+                dia.setTime(QTime(0, 0));
+                insert.setDateTime(QStringLiteral("DATA"), dia);
+            }
             setFloat(insert, QStringLiteral("ID_CATEGORIA"), rows.value(categoria));
             setText(insert, QStringLiteral("DESCRICAO"), rows.value(descricao));
             setFloat(insert, QStringLiteral("CODIGO_INSP"), rows.value(inspecao));
