@@ -1,12 +1,10 @@
 #include "Stock.h"
 
 #include "MapOptions.h"
+#include "db/SqlText.h"
 #include "db/UnitOfWork.h"
 #include "engine/EngineError.h"
 #include "engine/Pipeline.h"
-
-#include <QDateTime>
-#include <QTime>
 
 #include <algorithm>
 
@@ -83,9 +81,7 @@ int fillStockTable(const std::vector<report::StockInput> &inputs, const QString 
             if (data.isNull()) {
                 insert.setNull(QStringLiteral("DATA"));
             } else {
-                QDateTime dia = data.toDateTime();
-                dia.setTime(QTime(0, 0));
-                insert.setDateTime(QStringLiteral("DATA"), dia);
+                insert.setDateTime(QStringLiteral("DATA"), db::calendarDateTime(data.toDateTime().date()));
             }
             setFloat(insert, QStringLiteral("ID_CATEGORIA"), rows.value(categoria));
             setText(insert, QStringLiteral("DESCRICAO"), rows.value(descricao));
