@@ -1,6 +1,7 @@
 #include "Stock.h"
 
 #include "MapOptions.h"
+#include "db/SqlText.h"
 #include "db/UnitOfWork.h"
 #include "engine/EngineError.h"
 #include "engine/Pipeline.h"
@@ -74,11 +75,14 @@ int fillStockTable(const std::vector<report::StockInput> &inputs, const QString 
         const int comestivel = column(*in, QStringLiteral("COMESTIVEL"));
         const int quantidade = column(*in, QStringLiteral("QUANTIDADE"));
         for (rows.first(); !rows.eof(); rows.next()) {
+            // The day alone: a receipt carries its reception time, and the
+            // stock of a day nets every source row of that day.
             const QVariant data = rows.value(day);
-            if (data.isNull())
+            if (data.isNull()) {
                 insert.setNull(QStringLiteral("DATA"));
-            else
-                insert.setDateTime(QStringLiteral("DATA"), data.toDateTime());
+            } else {
+                insert.setDateTime(QStringLiteral("DATA"), db::calendarDateTime(data.toDateTime().date()));
+            }
             setFloat(insert, QStringLiteral("ID_CATEGORIA"), rows.value(categoria));
             setText(insert, QStringLiteral("DESCRICAO"), rows.value(descricao));
             setFloat(insert, QStringLiteral("CODIGO_INSP"), rows.value(inspecao));

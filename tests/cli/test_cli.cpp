@@ -1132,7 +1132,9 @@ TEST_F(CliTool, StockMapAndListingRunByName)
     } cases[] = {
         {"stock map of the demo month", {"--map", "estoque"}, 0, {},
          {"data;id_categoria_sif;descricao;codigo_inspecao;descricao_sif;comestivel;peso\r\n",
-          ";Carcaças e cortes bovinos;SIM;1288.400\r\n", ";0.000\r\n"}, {}},
+          // four receipts of the day at four different times, one row
+          "\r\n2026-11-03;1;Carne bovina in natura;101;Carcaças e cortes bovinos;SIM;2872.242\r\n", ";0.000\r\n"},
+         {" 06:14:00;"}},
         {"stock map of a month without movements", {"--map", "estoque", "--inicio", "01/01/2020", "--fim", "31/01/2020"},
          1, "Aviso: Mapa de Estoque - Nenhuma informação encontrada!", {}, {}},
         {"stock map with a destination", {"--map", "estoque", "--destino", "sp"}, 2, "--destino", {}, {}},

@@ -64,6 +64,7 @@ struct SourceRow {
     int inspecao;
     QString descSif, comestivel;
     double quantidade;
+    QTime at = QTime(0, 0);   // receipts carry their reception time
 };
 
 // The five feeding sections, in the order the driver opens them, with the
@@ -87,7 +88,7 @@ public:
         src->setFields({f.dayColumn, "ID_CATEGORIA_SIF", "DESCRICAO", "CODIGO_INSPECAO", "DESC_SIF", "COMESTIVEL",
                         "QUANTIDADE"});
         for (const SourceRow &r : rows)
-            src->addRow({QDateTime(r.day, QTime(0, 0)), r.categoria, r.descricao, r.inspecao, r.descSif,
+            src->addRow({QDateTime(r.day, r.at), r.categoria, r.descricao, r.inspecao, r.descSif,
                          r.comestivel, r.quantidade});
         m_inputs.push_back({f.section, src.get(), report::StockFeed{f.copyOrder, f.dayColumn, f.sign}});
         m_sources.push_back(std::move(src));
@@ -107,7 +108,8 @@ QStringList stockRows(const QString &alias = QString::fromLatin1(db::kDataBase))
     q.open();
     QStringList out;
     for (q.first(); !q.eof(); q.next())
-        out << QStringList{q.asDateTime("data").date().toString("dd/MM/yyyy"),
+        out << QStringList{q.asDateTime("data").toString(q.asDateTime("data").time() == QTime(0, 0)
+                                                             ? "dd/MM/yyyy" : "dd/MM/yyyy hh:mm"),
                            QString::number(q.asFloat("id_categoria_sif"), 'f', 0), q.asString("descricao"),
                            QString::number(q.asFloat("codigo_inspecao"), 'f', 0), q.asString("descricao_sif"),
                            q.asString("comestivel"), QString::number(q.asFloat("peso"), 'f', 3)}
@@ -188,6 +190,11 @@ TEST_P(StockMap, NetWeightPerDayCategoryAndGroup)
           {kVendEst, {{d1, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 30}}},
           {kVendInt, {{d1, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 45.25}}}},
          {"10/11/2026|1|Carne bovina|101|Cortes bovinos|SIM|50.250"}},
+        {"receipts with a reception time net with the same day's sales",
+         {{kRecEst, {{d1, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 100, QTime(6, 48)}}},
+          {kRecImp, {{d1, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 20, QTime(15, 14)}}},
+          {kVendEst, {{d1, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 70}}}},
+         {"10/11/2026|1|Carne bovina|101|Cortes bovinos|SIM|50.000"}},
         {"a source without rows changes nothing",
          {{kProd, {bov100}}, {kRecImp, {}}, {kVendInt, {}}},
          {"10/11/2026|1|Carne bovina|101|Cortes bovinos|SIM|100.000"}},

@@ -270,7 +270,8 @@ TEST_P(DemoMonth, StockMapFromTheFiveSourcesThenTheListing)
     EXPECT_EQ(rec.events, QStringList({"preview:ppRelMapaEst", "preview-closed", "preview:ppVerificaProd",
                                        "preview-closed"}));
 
-    // expected: every source row, signed, per day, category and group; a negative sum is 0
+    // expected: every source row, signed, per day (a receipt's reception
+    // time left out), category and group; a negative sum is 0
     std::map<std::tuple<QDateTime, qint64, qint64>, double> sums;
     int sources = 0;
     for (const auto &s : registry->sections()) {
@@ -280,7 +281,7 @@ TEST_P(DemoMonth, StockMapFromTheFiveSourcesThenTheListing)
         ++sources;
         engine::RowSource &rows = s->rows();
         for (rows.first(); !rows.eof(); rows.next()) {
-            const auto key = std::make_tuple(rows.value(feed->dayColumn).toDateTime(),
+            const auto key = std::make_tuple(QDateTime(rows.value(feed->dayColumn).toDate(), QTime(0, 0)),
                                              qint64(rows.value("ID_CATEGORIA_SIF").toDouble()),
                                              qint64(rows.value("CODIGO_INSPECAO").toDouble()));
             sums[key] += feed->sign * rows.value("QUANTIDADE").toDouble();
