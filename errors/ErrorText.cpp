@@ -1,5 +1,6 @@
 #include "ErrorText.h"
 
+#include "core/Error.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "engine/EngineError.h"
@@ -20,14 +21,13 @@ const char *const kConnectionLostFragments[] = {
     "ORA-03113",                    "ORA-03114",                   "ORA-03135",
 };
 
+// The error's own text as the ERP's message function receives it: with the
+// engine's native code in front ("SQLSTATE 23505: ...", "SQLITE 19/2067: ..."),
+// as the server's own texts carry theirs.
 QString rawText(const std::exception &e)
 {
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->message();
-    if (const auto *r = dynamic_cast<const engine::EngineError *>(&e))
-        return r->message();
-    if (const auto *x = dynamic_cast<const exporter::ExportError *>(&e))
-        return x->message();
+    if (const auto *d = dynamic_cast<const ded::Error *>(&e))
+        return d->rawText();
     return QString::fromUtf8(e.what());
 }
 
@@ -35,17 +35,28 @@ QString rawText(const std::exception &e)
 
 ErrorKind errorKind(const std::exception &e)
 {
-    if (dynamic_cast<const db::DbError *>(&e)) {
-        const QString text = rawText(e);
+    const auto *d = dynamic_cast<const ded::Error *>(&e);
+    if (!d)
+        return ErrorKind::Other;
+    switch (d->kind()) {
+    case ded::ErrorKind::ConnectionLost:
+        return ErrorKind::ConnectionLost;
+    case ded::ErrorKind::Database: {
+        // A client that did not say so in its code (a text of another layer)
+        // is still recognised by its words.
+        const QString text = d->message();
         for (const char *f : kConnectionLostFragments)
             if (text.contains(QString::fromUtf8(f), Qt::CaseInsensitive))
                 return ErrorKind::ConnectionLost;
         return ErrorKind::Database;
     }
-    if (dynamic_cast<const engine::EngineError *>(&e))
+    case ded::ErrorKind::Report:
         return ErrorKind::Report;
-    if (dynamic_cast<const exporter::ExportError *>(&e))
+    case ded::ErrorKind::Output:
         return ErrorKind::Output;
+    case ded::ErrorKind::InvalidInput:
+        break;
+    }
     return ErrorKind::Other;
 }
 

@@ -14,8 +14,9 @@ enum class ErrorKind { Database, ConnectionLost, Report, Output, Other };
 
 ErrorKind errorKind(const std::exception &e);
 
-// The error's own text (DbError, EngineError, ExportError: their message;
-// anything else: what()), without secrets (removeSecrets).
+// The error's own text (the module's errors: the message with the engine's
+// native code in front; anything else: what()), without secrets
+// (removeSecrets).
 QString technicalText(const std::exception &e);
 
 // Takes out of a text every password, connection string and URI with

@@ -168,14 +168,34 @@ TEST_P(ErrorDialogTest, UniqueKeyErrorShowsTheReadableTextAndKeepsTheRawOneToCop
     EXPECT_EQ(shown, kDuplicate);
     EXPECT_TRUE(closedByEnter);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(dlg.sMensagemTecnica, e.message());
+    // The technical text is what the message function received: the
+    // engine's own code in front of its message.
+    EXPECT_EQ(dlg.sMensagemTecnica, e.rawText());
+    EXPECT_TRUE(e.rawText().startsWith(GetParam() == db::Engine::Sqlite ? QLatin1String("SQLITE 19/")
+                                                                        : QLatin1String("SQLSTATE 23505: ")))
+        << e.rawText().toStdString();
     EXPECT_TRUE(e.message().contains(QLatin1String("UNIQUE constraint failed")) ||
                 e.message().contains(QLatin1String("duplicate key value")))
         << e.message().toStdString();
     const QString expected = QStringLiteral("****** Mensagem Exibida ******\r\n") + kDuplicate +
-                             QStringLiteral("\r\n\r\n****** Mensagem Técnica ******\r\n") + crlf(e.message()) +
+                             QStringLiteral("\r\n\r\n****** Mensagem Técnica ******\r\n") + crlf(e.rawText()) +
                              QStringLiteral("\r\n");
     EXPECT_EQ(clipboard, expected);
+}
+
+// A server that speaks Portuguese (lc_messages) still gives the readable
+// text: the message function reads the engine's code before its words.
+TEST_P(ErrorDialogTest, AServerTextInAnotherLanguageIsReadByItsCode)
+{
+    const db::DbError e(QStringLiteral("ERRO:  duplicar valor da chave viola a restrição de unicidade \"usuario_pkey\""),
+                        sqlStateCode(QStringLiteral("23505")));
+    errors::TF_Erro dlg;
+    QString shown;
+    const int windows = whileModal([&](QWidget *) { shown = dlg.Memo1->toPlainText(); }, [&] { dlg.Translate(e); });
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(shown, kDuplicate);
+    EXPECT_TRUE(dlg.sMensagemTecnica.startsWith(QLatin1String("SQLSTATE 23505: ERRO:")))
+        << dlg.sMensagemTecnica.toStdString();
 }
 
 TEST_P(ErrorDialogTest, OkButtonClosesAndAMultiLineMessageKeepsItsLineBreaks)
