@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 
 #include "core/SilentAbort.h"
-#include "engine/Model.h"
 #include "driver/PageHeader.h"
+#include "engine/Model.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,8 +46,8 @@ bool parsePositive(const char *text, int &value)
     return true;
 }
 
-void parseOptions(int argc, char **argv, const char *program, const char *usageText,
-                  const std::vector<Option> &options, std::string &pgServer)
+void parseOptions(int argc, char **argv, const char *program, const char *usageText, const std::vector<Option> &options,
+                  std::string &pgServer)
 {
     auto usage = [&](const std::string &why) {
         std::fprintf(stderr, "%s: %s\n%s", program, why.c_str(), usageText);
@@ -55,8 +55,7 @@ void parseOptions(int argc, char **argv, const char *program, const char *usageT
     };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const auto option = std::find_if(options.begin(), options.end(),
-                                         [&](const Option &o) { return a == o.name; });
+        const auto option = std::find_if(options.begin(), options.end(), [&](const Option &o) { return a == o.name; });
         if (option == options.end())
             usage("unknown option " + a);
         if (bool *const *flag = std::get_if<bool *>(&option->target)) {
@@ -153,9 +152,11 @@ Stats timed(int repeat, const std::function<void()> &fn)
 ProcessRun runTool(const QString &tool, const QStringList &args)
 {
     std::vector<std::string> store{tool.toStdString()};
-    for (const QString &a : args) store.push_back(a.toStdString());
+    for (const QString &a : args)
+        store.push_back(a.toStdString());
     std::vector<char *> argv;
-    for (auto &s : store) argv.push_back(s.data());
+    for (auto &s : store)
+        argv.push_back(s.data());
     argv.push_back(nullptr);
     QElapsedTimer timer;
     timer.start();
@@ -178,7 +179,7 @@ ProcessRun runTool(const QString &tool, const QStringList &args)
     int status = 0;
     rusage usage{};
     const QString statusFile = QStringLiteral("/proc/%1/status").arg(pid);
-    const QByteArray toolName = QFileInfo(tool).fileName().toLocal8Bit().left(15);   // as the kernel keeps it
+    const QByteArray toolName = QFileInfo(tool).fileName().toLocal8Bit().left(15); // as the kernel keeps it
     for (;;) {
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)

@@ -5,9 +5,9 @@
 // the driver's ports for a run without a window, and the figures printed
 // beside the tables (peak memory, load average, PDF pages).
 #include "db/Database.h"
-#include "erp/erp_connect.h"
 #include "driver/MapParams.h"
 #include "driver/Ports.h"
+#include "erp/erp_connect.h"
 
 #include <QDate>
 #include <QGuiApplication>
@@ -43,7 +43,7 @@ bool parsePositive(const char *text, int &value);
 // One command-line option of a benchmark and where its value goes: a whole
 // positive number, a flag (set to `flag`), or a text.
 struct Option {
-    const char *name;   // "--days"
+    const char *name; // "--days"
     std::variant<int *, bool *, std::string *, QString *> target;
     bool flag = true;
 };
@@ -51,8 +51,8 @@ struct Option {
 // Reads argv into the options' targets. An unknown option, a missing value
 // or a number that is not positive prints "program: why" and the usage text
 // and exits with 2. A server left unset by "--pg" comes from the environment.
-void parseOptions(int argc, char **argv, const char *program, const char *usageText,
-                  const std::vector<Option> &options, std::string &pgServer);
+void parseOptions(int argc, char **argv, const char *program, const char *usageText, const std::vector<Option> &options,
+                  std::string &pgServer);
 
 // The run's temporary folder, and the folder the PDF files go to: keepPdf
 // when given (created), else the temporary folder.
@@ -76,7 +76,7 @@ public:
     explicit AttachedErp(std::unique_ptr<erp::NativeConnection> conn);
 
 private:
-    std::unique_ptr<erp::NativeConnection> m_conn;   // outlives the Database below
+    std::unique_ptr<erp::NativeConnection> m_conn; // outlives the Database below
     db::Database m_database;
 };
 

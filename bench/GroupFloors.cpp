@@ -37,19 +37,22 @@ QStringList receipts(bool interstate)
         interstate ? QStringLiteral("       ent.cidade, ent.uf, sum(irp.peso) as quantidade")
                    : QStringLiteral("       pais.descricao as pais, sum(irp.peso) as quantidade"),
         QStringLiteral("  from kelmo_ven.recepcao_produto rp"),
-        QStringLiteral("  join kelmo_ven.item_recepcao_produto irp on irp.id_recepcao_produto = rp.id_recepcao_produto"),
+        QStringLiteral(
+            "  join kelmo_ven.item_recepcao_produto irp on irp.id_recepcao_produto = rp.id_recepcao_produto"),
         QStringLiteral("  join kelmo_ven.entidade ent on ent.id_entidade = rp.id_entidade"),
         QStringLiteral("  join kelmo_ven.produto prod on prod.sequencial_produto = irp.sequencial_produto"),
         QStringLiteral("  join kelmo_pec.inspecao_federal insp on insp.id_inspecao_federal = prod.id_inspecao_federal"),
         QStringLiteral("  join kelmo_ven.v_categoria_sif cat on cat.id_categoria_sif = prod.id_categoria_sif"),
-        interstate ? QStringLiteral("") : QStringLiteral("  left join kelmo_fis.pais pais on pais.id_pais = ent.id_pais"),
+        interstate ? QStringLiteral("")
+                   : QStringLiteral("  left join kelmo_fis.pais pais on pais.id_pais = ent.id_pais"),
         QStringLiteral(" where rp.codigo_empresa = 1"),
         QStringLiteral("   and rp.data_recepcao >= :data_inicial and rp.data_recepcao < :data_final_excl"),
         interstate ? QStringLiteral("   and ent.uf <> 'EX'") : QStringLiteral("   and ent.uf = 'EX'"),
-        interstate ? QStringLiteral(" group by cat.id_categoria_sif, cat.descricao, insp.codigo_inspecao, insp.descricao,"
-                                    " prod.comestivel, ent.cidade, ent.uf")
-                   : QStringLiteral(" group by cat.id_categoria_sif, cat.descricao, insp.codigo_inspecao, insp.descricao,"
-                                    " prod.comestivel, pais.descricao"),
+        interstate
+            ? QStringLiteral(" group by cat.id_categoria_sif, cat.descricao, insp.codigo_inspecao, insp.descricao,"
+                             " prod.comestivel, ent.cidade, ent.uf")
+            : QStringLiteral(" group by cat.id_categoria_sif, cat.descricao, insp.codigo_inspecao, insp.descricao,"
+                             " prod.comestivel, pais.descricao"),
         interstate ? QStringLiteral(" order by 2, 4, 7, 8, 6") : QStringLiteral(" order by 2, 4, 7, 6"),
     };
 }
@@ -63,7 +66,8 @@ const QStringList kGroupRecebimentoImportacao = receipts(false);
 // the customer's state (no returns, no origin or container rules).
 const QStringList kGroupVendasInterestadual = {
     QStringLiteral("select max(p.data_faturamento) as data_faturamento, cat.id_categoria_sif, cat.descricao,"),
-    QStringLiteral("       insp.codigo_inspecao, insp.descricao as desc_sif, ent.uf, max(prod.comestivel) as comestivel,"),
+    QStringLiteral(
+        "       insp.codigo_inspecao, insp.descricao as desc_sif, ent.uf, max(prod.comestivel) as comestivel,"),
     QStringLiteral("       sum(ip.quantidade_peso) as quantidade"),
     QStringLiteral("  from kelmo_ven.pedido p"),
     QStringLiteral("  join kelmo_ven.item_pedido ip on ip.sequencial_pedido = p.sequencial_pedido"),
@@ -95,7 +99,8 @@ const QStringList kGroupVendasInternacional = {
     QStringLiteral("  join kelmo_ven.v_categoria_sif cat on cat.id_categoria_sif = prod.id_categoria_sif"),
     QStringLiteral(" where p.codigo_empresa = 1 and p.situacao = 'F'"),
     QStringLiteral("   and p.data_faturamento >= :data_inicial and p.data_faturamento < :data_final_excl"),
-    QStringLiteral(" group by cat.id_categoria_sif, cat.descricao, insp.codigo_inspecao, insp.descricao, pais.descricao"),
+    QStringLiteral(
+        " group by cat.id_categoria_sif, cat.descricao, insp.codigo_inspecao, insp.descricao, pais.descricao"),
     QStringLiteral(" order by 2, 4, 6"),
 };
 
@@ -117,7 +122,8 @@ const QStringList kGroupProducao = {
     QStringLiteral("  join kelmo_ven.produto prod on prod.sequencial_produto = t.sequencial_produto"),
     QStringLiteral("  join kelmo_pec.inspecao_federal insp on insp.id_inspecao_federal = prod.id_inspecao_federal"),
     QStringLiteral("  join kelmo_ven.v_categoria_sif cat on cat.id_categoria_sif = prod.id_categoria_sif"),
-    QStringLiteral(" group by cat.id_categoria_sif, cat.descricao, insp.codigo_inspecao, insp.descricao, prod.comestivel"),
+    QStringLiteral(
+        " group by cat.id_categoria_sif, cat.descricao, insp.codigo_inspecao, insp.descricao, prod.comestivel"),
     QStringLiteral(" order by 1, 3, 5"),
 };
 
@@ -130,13 +136,12 @@ std::vector<GroupRow> &groupRows()
 void printGroupTable()
 {
     std::printf("\nthe map's statement against the engine's own join and grouping of the same rows (min / median):\n");
-    std::printf("%-10s %-26s %-9s %6s %17s %6s %17s %8s\n", "engine", "map", "period", "groups", "group s",
-                "rows", "statement s", "st/group");
+    std::printf("%-10s %-26s %-9s %6s %17s %6s %17s %8s\n", "engine", "map", "period", "groups", "group s", "rows",
+                "statement s", "st/group");
     for (const GroupRow &r : groupRows())
         std::printf("%-10s %-26s %-9s %6d %8.3f/%8.3f %6d %8.3f/%8.3f %7.2fx\n", r.engine.toUtf8().constData(),
-                    r.map.toUtf8().constData(), r.period.toUtf8().constData(), r.groupRows, r.group.min,
-                    r.group.median, r.rows, r.query.min, r.query.median,
-                    r.group.min > 0 ? r.query.min / r.group.min : 0.0);
+                    r.map.toUtf8().constData(), r.period.toUtf8().constData(), r.groupRows, r.group.min, r.group.median,
+                    r.rows, r.query.min, r.query.median, r.group.min > 0 ? r.query.min / r.group.min : 0.0);
 }
 
 Stats timedGroup(int repeat, const QStringList &sql, const QDate &first, const QDate &last, int *rows)

@@ -84,17 +84,25 @@ public:
     {
         static const QString cidades[] = {"São José - SC", "Chapecó - SC", "Concórdia - SC", "Xanxerê - SC"};
         static const QString cats[] = {"BOVINO FÊMEA", "BOVINO MACHO", "SUINO FÊMEA", "SUINO MACHO"};
-        static const QString obs[] = {{}, {}, "Observação curta",
-                                      "Observação longa que quebra em duas linhas na coluna estreita"};
+        static const QString obs[] = {
+            {}, {}, "Observação curta", "Observação longa que quebra em duas linhas na coluna estreita"};
         switch (index) {
-        case 0: return QStringLiteral("Grupo %1").arg(m_i / 45);
-        case 1: return m_i + 1;
-        case 2: return cidades[m_i % 4];
-        case 3: return cats[(m_i / 3) % 4];
-        case 4: return 10 + m_i % 17;
-        case 5: return 1234.5 + (m_i % 101) * 13.125;
-        case 6: return m_i % 3;
-        case 7: return obs[m_i % 4];
+        case 0:
+            return QStringLiteral("Grupo %1").arg(m_i / 45);
+        case 1:
+            return m_i + 1;
+        case 2:
+            return cidades[m_i % 4];
+        case 3:
+            return cats[(m_i / 3) % 4];
+        case 4:
+            return 10 + m_i % 17;
+        case 5:
+            return 1234.5 + (m_i % 101) * 13.125;
+        case 6:
+            return m_i % 3;
+        case 7:
+            return obs[m_i % 4];
         }
         return {};
     }
@@ -123,14 +131,19 @@ double rawDraw(const Document &doc, const QString &file)
     QPainter p(&w);
     const double u = 600 / 25.4;
     std::vector<QFont> fonts;
-    for (const FontSpec &f : doc.fonts) fonts.push_back(makeFont(f));
+    for (const FontSpec &f : doc.fonts)
+        fonts.push_back(makeFont(f));
     for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i) w.newPage();
+        if (i)
+            w.newPage();
         int cur = -1;
         for (const Primitive &x : doc.pages[i].items) {
             switch (x.kind) {
             case Primitive::Text:
-                if (x.font != cur) { p.setFont(fonts[x.font]); cur = x.font; }
+                if (x.font != cur) {
+                    p.setFont(fonts[x.font]);
+                    cur = x.font;
+                }
                 p.setPen(Qt::black);
                 p.drawText(QPointF(x.x * u, x.y * u), x.text);
                 break;
@@ -153,7 +166,7 @@ double rawDraw(const Document &doc, const QString &file)
 int runOne(int pages)
 {
     QTemporaryDir dir;
-    const int rowsPerPage = 45;   // about one page per 45 rows with the memo lines
+    const int rowsPerPage = 45; // about one page per 45 rows with the memo lines
     SyntheticRows rows(pages * rowsPerPage);
     auto report = parseTemplate(QString::fromUtf8(kTemplate), "bench");
     report->setPipeline(&rows);
@@ -172,7 +185,8 @@ int runOne(int pages)
     size_t prims = 0, textBytes = 0;
     for (const Page &pg : doc.pages) {
         prims += pg.items.size();
-        for (const Primitive &x : pg.items) textBytes += size_t(x.text.capacity()) * 2;
+        for (const Primitive &x : pg.items)
+            textBytes += size_t(x.text.capacity()) * 2;
     }
     const double pageListMb = (prims * sizeof(Primitive) + textBytes) / 1048576.0;
 
@@ -186,12 +200,14 @@ int runOne(int pages)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--run") return runOne(std::atoi(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--run")
+        return runOne(std::atoi(argv[2]));
 
-    std::printf("%8s %6s %9s %9s %9s %8s %7s %9s %9s\n", "N", "pages", "layout_s", "engine_s", "floor_s",
-                "ratio", "pages/s", "rss_MB", "pglist_MB");
+    std::printf("%8s %6s %9s %9s %9s %8s %7s %9s %9s\n", "N", "pages", "layout_s", "engine_s", "floor_s", "ratio",
+                "pages/s", "rss_MB", "pglist_MB");
     for (int n : {100, 2000}) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {"--run", QString::number(n)});
@@ -202,8 +218,8 @@ int main(int argc, char **argv)
             return 1;
         }
         const double engine = f[3].toDouble(), floor = f[4].toDouble(), rss = f[5].toDouble(), list = f[6].toDouble();
-        std::printf("%8d %6d %9.3f %9.3f %9.3f %8.2f %7.1f %9.1f %9.1f\n", n, f[1].toInt(), f[2].toDouble(),
-                    engine, floor, engine / floor, f[1].toInt() / engine, rss, list);
+        std::printf("%8d %6d %9.3f %9.3f %9.3f %8.2f %7.1f %9.1f %9.1f\n", n, f[1].toInt(), f[2].toDouble(), engine,
+                    floor, engine / floor, f[1].toInt() / engine, rss, list);
     }
     return 0;
 }

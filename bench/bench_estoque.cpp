@@ -22,14 +22,14 @@
 #include "BenchSupport.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "engine/Pipeline.h"
 #include "erp_db.h"
+#include "maps/Registry.h"
 #include "maps/SqlMapSection.h"
 #include "maps/Stock.h"
 #include "maps/Verification.h"
-#include "maps/Registry.h"
-#include "driver/Driver.h"
-#include "driver/PageHeader.h"
 
 #include <QDir>
 
@@ -54,10 +54,9 @@ struct Options {
 Options parse(int argc, char **argv)
 {
     Options o;
-    bench::parseOptions(argc, argv, "bench_estoque",
-                        "usage: bench_estoque [--days N] [--pg CONNINFO] [--repeat N] [--keep-pdf DIR]\n",
-                        {{"--days", &o.days}, {"--pg", &o.pg}, {"--repeat", &o.repeat}, {"--keep-pdf", &o.keepPdf}},
-                        o.pg);
+    bench::parseOptions(
+        argc, argv, "bench_estoque", "usage: bench_estoque [--days N] [--pg CONNINFO] [--repeat N] [--keep-pdf DIR]\n",
+        {{"--days", &o.days}, {"--pg", &o.pg}, {"--repeat", &o.repeat}, {"--keep-pdf", &o.keepPdf}}, o.pg);
     return o;
 }
 
@@ -163,9 +162,9 @@ void measure(const QString &engineName, const Options &o, const QString &pdfDir,
         });
         db::Query count;
         // the report's rows: one per day, category and group of the work table
-        count.setSql(QStringList{
-            QStringLiteral("select count(*) as n from (select 1 as k from kelmo_ven.mapa_sif_ded063_tmp t"),
-            QStringLiteral(" group by t.data, t.id_categoria_sif, t.codigo_inspecao) g")});
+        count.setSql(
+            QStringList{QStringLiteral("select count(*) as n from (select 1 as k from kelmo_ven.mapa_sif_ded063_tmp t"),
+                        QStringLiteral(" group by t.data, t.id_categoria_sif, t.codigo_inspecao) g")});
         count.open();
         row.stockRows = int(count.asInteger(QStringLiteral("n")));
         row.stockPages = bench::pdfPageCount(stockPdf);

@@ -43,25 +43,26 @@ using namespace ded;
 
 struct Table {
     const char *name;
-    QString scan;       // bare scan of the dialog's columns
-    QString statement;  // the dialog's statement
-    QString word;       // a word typed in the search
+    QString scan;      // bare scan of the dialog's columns
+    QString statement; // the dialog's statement
+    QString word;      // a word typed in the search
 };
 
 const Table kTables[] = {
-    {"produto (20000)",
-     QStringLiteral("SELECT sequencial_produto, descricao, codigo_produto FROM kelmo_ven.produto"),
+    {"produto (20000)", QStringLiteral("SELECT sequencial_produto, descricao, codigo_produto FROM kelmo_ven.produto"),
      QStringLiteral("SELECT sequencial_produto AS \"Código\", descricao AS \"Descrição\", "
                     "codigo_produto AS \"Referência\" FROM kelmo_ven.produto"),
      QStringLiteral("picanha")},
-    {"entidade (5000+)",
-     QStringLiteral("SELECT id_entidade, nome, cidade FROM kelmo_ven.entidade"),
+    {"entidade (5000+)", QStringLiteral("SELECT id_entidade, nome, cidade FROM kelmo_ven.entidade"),
      QStringLiteral("SELECT id_entidade AS \"Código\", nome AS \"Nome\", cidade AS \"Cidade\" "
                     "FROM kelmo_ven.entidade"),
      QStringLiteral("conceição")},
 };
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 struct Times {
     double scan = 1e18, open = 1e18, filter = 1e18, sort = 1e18;
@@ -89,7 +90,7 @@ void measure(const Table &t, int repeat, Times &best)
             best.shownAtOpen = dialog.model()->rowCount();
 
             dialog.Word_Search->setText(t.word);
-            dialog.ComboBox2->setCurrentIndex(2);   // "Contendo"
+            dialog.ComboBox2->setCurrentIndex(2); // "Contendo"
             timer.restart();
             dialog.search();
             dialog.DBGrid1->viewport()->repaint();

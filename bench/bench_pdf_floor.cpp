@@ -54,10 +54,11 @@ Document makeDocument(int pages)
     doc.fonts = {regular, bold, title};
     QImage logo(120, 48, QImage::Format_RGB32);
     for (int y = 0; y < logo.height(); ++y)
-        for (int x = 0; x < logo.width(); ++x) logo.setPixel(x, y, qRgb(x * 2, y * 5, 128));
+        for (int x = 0; x < logo.width(); ++x)
+            logo.setPixel(x, y, qRgb(x * 2, y * 5, 128));
     doc.pictures.push_back(logo);
-    const char *const words[] = {"Município", "São João", "Bovinos", "Fêmea", "Ração", "Condenação", "Macho",
-                                 "Açougue", "Inspeção"};
+    const char *const words[] = {"Município",  "São João", "Bovinos", "Fêmea",   "Ração",
+                                 "Condenação", "Macho",    "Açougue", "Inspeção"};
     auto text = [](double x, double y, int font, const QString &s) {
         Primitive p;
         p.kind = Primitive::Text;
@@ -95,7 +96,8 @@ Document makeDocument(int pages)
             page.items.push_back(text(20, y, 0, QString::fromUtf8(words[seq % 9])));
             page.items.push_back(text(45, y, 0, QString::fromUtf8(words[(seq + 3) % 9])));
             page.items.push_back(text(70, y, 0, QStringLiteral("%1").arg(seq % 97)));
-            page.items.push_back(text(85, y, 0, QStringLiteral("%1,%2").arg(seq % 1000).arg(seq % 1000, 3, 10, QChar('0'))));
+            page.items.push_back(
+                text(85, y, 0, QStringLiteral("%1,%2").arg(seq % 1000).arg(seq % 1000, 3, 10, QChar('0'))));
             page.items.push_back(text(110, y, 0, QStringLiteral("1.%1,500").arg(seq % 1000, 3, 10, QChar('0'))));
             page.items.push_back(text(135, y, 0, QStringLiteral("GTA %1").arg(seq * 7 % 100000)));
             page.items.push_back(text(160, y, 0, QString::fromUtf8(words[(seq + 5) % 9])));
@@ -144,7 +146,8 @@ void writeQt(const Document &doc, const QString &file)
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
     for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i) writer.newPage();
+        if (i)
+            writer.newPage();
         drawPage(painter, doc, doc.pages[i], 600 / 25.4);
     }
 }
@@ -153,7 +156,8 @@ void writeEngine(const Document &doc, const QString &file)
 {
     PdfWriter w(file);
     w.begin(doc);
-    for (const Page &p : doc.pages) w.page(doc, Page(p));
+    for (const Page &p : doc.pages)
+        w.page(doc, Page(p));
     w.end(doc);
 }
 
@@ -168,8 +172,10 @@ std::string fontFile(const FontSpec &f)
     FcPattern *match = FcFontMatch(nullptr, pat, &r);
     FcChar8 *path = nullptr;
     std::string out;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) out = reinterpret_cast<char *>(path);
-    if (match) FcPatternDestroy(match);
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        out = reinterpret_cast<char *>(path);
+    if (match)
+        FcPatternDestroy(match);
     FcPatternDestroy(pat);
     return out;
 }
@@ -177,7 +183,7 @@ std::string fontFile(const FontSpec &f)
 // Glyphs of a run shaped once with HarfBuzz (the same work the engine does).
 struct Shaped {
     std::vector<unsigned> glyphs;
-    std::vector<double> advances;   // em fraction
+    std::vector<double> advances; // em fraction
 };
 
 void writeCairo(const Document &doc, const QString &file)
@@ -224,7 +230,8 @@ void writeCairo(const Document &doc, const QString &file)
                 auto it = fd.cache.find(key);
                 if (it == fd.cache.end()) {
                     hb_buffer_clear_contents(buf);
-                    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t *>(p.text.utf16()), int(p.text.size()), 0, -1);
+                    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t *>(p.text.utf16()), int(p.text.size()), 0,
+                                        -1);
                     hb_buffer_guess_segment_properties(buf);
                     hb_shape(fd.hb, buf, nullptr, 0);
                     unsigned n;
@@ -302,9 +309,10 @@ void writeHaru(const Document &doc, const QString &file)
     }
     const QImage img = doc.pictures[0].convertToFormat(QImage::Format_RGB888);
     QByteArray raw;
-    for (int y = 0; y < img.height(); ++y) raw.append(reinterpret_cast<const char *>(img.constScanLine(y)), img.width() * 3);
-    HPDF_Image logo = HPDF_LoadRawImageFromMem(pdf, reinterpret_cast<const HPDF_BYTE *>(raw.constData()), HPDF_UINT(img.width()),
-                                               HPDF_UINT(img.height()), HPDF_CS_DEVICE_RGB, 8);
+    for (int y = 0; y < img.height(); ++y)
+        raw.append(reinterpret_cast<const char *>(img.constScanLine(y)), img.width() * 3);
+    HPDF_Image logo = HPDF_LoadRawImageFromMem(pdf, reinterpret_cast<const HPDF_BYTE *>(raw.constData()),
+                                               HPDF_UINT(img.width()), HPDF_UINT(img.height()), HPDF_CS_DEVICE_RGB, 8);
     for (const Page &page : doc.pages) {
         HPDF_Page pg = HPDF_AddPage(pdf);
         HPDF_Page_SetWidth(pg, 595);
@@ -343,14 +351,15 @@ void writeHaru(const Document &doc, const QString &file)
                 HPDF_Page_SetRGBFill(pg, 0, 0, 0);
                 break;
             case Primitive::Picture:
-                HPDF_Page_DrawImage(pg, logo, HPDF_REAL(p.x * kPt), HPDF_REAL(842 - (p.y + p.h) * kPt), HPDF_REAL(p.w * kPt),
-                                    HPDF_REAL(p.h * kPt));
+                HPDF_Page_DrawImage(pg, logo, HPDF_REAL(p.x * kPt), HPDF_REAL(842 - (p.y + p.h) * kPt),
+                                    HPDF_REAL(p.w * kPt), HPDF_REAL(p.h * kPt));
                 break;
             default:
                 break;
             }
         }
-        if (inText) HPDF_Page_EndText(pg);
+        if (inText)
+            HPDF_Page_EndText(pg);
     }
     HPDF_SaveToFile(pdf, file.toLocal8Bit().constData());
     HPDF_Free(pdf);
@@ -360,14 +369,18 @@ void writeHaru(const Document &doc, const QString &file)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     int pages = 183, repeat = 3;
     QString keep;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--pages")) pages = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--repeat")) repeat = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--keep")) keep = QString::fromLocal8Bit(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--pages"))
+            pages = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--repeat"))
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--keep"))
+            keep = QString::fromLocal8Bit(argv[i + 1]);
     }
     QTemporaryDir tmp;
     const QString dir = keep.isEmpty() ? tmp.path() : keep;
@@ -377,7 +390,8 @@ int main(int argc, char **argv)
         const char *name;
         void (*write)(const Document &, const QString &);
     };
-    const Writer writers[] = {{"qpdfwriter", writeQt}, {"cairo", writeCairo}, {"libharu", writeHaru}, {"engine", writeEngine}};
+    const Writer writers[] = {
+        {"qpdfwriter", writeQt}, {"cairo", writeCairo}, {"libharu", writeHaru}, {"engine", writeEngine}};
     std::printf("%d pages, %d text runs; min and median of %d runs\n", pages, pages * 453, repeat);
     std::printf("%-11s %9s %9s %9s %9s %10s\n", "writer", "wall min", "wall med", "cpu min", "cpu med", "bytes");
     for (const Writer &w : writers) {

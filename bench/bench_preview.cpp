@@ -18,13 +18,13 @@
 //     bench_preview --child MODE --db PATH --days N      (one measurement)
 #include "BenchSupport.h"
 #include "db/Session.h"
+#include "driver/Driver.h"
+#include "driver/MapRegistry.h"
 #include "engine/Devices.h"
 #include "engine/Layout.h"
 #include "engine/PageStore.h"
 #include "erp/erp_connect.h"
 #include "erp_db.h"
-#include "driver/Driver.h"
-#include "driver/MapRegistry.h"
 #include "maps/Registry.h"
 
 #include <QCoreApplication>
@@ -48,7 +48,7 @@ namespace {
 
 using namespace ded;
 
-const QDate kEnd(2026, 11, 30);   // the demo's slaughter data ends here
+const QDate kEnd(2026, 11, 30); // the demo's slaughter data ends here
 
 // CPU time of this process (the machine is shared: wall time varies with
 // the other work on it).
@@ -70,12 +70,12 @@ struct Figures {
     int pages = 0;
     double layoutSeconds = 0;
     double rssMiB = 0;
-    double heldMiB = 0;        // heap in use after the layout less before it
-    double appHeapMiB = 0;     // heap in use after the layout, SQLite's own left out
+    double heldMiB = 0;    // heap in use after the layout less before it
+    double appHeapMiB = 0; // heap in use after the layout, SQLite's own left out
     qint64 storeBytes = 0;
-    qint64 memoryBytes = 0;    // of storeBytes, those kept in memory
+    qint64 memoryBytes = 0; // of storeBytes, those kept in memory
     double showMs = 0;
-    double decodeMs = 0;       // of showMs, the decoding
+    double decodeMs = 0; // of showMs, the decoding
 };
 
 class CountSink : public engine::PageSink {
@@ -89,13 +89,13 @@ std::vector<int> samplePages(int count)
 {
     std::vector<int> out;
     const int n = std::min(count, 60);
-    for (int i = 0; i < n; ++i) out.push_back(n == 1 ? 0 : int(qint64(i) * (count - 1) / (n - 1)));
+    for (int i = 0; i < n; ++i)
+        out.push_back(n == 1 ? 0 : int(qint64(i) * (count - 1) / (n - 1)));
     return out;
 }
 
 // Mean milliseconds to bring one page to a 900-pixel-wide image.
-template <class GetPage>
-double showMs(const engine::Document &doc, int count, GetPage getPage)
+template <class GetPage> double showMs(const engine::Document &doc, int count, GetPage getPage)
 {
     const double perMm = 900.0 / doc.pageWidth;
     QImage image(900, int(doc.pageHeight * perMm), QImage::Format_ARGB32_Premultiplied);
@@ -154,7 +154,8 @@ private:
             m_out.rssMiB = bench::peakRssMiB();
             m_out.heldMiB = heapMiB() - heapBefore;
             m_out.appHeapMiB = heapMiB() - double(sqlite3_memory_used()) / (1024.0 * 1024.0);
-            m_out.showMs = showMs(doc, doc.pageCount(), [&](int i) -> const engine::Page & { return doc.pages[size_t(i)]; });
+            m_out.showMs =
+                showMs(doc, doc.pageCount(), [&](int i) -> const engine::Page & { return doc.pages[size_t(i)]; });
         } else {
             engine::PageStore store;
             const double c0 = cpuSeconds();
@@ -174,7 +175,8 @@ private:
             const std::vector<int> sample = samplePages(store.pageCount());
             QElapsedTimer d;
             d.start();
-            for (int i : sample) shown = store.pageAt(i);
+            for (int i : sample)
+                shown = store.pageAt(i);
             m_out.decodeMs = double(d.nsecsElapsed()) / 1e6 / double(std::max<size_t>(1, sample.size()));
         }
     }
@@ -185,14 +187,15 @@ private:
 
 int child(const QString &mode, const std::string &db, int days)
 {
-    erp::installConnectionSetup();   // as the module sets up its connection
+    erp::installConnectionSetup(); // as the module sets up its connection
     const auto erpDb = bench::AttachedErp::sqlite(db);
     db::setEmpresa(1);
     auto maps = maps::makeMapRegistry();
     Figures f;
     ChildPorts ports(mode, f);
     auto driverPorts = ports.ports();
-    report::runDriver(bench::slaughterParams(kEnd.addDays(1 - days), kEnd), *maps, driverPorts, report::OutputMode::Preview);
+    report::runDriver(bench::slaughterParams(kEnd.addDays(1 - days), kEnd), *maps, driverPorts,
+                      report::OutputMode::Preview);
     std::printf("%d %.6f %.3f %.3f %lld %lld %.6f %.6f %.3f\n", f.pages, f.layoutSeconds, f.rssMiB, f.heldMiB,
                 static_cast<long long>(f.storeBytes), static_cast<long long>(f.memoryBytes), f.showMs, f.decodeMs,
                 f.appHeapMiB);
@@ -203,8 +206,8 @@ Figures runChild(const QString &mode, const QString &db, int days)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), mode, QStringLiteral("--db"), db, QStringLiteral("--days"), QString::number(days)});
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, QStringLiteral("--db"), db,
+                                                      QStringLiteral("--days"), QString::number(days)});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("the " + mode.toStdString() + " run failed");
     const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
@@ -329,11 +332,10 @@ int main(int argc, char **argv)
                                                     QByteArray::number(double(r.memoryBytes) / 1024, 'f', 0)
                                               : QByteArray("-");
         std::printf("%-6s %-6s %5d %7.3f/%7.3f %6.2fx %9.1f %8.1f %9.2f %9.2f %16s %7.2f/%7.2f %9.3f\n",
-                    r.size.toUtf8().constData(), r.mode.toUtf8().constData(), r.pages, r.layout.min,
-                    r.layout.median, ft > 0 ? r.layout.min / ft : 0.0, r.rss.median,
-                    r.rss.median - floorRss[r.size], r.held.median - floorHeld[r.size], r.appHeap.median,
-                    store.constData(),
-                    r.show.min, r.show.median, r.decode.min);
+                    r.size.toUtf8().constData(), r.mode.toUtf8().constData(), r.pages, r.layout.min, r.layout.median,
+                    ft > 0 ? r.layout.min / ft : 0.0, r.rss.median, r.rss.median - floorRss[r.size],
+                    r.held.median - floorHeld[r.size], r.appHeap.median, store.constData(), r.show.min, r.show.median,
+                    r.decode.min);
     }
     std::printf("layout: CPU seconds of the statement and the layout with the pages taken as said;\n"
                 "RSS: peak resident memory of that process (median), +count: that less the count run's;\n"

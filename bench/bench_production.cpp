@@ -21,17 +21,17 @@
 // Without --pg the server of DED063_PG_CONNINFO is used; without either, only
 // SQLite runs. The PostgreSQL run creates its own database (ded_bench_<pid>_<n>)
 // and drops it at the end.
-#include "maps/Registry.h"
 #include "BenchSupport.h"
 #include "GroupFloors.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "erp_db.h"
 #include "maps/Period.h"
 #include "maps/Production.h"
+#include "maps/Registry.h"
 #include "maps/SqlMapSection.h"
-#include "driver/Driver.h"
-#include "driver/PageHeader.h"
 
 #include <QDir>
 #include <libpq-fe.h>
@@ -46,20 +46,20 @@
 namespace {
 
 using namespace ded;
-using bench::Stats;
-using bench::timed;
 using bench::BenchPorts;
 using bench::pdfPageCount;
 using bench::seconds;
+using bench::Stats;
+using bench::timed;
 
 struct Options {
     int days = 365;
     int lotsPerDay = 200;
     int weighingsPerDay = 5000;
-    std::string pg;            // server conninfo; empty: SQLite only
-    bool month = false;        // also the last month of the data
+    std::string pg;     // server conninfo; empty: SQLite only
+    bool month = false; // also the last month of the data
     int repeat = 3;
-    QString keepPdf;           // folder to keep the PDF files in
+    QString keepPdf; // folder to keep the PDF files in
 };
 
 Options parse(int argc, char **argv)
@@ -125,8 +125,8 @@ report::MapParams paramsFor(const Period &period)
 }
 
 // Times the three measures for each period on the attached Data_Base.
-void measure(const QString &engineName, const std::vector<Period> &periods, const Options &o,
-             const QString &pdfDir, std::vector<Row> &out)
+void measure(const QString &engineName, const std::vector<Period> &periods, const Options &o, const QString &pdfDir,
+             std::vector<Row> &out)
 {
     db::setEmpresa(1);
     for (const Period &period : periods) {
@@ -199,7 +199,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
 std::vector<Period> periodsFor(const Options &o)
 {
-    const QDate last(2026, 11, 30);          // the demo's production data ends here
+    const QDate last(2026, 11, 30); // the demo's production data ends here
     const QDate first = last.addDays(1 - o.days);
     std::vector<Period> ps{{QStringLiteral("%1 days").arg(o.days), first, last}};
     if (o.month) {
@@ -265,14 +265,14 @@ void printTable(const std::vector<Row> &rows, const Options &o)
     std::printf("\nproduction map, %d days x (%d lots + %d weighings)/day, company 1, no filter;"
                 " min / median of %d runs; load average %s\n",
                 o.days, o.lotsPerDay, o.weighingsPerDay, o.repeat, bench::loadAverage().toUtf8().constData());
-    std::printf("%-10s %-9s %9s %15s %15s %6s %15s %7s %7s %6s %15s %7s\n", "engine", "period", "movements",
-                "floor s", "fwd s", "rows", "query s", "q/floor", "q/fwd", "pages", "map s", "m/floor");
+    std::printf("%-10s %-9s %9s %15s %15s %6s %15s %7s %7s %6s %15s %7s\n", "engine", "period", "movements", "floor s",
+                "fwd s", "rows", "query s", "q/floor", "q/fwd", "pages", "map s", "m/floor");
     for (const Row &r : rows)
         std::printf("%-10s %-9s %9lld %7.3f/%7.3f %7.3f/%7.3f %6d %7.3f/%7.3f %6.1fx %6.1fx %6d %7.3f/%7.3f %6.1fx\n",
-                    r.engine.toUtf8().constData(), r.period.toUtf8().constData(),
-                    static_cast<long long>(r.movements), r.floor.min, r.floor.median, r.floorForward.min,
-                    r.floorForward.median, r.rows, r.query.min, r.query.median, r.query.min / r.floor.min,
-                    r.query.min / r.floorForward.min, r.pages, r.map.min, r.map.median, r.map.min / r.floor.min);
+                    r.engine.toUtf8().constData(), r.period.toUtf8().constData(), static_cast<long long>(r.movements),
+                    r.floor.min, r.floor.median, r.floorForward.min, r.floorForward.median, r.rows, r.query.min,
+                    r.query.median, r.query.min / r.floor.min, r.query.min / r.floorForward.min, r.pages, r.map.min,
+                    r.map.median, r.map.min / r.floor.min);
     std::printf("floor: count and weight of the company's lots and weighings of the period; fwd: the same read\n"
                 "forward through a cursor as the map reads; ratios: min over min.\n");
 }

@@ -15,10 +15,10 @@
 #include "cli/ProgressLine.h"
 #include "core/Progress.h"
 #include "db/Session.h"
-#include "erp_db.h"
-#include "maps/Registry.h"
 #include "driver/Driver.h"
 #include "driver/MapRegistry.h"
+#include "erp_db.h"
+#include "maps/Registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,8 +73,7 @@ double press(const erp::DemoSize &size, const QString &pdf, Progress *progress)
     });
 }
 
-void measure(const QString &engine, const Plant &plant, const Options &o, const QString &dir,
-             std::vector<Row> &out)
+void measure(const QString &engine, const Plant &plant, const Options &o, const QString &dir, std::vector<Row> &out)
 {
     db::setEmpresa(1);
     const QString pdf = QDir(dir).filePath(QStringLiteral("abate-%1-%2.pdf").arg(engine, plant.label));
@@ -82,7 +81,7 @@ void measure(const QString &engine, const Plant &plant, const Options &o, const 
     Row row;
     row.engine = engine;
     row.size = plant.label;
-    press(plant.size, pdf, nullptr);   // warm-up: caches, fonts
+    press(plant.size, pdf, nullptr); // warm-up: caches, fonts
     std::vector<double> off, on;
     for (int i = 0; i < o.repeat; ++i) {
         off.push_back(press(plant.size, pdf, nullptr));
@@ -119,7 +118,8 @@ void printTable(const std::vector<Row> &rows, const Options &o, const QString &l
 int main(int argc, char **argv)
 {
     Options o;
-    bench::parseOptions(argc, argv, "bench_progress", "usage: bench_progress [--pg CONNINFO] [--repeat N] [--no-large]\n",
+    bench::parseOptions(argc, argv, "bench_progress",
+                        "usage: bench_progress [--pg CONNINFO] [--repeat N] [--no-large]\n",
                         {{"--pg", &o.pg}, {"--repeat", &o.repeat}, {"--no-large", &o.large, false}}, o.pg);
     bench::BenchApp app(argc, argv);
     bench::WorkFolders folders(QString{});

@@ -18,17 +18,17 @@
 // Without --pg the server of DED063_PG_CONNINFO is used; without either, only
 // SQLite runs. The PostgreSQL run creates its own database (ded_bench_<pid>_<n>)
 // and drops it at the end.
-#include "maps/Registry.h"
 #include "BenchSupport.h"
 #include "GroupFloors.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "erp_db.h"
 #include "maps/Period.h"
 #include "maps/Receipts.h"
+#include "maps/Registry.h"
 #include "maps/SqlMapSection.h"
-#include "driver/Driver.h"
-#include "driver/PageHeader.h"
 
 #include <QDir>
 
@@ -42,18 +42,18 @@
 namespace {
 
 using namespace ded;
-using bench::Stats;
-using bench::timed;
 using bench::BenchPorts;
 using bench::pdfPageCount;
 using bench::seconds;
+using bench::Stats;
+using bench::timed;
 
 struct Options {
     int days = 365;
     int itemsPerDay = 400;
-    std::string pg;            // server conninfo; empty: SQLite only
+    std::string pg; // server conninfo; empty: SQLite only
     int repeat = 3;
-    QString keepPdf;           // folder to keep the PDF files in
+    QString keepPdf; // folder to keep the PDF files in
 };
 
 Options parse(int argc, char **argv)
@@ -87,7 +87,7 @@ struct Row {
     int rows = 0;
     Stats query;
     int pages = 0;
-    Stats whole;   // the map to PDF
+    Stats whole; // the map to PDF
 };
 
 // The floor: every received item of the period, counted and weighed.
@@ -99,8 +99,8 @@ const QStringList kFloorSql = {
 };
 
 struct BenchMap {
-    QString name;          // section name
-    QString statement;     // resource
+    QString name;      // section name
+    QString statement; // resource
     bool interstate;
 };
 
@@ -126,8 +126,8 @@ report::MapParams paramsFor(const Period &period, const BenchMap &map)
 }
 
 // Times the three measures for each map and period on the attached Data_Base.
-void measure(const QString &engineName, const std::vector<Period> &periods, const Options &o,
-             const QString &pdfDir, std::vector<Row> &out)
+void measure(const QString &engineName, const std::vector<Period> &periods, const Options &o, const QString &pdfDir,
+             std::vector<Row> &out)
 {
     db::setEmpresa(1);
     for (const BenchMap &map : kMaps) {
@@ -163,23 +163,20 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             });
             mapQ.close();
             bench::GroupRow g{engineName, map.name, period.label};
-            g.group = bench::timedGroup(o.repeat,
-                                        map.interstate ? bench::kGroupRecebimentoInterestadual
-                                                       : bench::kGroupRecebimentoImportacao,
-                                        period.first, period.last, &g.groupRows);
+            g.group = bench::timedGroup(
+                o.repeat, map.interstate ? bench::kGroupRecebimentoInterestadual : bench::kGroupRecebimentoImportacao,
+                period.first, period.last, &g.groupRows);
             g.rows = row.rows;
             g.query = row.query;
             bench::groupRows().push_back(g);
 
-            const QString pdf = QDir(pdfDir).filePath(QStringLiteral("%1-%2-%3.pdf")
-                                                          .arg(map.name, engineName,
-                                                               QString(period.label).replace(' ', '-')));
+            const QString pdf = QDir(pdfDir).filePath(
+                QStringLiteral("%1-%2-%3.pdf").arg(map.name, engineName, QString(period.label).replace(' ', '-')));
             auto registry = maps::makeMapRegistry();
             BenchPorts bench(pdf);
             auto ports = bench.ports();
             row.whole = timed(o.repeat, [&] {
-                const report::DriverOutcome outcome =
-                    report::runDriver(p, *registry, ports, report::OutputMode::Print);
+                const report::DriverOutcome outcome = report::runDriver(p, *registry, ports, report::OutputMode::Print);
                 if (outcome.produced != QStringList{map.name})
                     throw std::runtime_error("the driver produced no " + map.name.toStdString() + " map");
             });
@@ -195,7 +192,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
 std::vector<Period> periodsFor(const Options &o)
 {
-    const QDate last(2026, 11, 30);          // the demo's receipt data ends here
+    const QDate last(2026, 11, 30); // the demo's receipt data ends here
     const QDate first = last.addDays(1 - o.days);
     const QDate monthStart(2026, 11, 1);
     return {{QStringLiteral("%1 days").arg(o.days), first, last},
@@ -243,9 +240,8 @@ void printTable(const std::vector<Row> &rows, const Options &o)
     for (const Row &r : rows)
         std::printf("%-10s %-9s %-9s %7lld %7.3f (%5.3f) %6d %7.3f (%5.3f) %6.1fx %6d %7.3f (%5.3f) %6.1fx\n",
                     r.engine.toUtf8().constData(), r.map.toUtf8().constData(), r.period.toUtf8().constData(),
-                    static_cast<long long>(r.items), r.floor.min, r.floor.median, r.rows, r.query.min,
-                    r.query.median, r.query.min / r.floor.min, r.pages, r.whole.min, r.whole.median,
-                    r.whole.min / r.floor.min);
+                    static_cast<long long>(r.items), r.floor.min, r.floor.median, r.rows, r.query.min, r.query.median,
+                    r.query.min / r.floor.min, r.pages, r.whole.min, r.whole.median, r.whole.min / r.floor.min);
     std::printf("peak RSS %.1f MiB\n", bench::peakRssMiB());
     bench::printGroupTable();
 }

@@ -20,17 +20,17 @@
 // Without --pg the server of DED063_PG_CONNINFO is used; without either, only
 // SQLite runs. The PostgreSQL run creates its own database (ded_bench_<pid>_<n>)
 // and drops it at the end.
-#include "maps/Registry.h"
 #include "BenchSupport.h"
 #include "GroupFloors.h"
 #include "db/Query.h"
 #include "db/Session.h"
-#include "erp_db.h"
-#include "maps/Period.h"
-#include "maps/Sales.h"
-#include "maps/SqlMapSection.h"
 #include "driver/Driver.h"
 #include "driver/PageHeader.h"
+#include "erp_db.h"
+#include "maps/Period.h"
+#include "maps/Registry.h"
+#include "maps/Sales.h"
+#include "maps/SqlMapSection.h"
 
 #include <QDir>
 
@@ -51,10 +51,10 @@ using bench::seconds;
 struct Options {
     int days = 365;
     int itemsPerDay = 2000;
-    std::string pg;            // server conninfo; empty: SQLite only
-    bool month = false;        // also the last month of the data
+    std::string pg;     // server conninfo; empty: SQLite only
+    bool month = false; // also the last month of the data
     int repeat = 3;
-    QString keepPdf;           // folder to keep the PDF files in
+    QString keepPdf; // folder to keep the PDF files in
 };
 
 Options parse(int argc, char **argv)
@@ -104,8 +104,8 @@ const QStringList kFloorSql = {
 };
 
 struct SalesMap {
-    QString name;          // section name
-    QString statement;     // resource
+    QString name;      // section name
+    QString statement; // resource
     bool international;
 };
 
@@ -130,8 +130,8 @@ report::MapParams paramsFor(const Period &period, bool international)
 }
 
 // Times the measures for each period and map on the attached Data_Base.
-void measure(const QString &engineName, const std::vector<Period> &periods, const Options &o,
-             const QString &pdfDir, std::vector<Row> &out)
+void measure(const QString &engineName, const std::vector<Period> &periods, const Options &o, const QString &pdfDir,
+             std::vector<Row> &out)
 {
     db::setEmpresa(1);
     for (const Period &period : periods) {
@@ -182,10 +182,9 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             });
             mapQ.close();
             bench::GroupRow g{engineName, m.name, period.label};
-            g.group = bench::timedGroup(o.repeat,
-                                        m.international ? bench::kGroupVendasInternacional
-                                                        : bench::kGroupVendasInterestadual,
-                                        period.first, period.last, &g.groupRows);
+            g.group = bench::timedGroup(
+                o.repeat, m.international ? bench::kGroupVendasInternacional : bench::kGroupVendasInterestadual,
+                period.first, period.last, &g.groupRows);
             g.rows = row.rows;
             g.query = row.queryS;
             bench::groupRows().push_back(g);
@@ -196,8 +195,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
             BenchPorts bench(pdf);
             auto ports = bench.ports();
             row.mapS = bench::timed(o.repeat, [&] {
-                const report::DriverOutcome outcome =
-                    report::runDriver(p, *registry, ports, report::OutputMode::Print);
+                const report::DriverOutcome outcome = report::runDriver(p, *registry, ports, report::OutputMode::Print);
                 if (outcome.produced != QStringList{m.name})
                     throw std::runtime_error("the driver produced no " + m.name.toStdString());
             });
@@ -213,7 +211,7 @@ void measure(const QString &engineName, const std::vector<Period> &periods, cons
 
 std::vector<Period> periodsFor(const Options &o)
 {
-    const QDate last(2026, 11, 30);          // the demo's sales data ends here
+    const QDate last(2026, 11, 30); // the demo's sales data ends here
     const QDate first = last.addDays(1 - o.days);
     std::vector<Period> ps{{QStringLiteral("%1 days").arg(o.days), first, last}};
     if (o.month) {
@@ -263,13 +261,14 @@ void printTable(const std::vector<Row> &rows, const Options &o, const QString &l
     std::printf("%-10s %-9s %-20s %8s %5s %5s %15s %15s %15s %13s %15s %13s\n", "engine", "period", "map", "items",
                 "rows", "pages", "plain floor s", "floor s", "query s", "q/floor", "map s", "m/floor");
     for (const Row &r : rows)
-        std::printf("%-10s %-9s %-20s %8lld %5d %5d %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %5.1fx %5.1fx %7.3f %7.3f %5.1fx"
-                    " %5.1fx\n",
-                    r.engine.toUtf8().constData(), r.period.toUtf8().constData(), r.map.toUtf8().constData(),
-                    static_cast<long long>(r.items), r.rows, r.pages, r.plainFloorS.min, r.plainFloorS.median,
-                    r.floorS.min, r.floorS.median, r.queryS.min, r.queryS.median, r.queryS.min / r.floorS.min,
-                    r.queryS.median / r.floorS.median, r.mapS.min, r.mapS.median, r.mapS.min / r.floorS.min,
-                    r.mapS.median / r.floorS.median);
+        std::printf(
+            "%-10s %-9s %-20s %8lld %5d %5d %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %5.1fx %5.1fx %7.3f %7.3f %5.1fx"
+            " %5.1fx\n",
+            r.engine.toUtf8().constData(), r.period.toUtf8().constData(), r.map.toUtf8().constData(),
+            static_cast<long long>(r.items), r.rows, r.pages, r.plainFloorS.min, r.plainFloorS.median, r.floorS.min,
+            r.floorS.median, r.queryS.min, r.queryS.median, r.queryS.min / r.floorS.min,
+            r.queryS.median / r.floorS.median, r.mapS.min, r.mapS.median, r.mapS.min / r.floorS.min,
+            r.mapS.median / r.floorS.median);
     std::printf("floor: the period's items counted and weighed, read forward as the map reads; plain floor: the\n"
                 "same scan as a plain statement (PostgreSQL may run it in parallel); ratios over the floor.\n");
     std::printf("peak memory (RSS): %.1f MB\n", bench::peakRssMiB());

@@ -24,11 +24,11 @@
 #include "GroupFloors.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "driver/Driver.h"
 #include "erp_db.h"
 #include "maps/Period.h"
 #include "maps/Slaughter.h"
 #include "maps/SqlMapSection.h"
-#include "driver/Driver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,11 +50,11 @@ using bench::stats;
 using bench::timed;
 
 struct Options {
-    std::string pg;            // server conninfo; empty: SQLite only
+    std::string pg; // server conninfo; empty: SQLite only
     int repeat = 5;
     bool large = true;
-    QString keepPdf;           // folder to keep the PDF files in
-    QString cli;               // the command-line tool
+    QString keepPdf; // folder to keep the PDF files in
+    QString cli;     // the command-line tool
 };
 
 Options parse(int argc, char **argv)
@@ -87,7 +87,7 @@ struct Plant {
 
 std::vector<Plant> plantsFor(const Options &o)
 {
-    const QDate end(2026, 11, 30);           // the demo's slaughter data ends here
+    const QDate end(2026, 11, 30); // the demo's slaughter data ends here
     std::vector<Plant> plants{{erp::DemoSize{365, 2000},
                                {{QStringLiteral("empty"), QDate(2020, 1, 1), QDate(2020, 1, 31)},
                                 {QStringLiteral("month"), QDate(2026, 11, 1), end},
@@ -103,7 +103,7 @@ struct Row {
     int rows = 0;
     int pages = 0;
     Stats floor, query, map, cpu;
-    double rssMb = 0;          // peak resident memory of the tool, largest of the runs
+    double rssMb = 0; // peak resident memory of the tool, largest of the runs
     qint64 pdfBytes = 0;
     int exitCode = 0;
 };
@@ -158,10 +158,11 @@ void measure(const QString &engineName, const Plant &plant, const QStringList &c
 
         const QString pdf = QDir(pdfDir).filePath(QStringLiteral("abate-%1-%2.pdf").arg(engineName, period.label));
         QFile::remove(pdf);
-        const QStringList args = connection + QStringList{
-            QStringLiteral("--map"), QStringLiteral("abate"), QStringLiteral("--empresa"), QStringLiteral("1"),
-            QStringLiteral("--inicio"), p.dataInicialTexto, QStringLiteral("--fim"), p.dataFinalTexto,
-            QStringLiteral("--out"), pdf};
+        const QStringList args = connection + QStringList{QStringLiteral("--map"),     QStringLiteral("abate"),
+                                                          QStringLiteral("--empresa"), QStringLiteral("1"),
+                                                          QStringLiteral("--inicio"),  p.dataInicialTexto,
+                                                          QStringLiteral("--fim"),     p.dataFinalTexto,
+                                                          QStringLiteral("--out"),     pdf};
         std::vector<double> times, cpu;
         for (int i = 0; i < o.repeat; ++i) {
             const bench::ProcessRun run = bench::runTool(o.cli, args);
@@ -211,8 +212,8 @@ void printTable(const std::vector<Row> &rows, const Options &o, const QString &l
 {
     std::printf("\nslaughter map, company 1, all lines; min / median of %d runs; load average %s before, %s after\n",
                 o.repeat, loadBefore.toUtf8().constData(), bench::loadAverage().toUtf8().constData());
-    std::printf("%-10s %-6s %7s %5s %7s %15s %7s %15s %7s %6s %7s %9s\n", "engine", "size", "rows", "pages",
-                "floor s", "query s", "q/floor", "map s (tool)", "m/floor", "cpu s", "RSS MB", "PDF bytes");
+    std::printf("%-10s %-6s %7s %5s %7s %15s %7s %15s %7s %6s %7s %9s\n", "engine", "size", "rows", "pages", "floor s",
+                "query s", "q/floor", "map s (tool)", "m/floor", "cpu s", "RSS MB", "PDF bytes");
     for (const Row &r : rows) {
         const auto ratio = [&](double v) {
             return r.floor.min > 0.0005 ? QString::asprintf("%6.1fx", v / r.floor.min) : QStringLiteral("     -");

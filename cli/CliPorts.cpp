@@ -3,16 +3,16 @@
 
 #include "core/Progress.h"
 
+#include "engine/BackgroundSink.h"
 #include "engine/Devices.h"
 #include "engine/EngineError.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
-#include "engine/BackgroundSink.h"
 #include "engine/PdfWriter.h"
 #include "export/AtomicFile.h"
 #include "export/DataExport.h"
-#include "export/ReportFile.h"
 #include "export/ExportError.h"
+#include "export/ReportFile.h"
 
 #include <cstdio>
 #include <optional>
@@ -34,10 +34,8 @@ namespace {
 class FilePreview : public report::PreviewWindow {
 public:
     explicit FilePreview(CliPorts &ports) : m_ports(ports) {}
-    void execute(engine::Report *report, const QString &reportName) override
-    {
-        m_ports.print(report, reportName);
-    }
+    void execute(engine::Report *report, const QString &reportName) override { m_ports.print(report, reportName); }
+
 private:
     CliPorts &m_ports;
 };

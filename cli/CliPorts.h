@@ -17,7 +17,7 @@ enum class OutputFormat { Pdf, Csv, Xlsx };
 struct Written {
     QString map;
     int rows = 0;
-    int pages = 0;          // PDF only
+    int pages = 0; // PDF only
 };
 
 class CliPorts : public report::MessagePort, public report::FocusPort, public report::OutputPort {
@@ -26,7 +26,9 @@ public:
     // pages are laid out (the tool creates its GUI application there).
     CliPorts(QString file, OutputFormat format, QString mapName, std::function<void()> beforeLayout = {})
         : m_file(std::move(file)), m_format(format), m_mapName(std::move(mapName)),
-          m_beforeLayout(std::move(beforeLayout)) {}
+          m_beforeLayout(std::move(beforeLayout))
+    {
+    }
     report::DriverPorts ports() { return report::DriverPorts{*this, *this, *this}; }
 
     void showMessage(report::MessageKind kind, const QString &text) override;

@@ -32,7 +32,8 @@ void *library()
 {
     void *handle = loaded();
     if (!handle)
-        throw ded::db::DbError(QStringLiteral("biblioteca do PostgreSQL não encontrada (%1)").arg(QLatin1String(kSoname)));
+        throw ded::db::DbError(
+            QStringLiteral("biblioteca do PostgreSQL não encontrada (%1)").arg(QLatin1String(kSoname)));
     return handle;
 }
 
@@ -66,12 +67,12 @@ void loadLibpqAhead()
 
 namespace {
 
-template <class Fn>
-Fn *resolve(const char *name)
+template <class Fn> Fn *resolve(const char *name)
 {
     void *symbol = dlsym(library(), name);
     if (!symbol)
-        throw ded::db::DbError(QStringLiteral("função %1 ausente em %2").arg(QLatin1String(name), QLatin1String(kSoname)));
+        throw ded::db::DbError(
+            QStringLiteral("função %1 ausente em %2").arg(QLatin1String(name), QLatin1String(kSoname)));
     return reinterpret_cast<Fn *>(symbol);
 }
 
@@ -85,25 +86,29 @@ extern "C" {
 // Releasing nothing needs no library (cleanup before any connection).
 void PQclear(PGresult *res)
 {
-    if (!res) return;
+    if (!res)
+        return;
     DED_LIBPQ(PQclear);
     real(res);
 }
 void PQfinish(PGconn *conn)
 {
-    if (!conn) return;
+    if (!conn)
+        return;
     DED_LIBPQ(PQfinish);
     real(conn);
 }
 void PQfreemem(void *ptr)
 {
-    if (!ptr) return;
+    if (!ptr)
+        return;
     DED_LIBPQ(PQfreemem);
     real(ptr);
 }
 void PQconninfoFree(PQconninfoOption *options)
 {
-    if (!options) return;
+    if (!options)
+        return;
     DED_LIBPQ(PQconninfoFree);
     real(options);
 }
@@ -268,7 +273,8 @@ int PQcancel(PGcancel *cancel, char *errbuf, int errbufsize)
 }
 void PQfreeCancel(PGcancel *cancel)
 {
-    if (!cancel) return;
+    if (!cancel)
+        return;
     DED_LIBPQ(PQfreeCancel);
     real(cancel);
 }

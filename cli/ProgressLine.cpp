@@ -18,11 +18,16 @@ ProgressLine *g_line = nullptr;
 const char *phaseText(ProgressPhase phase)
 {
     switch (phase) {
-    case ProgressPhase::Starting: return "Preparando";
-    case ProgressPhase::Reading: return "Lendo os dados";
-    case ProgressPhase::Layout: return "Montando as páginas";
-    case ProgressPhase::Writing: return "Gravando";
-    case ProgressPhase::Done: return "Concluído";
+    case ProgressPhase::Starting:
+        return "Preparando";
+    case ProgressPhase::Reading:
+        return "Lendo os dados";
+    case ProgressPhase::Layout:
+        return "Montando as páginas";
+    case ProgressPhase::Writing:
+        return "Gravando";
+    case ProgressPhase::Done:
+        return "Concluído";
     }
     return "";
 }
@@ -55,9 +60,9 @@ std::string ProgressLine::text(const Progress &p)
 {
     const long long ms = p.elapsed().count();
     char buf[160];
-    std::snprintf(buf, sizeof buf, "ded063-map: %s, %" PRId64 " %s, %d %s, %lld,%lld s", phaseText(p.phase()),
-                  p.rows(), p.rows() == 1 ? "linha" : "linhas", p.pages(), p.pages() == 1 ? "página" : "páginas",
-                  ms / 1000, (ms / 100) % 10);
+    std::snprintf(buf, sizeof buf, "ded063-map: %s, %" PRId64 " %s, %d %s, %lld,%lld s", phaseText(p.phase()), p.rows(),
+                  p.rows() == 1 ? "linha" : "linhas", p.pages(), p.pages() == 1 ? "página" : "páginas", ms / 1000,
+                  (ms / 100) % 10);
     return buf;
 }
 

@@ -14,15 +14,15 @@
 #include "db/Kelmo.h"
 #include "db/Query.h"
 #include "db/Session.h"
-#include "erp/erp_connect.h"
-#include "export/AtomicFile.h"
 #include "driver/CodeTable.h"
 #include "driver/Driver.h"
 #include "driver/MapOption.h"
 #include "driver/MapRegistry.h"
-#include "maps/Registry.h"
 #include "driver/PageHeader.h"
 #include "driver/ParamRules.h"
+#include "erp/erp_connect.h"
+#include "export/AtomicFile.h"
+#include "maps/Registry.h"
 
 #include <QCommandLineParser>
 #include <QDate>
@@ -44,15 +44,15 @@ using ded::report::MapRegistry;
 using ded::report::MapSection;
 
 enum ExitCode {
-    kOk = 0,           // the file was written
-    kNoData = 1,       // the map had no rows (its warning is printed)
-    kBadOptions = 2,   // unknown option or map, missing value, invalid company, line, SIF group,
-                       // SIF category, destination, date or format,
-                       // --out naming a database file
-    kDbError = 3,      // database or output failure
-    kRejected = 4,     // the driver refused the parameters (message printed)
-    kInterrupted = 130,   // stopped by SIGINT (128 + the signal's number)
-    kTerminated = 143,    // stopped by SIGTERM
+    kOk = 0,            // the file was written
+    kNoData = 1,        // the map had no rows (its warning is printed)
+    kBadOptions = 2,    // unknown option or map, missing value, invalid company, line, SIF group,
+                        // SIF category, destination, date or format,
+                        // --out naming a database file
+    kDbError = 3,       // database or output failure
+    kRejected = 4,      // the driver refused the parameters (message printed)
+    kInterrupted = 130, // stopped by SIGINT (128 + the signal's number)
+    kTerminated = 143,  // stopped by SIGTERM
 };
 
 // The tool's SQLite memory. SQLite sizes each sorter's working memory by the
@@ -93,7 +93,10 @@ struct Failure {
     QString text;
 };
 
-[[noreturn]] void fail(int code, const QString &text) { throw Failure{code, text}; }
+[[noreturn]] void fail(int code, const QString &text)
+{
+    throw Failure{code, text};
+}
 
 // The first line that holds text; a message's own trailing blanks are kept.
 QString firstLine(const QString &text)
@@ -157,8 +160,8 @@ struct Options {
     // --all: every map into this folder, one file each
     bool all = false;
     QString outDir;
-    QString empresaText;                 // --empresa as typed
-    std::vector<OptionCheck> checks;     // in the order the maps declare them
+    QString empresaText;             // --empresa as typed
+    std::vector<OptionCheck> checks; // in the order the maps declare them
     MapSection *map = nullptr;
     OutputFormat format = OutputFormat::Pdf;
     MapParams params;
@@ -168,8 +171,8 @@ QDate parseDate(const QString &text, const char *option)
 {
     const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
-        fail(kBadOptions, QStringLiteral("data inválida em --%1: \"%2\" (use dd/mm/aaaa)")
-                              .arg(QLatin1String(option), text));
+        fail(kBadOptions,
+             QStringLiteral("data inválida em --%1: \"%2\" (use dd/mm/aaaa)").arg(QLatin1String(option), text));
     return d;
 }
 
@@ -177,9 +180,12 @@ QDate parseDate(const QString &text, const char *option)
 OutputFormat parseFormat(const QString &given, const QString &out)
 {
     const QString name = given.isEmpty() ? QFileInfo(out).suffix().toLower() : given.toLower();
-    if (name == QLatin1String("pdf")) return OutputFormat::Pdf;
-    if (name == QLatin1String("csv")) return OutputFormat::Csv;
-    if (name == QLatin1String("xlsx")) return OutputFormat::Xlsx;
+    if (name == QLatin1String("pdf"))
+        return OutputFormat::Pdf;
+    if (name == QLatin1String("csv"))
+        return OutputFormat::Csv;
+    if (name == QLatin1String("xlsx"))
+        return OutputFormat::Xlsx;
     if (given.isEmpty())
         fail(kBadOptions, QStringLiteral("formato de %1 desconhecido (use --format pdf|csv|xlsx)").arg(out));
     fail(kBadOptions, QStringLiteral("formato desconhecido: \"%1\" (use pdf, csv ou xlsx)").arg(given));
@@ -196,8 +202,7 @@ QString mapNames(const MapRegistry &maps)
 // The map chosen by name, with its check boxes ticked in the snapshot.
 MapSection *chooseMap(const MapRegistry &maps, const QString &name, MapParams &p)
 {
-    MapSection *section = name.isEmpty() && !maps.sections().empty() ? maps.sections().front().get()
-                                                                     : maps.find(name);
+    MapSection *section = name.isEmpty() && !maps.sections().empty() ? maps.sections().front().get() : maps.find(name);
     if (!section)
         fail(kBadOptions, QStringLiteral("mapa desconhecido: \"%1\" (disponível: %2)").arg(name, mapNames(maps)));
     section->tick(p);
@@ -258,8 +263,8 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     CommandLine cl(maps);
     if (!cl.parser.parse(args)) {
         const QStringList unknown = cl.parser.unknownOptionNames();
-        fail(kBadOptions, unknown.isEmpty() ? cl.parser.errorText()
-                                            : QStringLiteral("opção desconhecida: %1").arg(unknown.first()));
+        fail(kBadOptions,
+             unknown.isEmpty() ? cl.parser.errorText() : QStringLiteral("opção desconhecida: %1").arg(unknown.first()));
     }
     if (cl.parser.isSet(QStringLiteral("help")))
         cl.parser.showHelp(kOk);
@@ -288,8 +293,7 @@ std::optional<Options> parseOptions(const QStringList &args, const MapRegistry &
     o.out = cl.parser.value(cl.out);
     o.quiet = cl.parser.isSet(cl.quiet);
     if (o.all)
-        o.format = cl.parser.isSet(cl.format) ? parseFormat(cl.parser.value(cl.format), QString())
-                                              : OutputFormat::Pdf;
+        o.format = cl.parser.isSet(cl.format) ? parseFormat(cl.parser.value(cl.format), QString()) : OutputFormat::Pdf;
     else
         o.format = parseFormat(cl.parser.value(cl.format), o.out);
     MapParams &p = o.params;
@@ -322,7 +326,7 @@ std::unique_ptr<ded::erp::NativeConnection> openPostgres(const Options &o)
     ded::erp::ConnectOptions c;
     c.engine = ded::db::Engine::PostgreSql;
     c.where = o.pg;
-    c.user = o.user;   // its own keyword, never spliced into the string
+    c.user = o.user; // its own keyword, never spliced into the string
     // The session is begun once, by the connection setup when the
     // connection is attached to the database layer.
     c.beginSession = false;
@@ -388,10 +392,11 @@ void refuseInputAsOutput(const QString &out, const QStringList &inputs)
 {
     const QString target = QFileInfo(out).canonicalFilePath();
     if (target.isEmpty())
-        return;     // does not exist yet, so it is no input
+        return; // does not exist yet, so it is no input
     for (const QString &in : inputs)
         if (QFileInfo(in).canonicalFilePath() == target)
-            fail(kBadOptions, QStringLiteral("--out %1 é um arquivo do banco de dados; escolha outro arquivo").arg(out));
+            fail(kBadOptions,
+                 QStringLiteral("--out %1 é um arquivo do banco de dados; escolha outro arquivo").arg(out));
 }
 
 // The company must be one the user may see, as in the window's list.
@@ -445,8 +450,8 @@ void runChecks(const Options &o, MapParams &p)
         c.check(p, c.text);
 }
 
-int produceOne(const MapParams &params, MapSection &map, MapRegistry &maps, OutputFormat format,
-               const QString &out, GuiOnDemand &gui)
+int produceOne(const MapParams &params, MapSection &map, MapRegistry &maps, OutputFormat format, const QString &out,
+               GuiOnDemand &gui)
 {
     ded::cli::CliPorts cliPorts(out, format, map.name(), [&gui] { gui.ensure(); });
     auto ports = cliPorts.ports();
@@ -468,9 +473,12 @@ int produceOne(const MapParams &params, MapSection &map, MapRegistry &maps, Outp
 QString extension(OutputFormat format)
 {
     switch (format) {
-    case OutputFormat::Csv: return QStringLiteral("csv");
-    case OutputFormat::Xlsx: return QStringLiteral("xlsx");
-    case OutputFormat::Pdf: break;
+    case OutputFormat::Csv:
+        return QStringLiteral("csv");
+    case OutputFormat::Xlsx:
+        return QStringLiteral("xlsx");
+    case OutputFormat::Pdf:
+        break;
     }
     return QStringLiteral("pdf");
 }
@@ -503,7 +511,7 @@ int produceAll(Options &o, MapRegistry &maps, GuiOnDemand &gui)
             code = f.code;
             problem = firstLine(f.text);
         } catch (const ded::Cancelled &) {
-            throw;   // SIGINT or SIGTERM ends the whole batch
+            throw; // SIGINT or SIGTERM ends the whole batch
         } catch (const ded::SilentAbort &) {
             code = kRejected;
             problem = QStringLiteral("recusado pelo gerador de mapas");

@@ -13,17 +13,19 @@
 namespace ded {
 
 enum class ErrorKind {
-    Database,        // a statement or connection attempt failed
-    ConnectionLost,  // the connection the module worked on is gone
-    Report,          // a template, component or field of a report, a device
-    Output,          // a file that could not be written
-    InvalidInput,    // a value given by the user that cannot be used
+    Database,       // a statement or connection attempt failed
+    ConnectionLost, // the connection the module worked on is gone
+    Report,         // a template, component or field of a report, a device
+    Output,         // a file that could not be written
+    InvalidInput,   // a value given by the user that cannot be used
 };
 
 class Error : public std::runtime_error {
 public:
     Error(ErrorKind kind, const QString &message, const QString &nativeCode = QString())
-        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_code(nativeCode) {}
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_code(nativeCode)
+    {
+    }
 
     ErrorKind kind() const { return m_kind; }
     // The text of the failure (the engine's own for a database error); it
@@ -45,7 +47,10 @@ private:
 };
 
 // The native codes as rawText() writes them.
-inline QString sqlStateCode(const QString &sqlState) { return QStringLiteral("SQLSTATE ") + sqlState; }
+inline QString sqlStateCode(const QString &sqlState)
+{
+    return QStringLiteral("SQLSTATE ") + sqlState;
+}
 inline QString sqliteCode(int extendedResultCode)
 {
     return QStringLiteral("SQLITE %1/%2").arg(extendedResultCode & 0xff).arg(extendedResultCode);

@@ -35,11 +35,11 @@ public:
 };
 
 enum class ProgressPhase {
-    Starting,   // validating, before the first statement
-    Reading,    // a map statement runs on the engine
-    Layout,     // pages being laid out (rows still read as they are needed)
-    Writing,    // the last pages and the end of the file or print job
-    Done        // the pages are finished (the preview may show them)
+    Starting, // validating, before the first statement
+    Reading,  // a map statement runs on the engine
+    Layout,   // pages being laid out (rows still read as they are needed)
+    Writing,  // the last pages and the end of the file or print job
+    Done      // the pages are finished (the preview may show them)
 };
 
 class Progress;
@@ -81,7 +81,8 @@ public:
     // A phase change reaches the listener at once.
     void setPhase(ProgressPhase phase) noexcept
     {
-        if (phase == m_phase) return;
+        if (phase == m_phase)
+            return;
         m_phase = phase;
         notify();
     }
@@ -96,8 +97,10 @@ public:
     void addRow()
     {
         ++m_rows;
-        if ((m_rows & 63) == 0) poll();
-        if (cancelRequested()) throw Cancelled();
+        if ((m_rows & 63) == 0)
+            poll();
+        if (cancelRequested())
+            throw Cancelled();
     }
     // One page laid out; throws Cancelled once a cancel was asked.
     void addPage()
@@ -109,22 +112,26 @@ public:
     // database layer calls it while the engine works.
     void poll() noexcept
     {
-        if (!m_listener) return;
+        if (!m_listener)
+            return;
         const Clock::time_point now = Clock::now();
-        if (now - m_last < m_interval) return;
+        if (now - m_last < m_interval)
+            return;
         m_last = now;
         m_listener->progressed(*this);
     }
     void checkpoint()
     {
         poll();
-        if (cancelRequested()) throw Cancelled();
+        if (cancelRequested())
+            throw Cancelled();
     }
 
 private:
     void notify() noexcept
     {
-        if (!m_listener) return;
+        if (!m_listener)
+            return;
         m_last = Clock::now();
         m_listener->progressed(*this);
     }
@@ -144,7 +151,10 @@ inline thread_local Progress *g_currentProgress = nullptr;
 }
 
 // The press's token on this thread, or null.
-inline Progress *currentProgress() noexcept { return detail::g_currentProgress; }
+inline Progress *currentProgress() noexcept
+{
+    return detail::g_currentProgress;
+}
 
 // Makes a token current on this thread for its lifetime (nests).
 class ProgressScope {
@@ -164,23 +174,28 @@ private:
 // Hooks for the layers below the press: no-ops without a current token.
 inline void progressRow()
 {
-    if (Progress *p = currentProgress()) p->addRow();
+    if (Progress *p = currentProgress())
+        p->addRow();
 }
 inline void progressPage()
 {
-    if (Progress *p = currentProgress()) p->addPage();
+    if (Progress *p = currentProgress())
+        p->addPage();
 }
 inline void progressLayoutStarted() noexcept
 {
-    if (Progress *p = currentProgress()) p->layoutStarted();
+    if (Progress *p = currentProgress())
+        p->layoutStarted();
 }
 inline void progressPhase(ProgressPhase phase) noexcept
 {
-    if (Progress *p = currentProgress()) p->setPhase(phase);
+    if (Progress *p = currentProgress())
+        p->setPhase(phase);
 }
 inline void progressCheckpoint()
 {
-    if (Progress *p = currentProgress()) p->checkpoint();
+    if (Progress *p = currentProgress())
+        p->checkpoint();
 }
 
 } // namespace ded

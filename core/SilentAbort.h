@@ -12,6 +12,9 @@ public:
     const char *what() const noexcept override { return "silent abort"; }
 };
 
-[[noreturn]] inline void abortSilently() { throw SilentAbort(); }
+[[noreturn]] inline void abortSilently()
+{
+    throw SilentAbort();
+}
 
 } // namespace ded

@@ -60,13 +60,11 @@ public:
     virtual void prepare(const QString &sql, const std::vector<BoundValue> &params) = 0;
     // Runs one statement; when fetchRows, every row is fetched. Throws DbError
     // with the engine's text.
-    virtual ResultSet execute(const QString &sql, const std::vector<BoundValue> &params,
-                              bool fetchRows) = 0;
+    virtual ResultSet execute(const QString &sql, const std::vector<BoundValue> &params, bool fetchRows) = 0;
     // Starts a row-returning statement whose rows are read through the
     // cursor; other statements may run on the connection while it is open.
     // Errors the engine reports before the first row throw DbError here.
-    virtual std::unique_ptr<Cursor> openCursor(const QString &sql,
-                                               const std::vector<BoundValue> &params) = 0;
+    virtual std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<BoundValue> &params) = 0;
     virtual void *nativeHandle() const = 0;
     virtual bool ownsHandle() const = 0;
 
@@ -92,8 +90,7 @@ std::unique_ptr<Backend> makePgBackend(void *pgConn, bool own);
 // hook attaches what the ERP database needs); error texts never contain the
 // connection string or `password` (see PgConnect.h).
 std::unique_ptr<Backend> openSqlite(const QString &path);
-std::unique_ptr<Backend> openPg(const QString &serverName, const QString &user,
-                                const QString &password);
+std::unique_ptr<Backend> openPg(const QString &serverName, const QString &user, const QString &password);
 
 // Replaces every occurrence of each secret in a message with "****", the
 // longest first (a connection string holds its password).

@@ -3,15 +3,20 @@
 namespace ded::db {
 
 namespace {
-SetupHook &hookOf(Engine engine) {
+SetupHook &hookOf(Engine engine)
+{
     static SetupHook sqlite, pg;
     return engine == Engine::Sqlite ? sqlite : pg;
 }
 } // namespace
 
-void setConnectionSetupHook(Engine engine, SetupHook hook) { hookOf(engine) = std::move(hook); }
+void setConnectionSetupHook(Engine engine, SetupHook hook)
+{
+    hookOf(engine) = std::move(hook);
+}
 
-void runConnectionSetup(const ConnectionSetup &setup) {
+void runConnectionSetup(const ConnectionSetup &setup)
+{
     if (const SetupHook &hook = hookOf(setup.engine))
         hook(setup);
 }

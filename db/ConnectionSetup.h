@@ -20,15 +20,15 @@ struct NativeHandle {
 };
 
 enum class Origin {
-    Adopted,   // the host's connection: prepare it without replacing what the host set up
-    Own,       // opened by this layer from its parameter list
+    Adopted, // the host's connection: prepare it without replacing what the host set up
+    Own,     // opened by this layer from its parameter list
 };
 
 struct ConnectionSetup {
     Engine engine;
-    void *native;     // sqlite3* or PGconn*
+    void *native; // sqlite3* or PGconn*
     Origin origin;
-    QString user;     // own login: the USER NAME parameter; adopted: empty
+    QString user; // own login: the USER NAME parameter; adopted: empty
 };
 
 using SetupHook = std::function<void(const ConnectionSetup &)>;

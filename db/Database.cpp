@@ -12,22 +12,28 @@ namespace ded::db {
 
 namespace {
 
-QHash<QString, Database *> &registry() {
+QHash<QString, Database *> &registry()
+{
     static QHash<QString, Database *> r;
     return r;
 }
 
-QString key(const QString &alias) { return alias.trimmed().toCaseFolded(); }
+QString key(const QString &alias)
+{
+    return alias.trimmed().toCaseFolded();
+}
 
 } // namespace
 
-Database::Database(const QString &alias) : m_alias(alias) {
+Database::Database(const QString &alias) : m_alias(alias)
+{
     if (registry().contains(key(alias)))
         throw DbError(QStringLiteral("A database named '%1' already exists").arg(alias));
     registry().insert(key(alias), this);
 }
 
-Database::~Database() {
+Database::~Database()
+{
     try {
         close();
     } catch (...) {
@@ -35,16 +41,21 @@ Database::~Database() {
     registry().remove(key(m_alias));
 }
 
-Database *Database::find(const QString &alias) { return registry().value(key(alias), nullptr); }
+Database *Database::find(const QString &alias)
+{
+    return registry().value(key(alias), nullptr);
+}
 
-Database &Database::byAlias(const QString &alias) {
+Database &Database::byAlias(const QString &alias)
+{
     Database *db = find(alias);
     if (!db)
         throw DbError(QStringLiteral("Database '%1' not found").arg(alias));
     return *db;
 }
 
-QString Database::param(const QString &name) const {
+QString Database::param(const QString &name) const
+{
     for (const QString &line : m_params) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
@@ -55,14 +66,16 @@ QString Database::param(const QString &name) const {
     return QString();
 }
 
-void Database::setParams(const QStringList &lines) {
+void Database::setParams(const QStringList &lines)
+{
     if (hasForeignHandle())
-        throw DbError(QStringLiteral(
-            "Cannot change the parameters of database '%1' while a handle is attached").arg(m_alias));
+        throw DbError(
+            QStringLiteral("Cannot change the parameters of database '%1' while a handle is attached").arg(m_alias));
     m_params = lines;
 }
 
-void Database::attachHandle(const NativeHandle &handle) {
+void Database::attachHandle(const NativeHandle &handle)
+{
     if (!handle.native)
         throw DbError(QStringLiteral("Null database handle"));
     if (handle.engine != Engine::Sqlite && handle.engine != Engine::PostgreSql)
@@ -86,41 +99,52 @@ void Database::attachHandle(const NativeHandle &handle) {
     m_hostSession = nativeSessionId(handle);
 }
 
-void Database::setHostHandle(const NativeHandle &handle) {
+void Database::setHostHandle(const NativeHandle &handle)
+{
     m_hostMode = true;
     m_host = handle;
 }
 
-void Database::clearHostHandle() {
+void Database::clearHostHandle()
+{
     m_host = NativeHandle{Engine::Sqlite, nullptr};
 }
 
-void Database::detachHandle() {
+void Database::detachHandle()
+{
     if (!hasForeignHandle())
         return;
     closeDatasets();
-    m_backend.reset();   // a foreign backend never closes its handle
+    m_backend.reset(); // a foreign backend never closes its handle
     m_foreign = false;
 }
 
-bool Database::hasForeignHandle() const { return m_backend && m_foreign; }
+bool Database::hasForeignHandle() const
+{
+    return m_backend && m_foreign;
+}
 
-bool Database::connected() const { return bool(m_backend); }
+bool Database::connected() const
+{
+    return bool(m_backend);
+}
 
-void Database::ensureConnected() {
+void Database::ensureConnected()
+{
     if (m_hostMode) {
         // The host's connection only: never an own login.
         if (!m_host.native)
-            throw DbError(connectionLostText(QStringLiteral("o sistema não passou nenhuma conexão")), QString(), ErrorKind::ConnectionLost);
+            throw DbError(connectionLostText(QStringLiteral("o sistema não passou nenhuma conexão")), QString(),
+                          ErrorKind::ConnectionLost);
         if (nativeConnectionLost(m_host)) {
             if (m_backend)
-                close();     // its session state is gone with it
+                close(); // its session state is gone with it
             throw DbError(connectionLostText(), QString(), ErrorKind::ConnectionLost);
         }
         const bool attachedToHost = m_backend && m_foreign && m_backend->nativeHandle() == m_host.native;
         if (attachedToHost && nativeSessionId(m_host) == m_hostSession)
             return;
-        attachHandle(m_host);   // detached, or reset by the host since: prepared again
+        attachHandle(m_host); // detached, or reset by the host since: prepared again
         return;
     }
     if (m_backend)
@@ -154,50 +178,57 @@ void Database::ensureConnected() {
     }
 }
 
-void Database::close() {
+void Database::close()
+{
     closeDatasets();
     m_backend.reset();
     m_foreign = false;
 }
 
-void Database::closeDatasets() {
+void Database::closeDatasets()
+{
     const std::vector<Query *> open = m_queries;
     for (Query *q : open)
         q->close();
     m_queries.clear();
 }
 
-void Database::closeStreams() {
+void Database::closeStreams()
+{
     const std::vector<Query *> open = m_queries;
     for (Query *q : open)
         if (q->fetchMode() == FetchMode::Forward)
-            q->close();   // unregisters itself
+            q->close(); // unregisters itself
 }
 
-const Dialect &Database::dialect() const {
+const Dialect &Database::dialect() const
+{
     if (!m_backend)
         throw DbError(QStringLiteral("Database '%1' is not connected").arg(m_alias));
     return m_backend->dialect();
 }
 
-Backend &Database::backend() {
+Backend &Database::backend()
+{
     if (!m_backend)
         throw DbError(QStringLiteral("Database '%1' is not connected").arg(m_alias));
     return *m_backend;
 }
 
-void Database::registerQuery(Query *q) {
+void Database::registerQuery(Query *q)
+{
     if (std::find(m_queries.begin(), m_queries.end(), q) == m_queries.end())
         m_queries.push_back(q);
 }
 
-void Database::unregisterQuery(Query *q) {
+void Database::unregisterQuery(Query *q)
+{
     m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
 }
 
-QString scrubSecrets(QString message, QStringList secrets) {
-    std::sort(secrets.begin(), secrets.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+QString scrubSecrets(QString message, QStringList secrets)
+{
+    std::sort(secrets.begin(), secrets.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &s : secrets)
         if (!s.isEmpty())
             message.replace(s, QStringLiteral("****"));

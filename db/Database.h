@@ -36,7 +36,7 @@ class Query;
 class Database {
 public:
     explicit Database(const QString &alias);
-    ~Database();                       // closes own connections; only detaches foreign ones
+    ~Database(); // closes own connections; only detaches foreign ones
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
@@ -96,8 +96,8 @@ public:
     using PasswordSource = std::function<QString()>;
     void setPasswordSource(PasswordSource source) { m_passwordSource = std::move(source); }
 
-    const Dialect &dialect() const;     // throws DbError when not connected
-    Backend &backend();                 // throws DbError when not connected
+    const Dialect &dialect() const; // throws DbError when not connected
+    Backend &backend();             // throws DbError when not connected
 
     // Queries register themselves so close()/closeDatasets() reach them.
     void registerQuery(Query *q);
@@ -110,7 +110,7 @@ private:
     bool m_foreign = false;
     bool m_hostMode = false;
     NativeHandle m_host{Engine::Sqlite, nullptr};
-    long long m_hostSession = 0;     // server session the adopted host handle was prepared on
+    long long m_hostSession = 0; // server session the adopted host handle was prepared on
     Hook m_afterConnect;
     PasswordSource m_passwordSource;
     std::vector<Query *> m_queries;

@@ -9,7 +9,9 @@ class DbError : public Error {
 public:
     explicit DbError(const QString &message, const QString &nativeCode = QString(),
                      ErrorKind kind = ErrorKind::Database)
-        : Error(kind, message, nativeCode) {}
+        : Error(kind, message, nativeCode)
+    {
+    }
 };
 
 } // namespace ded::db

@@ -1,6 +1,6 @@
 #include "Dialect.h"
-#include "Dialects.h"
 #include "DbError.h"
+#include "Dialects.h"
 #include "SqlScan.h"
 
 #include <QRegularExpression>
@@ -11,7 +11,8 @@ namespace {
 
 // Index of the '}' closing the escape opened at `open`, or -1. Literals and
 // comments inside the escape are skipped; nested escapes are allowed.
-qsizetype matchingBrace(const QString &sql, qsizetype open) {
+qsizetype matchingBrace(const QString &sql, qsizetype open)
+{
     int depth = 0;
     qsizetype i = open;
     const qsizetype n = sql.size();
@@ -31,7 +32,8 @@ qsizetype matchingBrace(const QString &sql, qsizetype open) {
 }
 
 // "NAME(args)" or "NAME" -> name and args; throws for anything else.
-void splitCall(const QString &body, const QString &escape, QString &name, QString &args) {
+void splitCall(const QString &body, const QString &escape, QString &name, QString &args)
+{
     static const QRegularExpression nameRe(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)*$"));
     const QString t = body.trimmed();
     const qsizetype paren = t.indexOf(QLatin1Char('('));
@@ -48,15 +50,16 @@ void splitCall(const QString &body, const QString &escape, QString &name, QStrin
         throw DbError(QStringLiteral("Invalid routine name in {%1 ...} escape: %2").arg(escape, name));
 }
 
-QStringList routineParts(const QString &oracleName) {
+QStringList routineParts(const QString &oracleName)
+{
     return oracleName.trimmed().toLower().split(QLatin1Char('.'));
 }
 
 } // namespace
 
-const QStringList &Dialect::sessionTables() {
-    static const QStringList tables{QStringLiteral("kelmo.clausula_in"),
-                                    QStringLiteral("kelmo.kelmo_session"),
+const QStringList &Dialect::sessionTables()
+{
+    static const QStringList tables{QStringLiteral("kelmo.clausula_in"), QStringLiteral("kelmo.kelmo_session"),
                                     QStringLiteral("kelmo_ven.mapa_sif_ded063_tmp")};
     return tables;
 }
@@ -64,7 +67,8 @@ const QStringList &Dialect::sessionTables() {
 namespace {
 
 // Whether `sql` may name a session work table (a cheap test before the scan).
-bool mayNameSessionTable(const QString &sql) {
+bool mayNameSessionTable(const QString &sql)
+{
     for (const QString &t : Dialect::sessionTables())
         if (sql.contains(QStringView(t).mid(t.indexOf(QLatin1Char('.')) + 1), Qt::CaseInsensitive))
             return true;
@@ -72,7 +76,8 @@ bool mayNameSessionTable(const QString &sql) {
 }
 
 // Reads "name [blanks] . [blanks] name" at i; returns its end, or -1.
-qsizetype dottedName(const QString &sql, qsizetype i, QString &lowerName) {
+qsizetype dottedName(const QString &sql, qsizetype i, QString &lowerName)
+{
     const qsizetype n = sql.size();
     auto word = [&](qsizetype j) {
         if (j >= n || !(sql[j].isLetter() || sql[j] == QLatin1Char('_')))
@@ -101,7 +106,8 @@ qsizetype dottedName(const QString &sql, qsizetype i, QString &lowerName) {
 
 } // namespace
 
-QString Dialect::expand(const QString &sql) const {
+QString Dialect::expand(const QString &sql) const
+{
     const QString expanded = expandEscapes(sql);
     if (!mayNameSessionTable(expanded))
         return expanded;
@@ -118,13 +124,12 @@ QString Dialect::expand(const QString &sql) const {
         }
         const QChar c = expanded[i];
         const bool starts = (c.isLetter() || c == QLatin1Char('_')) &&
-                            (i == 0 || !(scan::isNameChar(expanded[i - 1]) ||
-                                         expanded[i - 1] == QLatin1Char('.') ||
+                            (i == 0 || !(scan::isNameChar(expanded[i - 1]) || expanded[i - 1] == QLatin1Char('.') ||
                                          expanded[i - 1] == QLatin1Char('$')));
         QString name;
         const qsizetype stop = starts ? dottedName(expanded, i, name) : -1;
         if (stop < 0) {
-            if (starts) {   // copy the whole word: no table name starts inside it
+            if (starts) { // copy the whole word: no table name starts inside it
                 qsizetype j = i;
                 while (j < n && scan::isNameChar(expanded[j]))
                     ++j;
@@ -147,7 +152,8 @@ QString Dialect::expand(const QString &sql) const {
     return out;
 }
 
-QString Dialect::expandEscapes(const QString &sql) const {
+QString Dialect::expandEscapes(const QString &sql) const
+{
     if (!sql.contains(QLatin1Char('{')))
         return sql;
     QString out;
@@ -199,55 +205,93 @@ QString Dialect::expandEscapes(const QString &sql) const {
 
 // --- SQLite -------------------------------------------------------------
 
-QString SqliteDialect::name() const { return QStringLiteral("sqlite"); }
-QString SqliteDialect::currentUser() const { return QStringLiteral("upper(kelmo_user())"); }
-QString SqliteDialect::currentTimestamp() const {
+QString SqliteDialect::name() const
+{
+    return QStringLiteral("sqlite");
+}
+QString SqliteDialect::currentUser() const
+{
+    return QStringLiteral("upper(kelmo_user())");
+}
+QString SqliteDialect::currentTimestamp() const
+{
     return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')");
 }
-QString SqliteDialect::truncDay(const QString &expr) const {
+QString SqliteDialect::truncDay(const QString &expr) const
+{
     return QStringLiteral("strftime('%Y-%m-%d 00:00:00', %1)").arg(expr);
 }
-QString SqliteDialect::routineName(const QString &oracleName) const {
+QString SqliteDialect::routineName(const QString &oracleName) const
+{
     return routineParts(oracleName).join(QLatin1Char('_'));
 }
-QString SqliteDialect::functionCall(const QString &oracleName, const QString &args) const {
+QString SqliteDialect::functionCall(const QString &oracleName, const QString &args) const
+{
     return routineName(oracleName) + QLatin1Char('(') + args + QLatin1Char(')');
 }
-QString SqliteDialect::procedureCall(const QString &oracleName, const QString &args) const {
+QString SqliteDialect::procedureCall(const QString &oracleName, const QString &args) const
+{
     return QStringLiteral("SELECT ") + functionCall(oracleName, args);
 }
-QString SqliteDialect::firstRowOnly() const { return QStringLiteral("LIMIT 1"); }
-QString SqliteDialect::enableRole(const QString &) const { return QString(); }
-QString SqliteDialect::sessionSchema() const { return QStringLiteral("temp"); }
+QString SqliteDialect::firstRowOnly() const
+{
+    return QStringLiteral("LIMIT 1");
+}
+QString SqliteDialect::enableRole(const QString &) const
+{
+    return QString();
+}
+QString SqliteDialect::sessionSchema() const
+{
+    return QStringLiteral("temp");
+}
 
 // --- PostgreSQL ---------------------------------------------------------
 
-QString PgDialect::name() const { return QStringLiteral("postgresql"); }
-QString PgDialect::currentUser() const { return QStringLiteral("upper(session_user)"); }
-QString PgDialect::sessionSchema() const { return QStringLiteral("pg_temp"); }
+QString PgDialect::name() const
+{
+    return QStringLiteral("postgresql");
+}
+QString PgDialect::currentUser() const
+{
+    return QStringLiteral("upper(session_user)");
+}
+QString PgDialect::sessionSchema() const
+{
+    return QStringLiteral("pg_temp");
+}
 // The clock when the statement started, not when an enclosing transaction
 // did (the host's connection may keep one open).
-QString PgDialect::currentTimestamp() const {
+QString PgDialect::currentTimestamp() const
+{
     return QStringLiteral("CAST(statement_timestamp() AS timestamp(0))");
 }
-QString PgDialect::truncDay(const QString &expr) const {
+QString PgDialect::truncDay(const QString &expr) const
+{
     return QStringLiteral("date_trunc('day', CAST(%1 AS timestamp))").arg(expr);
 }
-QString PgDialect::routineName(const QString &oracleName) const {
+QString PgDialect::routineName(const QString &oracleName) const
+{
     QStringList parts = routineParts(oracleName);
     if (parts.size() < 2)
         return parts.value(0);
     const QString schema = parts.takeFirst();
     return schema + QLatin1Char('.') + parts.join(QLatin1Char('_'));
 }
-QString PgDialect::functionCall(const QString &oracleName, const QString &args) const {
+QString PgDialect::functionCall(const QString &oracleName, const QString &args) const
+{
     return routineName(oracleName) + QLatin1Char('(') + args + QLatin1Char(')');
 }
-QString PgDialect::procedureCall(const QString &oracleName, const QString &args) const {
+QString PgDialect::procedureCall(const QString &oracleName, const QString &args) const
+{
     return QStringLiteral("SELECT ") + functionCall(oracleName, args);
 }
-QString PgDialect::firstRowOnly() const { return QStringLiteral("FETCH FIRST 1 ROWS ONLY"); }
-QString PgDialect::enableRole(const QString &role) const {
+QString PgDialect::firstRowOnly() const
+{
+    return QStringLiteral("FETCH FIRST 1 ROWS ONLY");
+}
+QString PgDialect::enableRole(const QString &role) const
+{
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!ident.match(role).hasMatch())
         throw DbError(QStringLiteral("Invalid role name: %1").arg(role));

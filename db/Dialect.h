@@ -56,14 +56,14 @@ namespace ded::db {
 class Dialect {
 public:
     virtual ~Dialect() = default;
-    virtual QString name() const = 0;                       // "sqlite", "postgresql"
+    virtual QString name() const = 0;                        // "sqlite", "postgresql"
     virtual QString currentUser() const = 0;                 // {user}
     virtual QString currentTimestamp() const = 0;            // {now}
     virtual QString truncDay(const QString &expr) const = 0; // {day(expr)}
     virtual QString routineName(const QString &oracleName) const = 0;
-    virtual QString functionCall(const QString &oracleName, const QString &args) const = 0;   // {fn}
-    virtual QString procedureCall(const QString &oracleName, const QString &args) const = 0;  // {call}
-    virtual QString firstRowOnly() const = 0;                // {first row}
+    virtual QString functionCall(const QString &oracleName, const QString &args) const = 0;  // {fn}
+    virtual QString procedureCall(const QString &oracleName, const QString &args) const = 0; // {call}
+    virtual QString firstRowOnly() const = 0;                                                // {first row}
     // Statement that enables a role with its password, or empty when the
     // engine has nothing to do for it.
     virtual QString enableRole(const QString &role) const = 0;

@@ -9,15 +9,18 @@
 namespace ded::db {
 
 namespace {
-QString dataBase() { return QString::fromLatin1(kDataBase); }
+QString dataBase()
+{
+    return QString::fromLatin1(kDataBase);
 }
+} // namespace
 
-QString NomeEmpresa(double codigoEmpresa) {
+QString NomeEmpresa(double codigoEmpresa)
+{
     if (codigoEmpresa <= 0)
         return QStringLiteral("<Todas>");
     Query q(dataBase());
-    q.setSql(QStringLiteral(
-        "select RAZAO_SOCIAL NOME from KELMO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    q.setSql(QStringLiteral("select RAZAO_SOCIAL NOME from KELMO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     q.setFloat(QStringLiteral("empresa"), codigoEmpresa);
     q.open();
     if (q.eof())
@@ -29,7 +32,8 @@ QString NomeEmpresa(double codigoEmpresa) {
     return nome;
 }
 
-QImage LogotipoEmpresa() {
+QImage LogotipoEmpresa()
+{
     try {
         Query q(dataBase());
         q.setSql(QStringList{QStringLiteral("SELECT LOGOTIPO FROM KELMO_FIS.EMPRESA"),
@@ -38,36 +42,39 @@ QImage LogotipoEmpresa() {
         if (q.eof() || q.isNull(QStringLiteral("LOGOTIPO")))
             return QImage();
         const QVariant v = q.value(QStringLiteral("LOGOTIPO"));
-        const QByteArray bytes =
-            v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toLatin1();
+        const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toLatin1();
         return QImage::fromData(bytes);
     } catch (...) {
         return QImage();
     }
 }
 
-QString UsuarioBanco() {
+QString UsuarioBanco()
+{
     Query q(dataBase());
     q.setSql(QStringLiteral("select {user} \"USER\" from dual"));
     q.open();
     return q.asString(QStringLiteral("USER"));
 }
 
-int EmpresaAtual() {
+int EmpresaAtual()
+{
     Query q(dataBase());
     q.setSql(QStringLiteral("select {fn KELMO.PKG_KELMO.Get_Empresa} EMPRESA from dual"));
     q.open();
     return int(q.asInteger(QStringLiteral("EMPRESA")));
 }
 
-QDateTime DataServidor() {
+QDateTime DataServidor()
+{
     Query q(dataBase());
     q.setSql(QStringLiteral("SELECT {now} \"Data\" FROM DUAL"));
     q.open();
     return q.asDateTime(QStringLiteral("Data"));
 }
 
-QString valorComoTexto(const QVariant &valor) {
+QString valorComoTexto(const QVariant &valor)
+{
     if (!valor.isValid() || valor.isNull())
         return QString(QLatin1String(""));
     switch (valor.typeId()) {
@@ -96,16 +103,18 @@ QString valorComoTexto(const QVariant &valor) {
 }
 
 QStringList BuscaValorSql(const QString &tabela, const QString &campo, const QString &campoChave,
-                          const QString &condicao) {
-    QStringList sql{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela +
-                    QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1")};
+                          const QString &condicao)
+{
+    QStringList sql{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") +
+                    campoChave + QStringLiteral(" = :1")};
     if (!condicao.isEmpty())
         sql << QStringLiteral("AND (") + condicao + QLatin1Char(')');
     return sql;
 }
 
-QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave,
-                    const QVariant &valorChave, const QString &condicao) {
+QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave, const QVariant &valorChave,
+                    const QString &condicao)
+{
     Query q(dataBase());
     q.setSql(BuscaValorSql(tabela, campo, campoChave, condicao));
     q.setText(QStringLiteral("1"), valorComoTexto(valorChave));
@@ -115,14 +124,16 @@ QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &
     return q.value(0);
 }
 
-void LimpaClausulaIn(int chave) {
+void LimpaClausulaIn(int chave)
+{
     Query q(dataBase());
     q.setSql(QStringLiteral("DELETE FROM KELMO.CLAUSULA_IN WHERE CHAVE = :Chave"));
     q.setInteger(QStringLiteral("Chave"), chave);
     q.execSql();
 }
 
-void InsereClausulaIn(int chave, const QVariant &valor) {
+void InsereClausulaIn(int chave, const QVariant &valor)
+{
     QString coluna;
     if (valor.isValid() && !valor.isNull()) {
         switch (valor.typeId()) {
@@ -148,18 +159,17 @@ void InsereClausulaIn(int chave, const QVariant &valor) {
     if (coluna.isEmpty())
         throw DbError(QStringLiteral("Tipo de dado inválido!"));
     Query q(dataBase());
-    q.setSql(QStringList{QStringLiteral("INSERT INTO KELMO.CLAUSULA_IN ( CHAVE , ") + coluna +
-                             QStringLiteral(" ) "),
+    q.setSql(QStringList{QStringLiteral("INSERT INTO KELMO.CLAUSULA_IN ( CHAVE , ") + coluna + QStringLiteral(" ) "),
                          QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     q.setInteger(QStringLiteral("CHAVE"), chave);
     q.setText(QStringLiteral("DADOS"), valorComoTexto(valor));
     q.execSql();
 }
 
-QString SincronizaSessao() {
+QString SincronizaSessao()
+{
     Query q(dataBase());
-    q.setSql(QStringLiteral(
-        "select * from kelmo.kelmo_session where name like '*BDE*%' order by n_value"));
+    q.setSql(QStringLiteral("select * from kelmo.kelmo_session where name like '*BDE*%' order by n_value"));
     q.open();
     QStringList lines;
     for (q.first(); !q.eof(); q.next()) {

@@ -33,8 +33,8 @@ QDateTime DataServidor();
 // with the key bound as text (a whole number without decimals, a null as
 // empty text); null when there is no row. Table, column and condition texts
 // must come from the program, never from a user: user values go in the key.
-QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave,
-                    const QVariant &valorChave, const QString &condicao = QString());
+QVariant BuscaValor(const QString &tabela, const QString &campo, const QString &campoChave, const QVariant &valorChave,
+                    const QString &condicao = QString());
 
 // The statement BuscaValor runs, as lines.
 QStringList BuscaValorSql(const QString &tabela, const QString &campo, const QString &campoChave,

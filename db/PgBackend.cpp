@@ -24,20 +24,30 @@ namespace ded::db {
 
 namespace {
 
-ErrorKind pgErrorKind(PGconn *conn, const QString &sqlState) {
+ErrorKind pgErrorKind(PGconn *conn, const QString &sqlState)
+{
     // Class 08 (connection exception) and the server's shutdown codes
     // (57P01..57P03) end the session; so does a connection libpq reports bad.
     if ((conn && PQstatus(conn) == CONNECTION_BAD) || sqlState.startsWith(QLatin1String("08")) ||
-        sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02") ||
-        sqlState == QLatin1String("57P03"))
+        sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03"))
         return ErrorKind::ConnectionLost;
     return ErrorKind::Database;
 }
 
 // Type oids of the built-in types this backend sends or reads.
 enum : Oid {
-    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
-    kFloat4 = 700, kFloat8 = 701, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184,
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kDate = 1082,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
     kNumeric = 1700
 };
 
@@ -46,7 +56,8 @@ struct ResultDeleter {
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
-QString trimmedMessage(const char *m) {
+QString trimmedMessage(const char *m)
+{
     return QString::fromUtf8(m).trimmed();
 }
 
@@ -56,7 +67,8 @@ QString trimmedMessage(const char *m) {
 // cancel request once, and the command then ends with the server's error.
 // `cancellable` is false for the clean-up commands (ROLLBACK, CLOSE), which
 // must run to the end.
-PGresult *awaitResult(PGconn *conn, Progress &progress, bool cancellable) {
+PGresult *awaitResult(PGconn *conn, Progress &progress, bool cancellable)
+{
     bool cancelSent = false;
     while (PQisBusy(conn)) {
         if (cancellable && !cancelSent && progress.cancelRequested()) {
@@ -75,7 +87,7 @@ PGresult *awaitResult(PGconn *conn, Progress &progress, bool cancellable) {
         ::poll(&fd, 1, 50);
 #endif
         if (!PQconsumeInput(conn))
-            break;   // the connection failed: PQgetResult reports it
+            break; // the connection failed: PQgetResult reports it
         progress.poll();
     }
     PGresult *kept = nullptr;
@@ -94,7 +106,8 @@ PGresult *awaitResult(PGconn *conn, Progress &progress, bool cancellable) {
 }
 
 // PQexec and PQexecParams; with a current token, through awaitResult.
-PGresult *execCommand(PGconn *conn, const char *command, bool cancellable = true) {
+PGresult *execCommand(PGconn *conn, const char *command, bool cancellable = true)
+{
     Progress *progress = currentProgress();
     if (!progress)
         return PQexec(conn, command);
@@ -103,8 +116,8 @@ PGresult *execCommand(PGconn *conn, const char *command, bool cancellable = true
     return awaitResult(conn, *progress, cancellable);
 }
 
-PGresult *execParams(PGconn *conn, const char *command, int count, const Oid *types,
-                     const char *const *values) {
+PGresult *execParams(PGconn *conn, const char *command, int count, const Oid *types, const char *const *values)
+{
     Progress *progress = currentProgress();
     if (!progress)
         return PQexecParams(conn, command, count, types, values, nullptr, nullptr, 0);
@@ -118,27 +131,25 @@ class PgCursor;
 class PgBackend final : public Backend {
 public:
     PgBackend(PGconn *conn, bool own) : m_conn(conn), m_own(own) {}
-    ~PgBackend() override {
+    ~PgBackend() override
+    {
         if (m_own)
             PQfinish(m_conn);
     }
 
     const Dialect &dialect() const override { return m_dialect; }
-    QString placeholder(int position) const override {
-        return QLatin1Char('$') + QString::number(position);
-    }
+    QString placeholder(int position) const override { return QLatin1Char('$') + QString::number(position); }
     void *nativeHandle() const override { return m_conn; }
     bool ownsHandle() const override { return m_own; }
 
-    void prepare(const QString &sql, const std::vector<BoundValue> &params) override {
+    void prepare(const QString &sql, const std::vector<BoundValue> &params) override
+    {
         Encoded enc = encode(params, false);
-        ResultPtr r(PQprepare(m_conn, "", sql.toUtf8().constData(), int(params.size()),
-                              enc.types.data()));
+        ResultPtr r(PQprepare(m_conn, "", sql.toUtf8().constData(), int(params.size()), enc.types.data()));
         if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
             if (r && untypedTextFailure(r.get(), params)) {
                 enc = encode(params, true);
-                r.reset(PQprepare(m_conn, "", sql.toUtf8().constData(), int(params.size()),
-                                  enc.types.data()));
+                r.reset(PQprepare(m_conn, "", sql.toUtf8().constData(), int(params.size()), enc.types.data()));
                 if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK)
                     return;
             }
@@ -146,8 +157,8 @@ public:
         }
     }
 
-    ResultSet execute(const QString &sql, const std::vector<BoundValue> &params,
-                      bool fetchRows) override {
+    ResultSet execute(const QString &sql, const std::vector<BoundValue> &params, bool fetchRows) override
+    {
         const QByteArray text = sql.toUtf8();
         ResultPtr r = run(text, params, false);
         if (!ok(r.get()) && untypedTextFailure(r.get(), params))
@@ -174,8 +185,7 @@ public:
         return rs;
     }
 
-    std::unique_ptr<Cursor> openCursor(const QString &sql,
-                                       const std::vector<BoundValue> &params) override;
+    std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<BoundValue> &params) override;
 
     std::unique_ptr<PreparedStatement> prepareRepeated(const QString &sql,
                                                        const std::vector<BoundValue> &params) override;
@@ -190,7 +200,8 @@ private:
     std::vector<bool> m_work;
     unsigned m_prepared = 0;
 
-    void simpleCommand(const char *command) {
+    void simpleCommand(const char *command)
+    {
         ResultPtr r(PQexec(m_conn, command));
         if (!ok(r.get()))
             fail(r.get());
@@ -207,7 +218,8 @@ private:
         std::vector<const char *> values;
     };
 
-    static bool ok(PGresult *r) {
+    static bool ok(PGresult *r)
+    {
         if (!r)
             return false;
         const ExecStatusType s = PQresultStatus(r);
@@ -216,7 +228,8 @@ private:
 
     // "could not determine data type of parameter": an untyped text used where
     // nothing gives it a type; it is then sent as text.
-    static bool untypedTextFailure(PGresult *r, const std::vector<BoundValue> &params) {
+    static bool untypedTextFailure(PGresult *r, const std::vector<BoundValue> &params)
+    {
         const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
         if (!state || qstrcmp(state, "42P18") != 0)
             return false;
@@ -226,7 +239,8 @@ private:
         return false;
     }
 
-    static Encoded encode(const std::vector<BoundValue> &params, bool textAsText) {
+    static Encoded encode(const std::vector<BoundValue> &params, bool textAsText)
+    {
         Encoded e;
         e.types.resize(params.size(), 0);
         e.texts.resize(params.size());
@@ -253,9 +267,7 @@ private:
                 if (!dt.isValid())
                     isNull = true;
                 else
-                    e.texts[i] = asCalendar(dt)
-                                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                                     .toUtf8();
+                    e.texts[i] = asCalendar(dt).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
                 break;
             }
             case ParamType::Text:
@@ -268,13 +280,14 @@ private:
         return e;
     }
 
-    ResultPtr run(const QByteArray &text, const std::vector<BoundValue> &params, bool textAsText) {
+    ResultPtr run(const QByteArray &text, const std::vector<BoundValue> &params, bool textAsText)
+    {
         const Encoded e = encode(params, textAsText);
-        return ResultPtr(execParams(m_conn, text.constData(), int(params.size()), e.types.data(),
-                                    e.values.data()));
+        return ResultPtr(execParams(m_conn, text.constData(), int(params.size()), e.types.data(), e.values.data()));
     }
 
-    [[noreturn]] void fail(PGresult *r) const {
+    [[noreturn]] void fail(PGresult *r) const
+    {
         QString msg = r ? trimmedMessage(PQresultErrorMessage(r)) : QString();
         if (msg.isEmpty())
             msg = trimmedMessage(PQerrorMessage(m_conn));
@@ -288,7 +301,8 @@ private:
         throw DbError(msg, state.isEmpty() ? QString() : sqlStateCode(state), pgErrorKind(m_conn, state));
     }
 
-    static QVariant value(PGresult *r, int row, int col) {
+    static QVariant value(PGresult *r, int row, int col)
+    {
         if (PQgetisnull(r, row, col))
             return QVariant();
         const char *v = PQgetvalue(r, row, col);
@@ -336,21 +350,24 @@ class PgCursor final : public Cursor {
 public:
     static constexpr int kBatch = 2000;
 
-    PgCursor(PgBackend &backend, QByteArray name) : m_backend(backend), m_name(std::move(name)) {
+    PgCursor(PgBackend &backend, QByteArray name) : m_backend(backend), m_name(std::move(name))
+    {
         nextBatch();
         const int cols = PQnfields(m_batch.get());
         for (int c = 0; c < cols; ++c)
             m_fields << QString::fromUtf8(PQfname(m_batch.get(), c));
     }
 
-    ~PgCursor() override {
+    ~PgCursor() override
+    {
         // Nothing to report here: a lost connection has no cursor left.
         PQclear(execCommand(m_backend.m_conn, ("CLOSE " + m_name).constData(), false));
     }
 
     const QStringList &fields() const override { return m_fields; }
 
-    bool fetch(std::vector<QVariant> &row) override {
+    bool fetch(std::vector<QVariant> &row) override
+    {
         if (m_next >= m_rows) {
             if (m_rows < kBatch)
                 return false;
@@ -374,7 +391,8 @@ private:
     int m_rows = 0;
     int m_next = 0;
 
-    void nextBatch() {
+    void nextBatch()
+    {
         m_batch.reset();
         m_rows = m_next = 0;
         const QByteArray text = "FETCH FORWARD " + QByteArray::number(kBatch) + " FROM " + m_name;
@@ -385,8 +403,8 @@ private:
     }
 };
 
-std::unique_ptr<Cursor> PgBackend::openCursor(const QString &sql,
-                                              const std::vector<BoundValue> &params) {
+std::unique_ptr<Cursor> PgBackend::openCursor(const QString &sql, const std::vector<BoundValue> &params)
+{
     const QByteArray name = "ded063_cursor_" + QByteArray::number(++m_cursors);
     const QByteArray text = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql.toUtf8();
     // Outside a transaction of the caller's, the cursor gets one of its own
@@ -437,15 +455,16 @@ std::unique_ptr<Cursor> PgBackend::openCursor(const QString &sql,
 class PgPrepared final : public PreparedStatement {
 public:
     PgPrepared(PgBackend &backend, QByteArray name, bool textAsText)
-        : m_backend(backend), m_name(std::move(name)), m_textAsText(textAsText) {}
-    ~PgPrepared() override {
-        PQclear(PQexec(m_backend.m_conn, ("DEALLOCATE " + m_name).constData()));
+        : m_backend(backend), m_name(std::move(name)), m_textAsText(textAsText)
+    {
     }
+    ~PgPrepared() override { PQclear(PQexec(m_backend.m_conn, ("DEALLOCATE " + m_name).constData())); }
 
-    int execute(const std::vector<BoundValue> &params) override {
+    int execute(const std::vector<BoundValue> &params) override
+    {
         const PgBackend::Encoded e = PgBackend::encode(params, m_textAsText);
-        ResultPtr r(PQexecPrepared(m_backend.m_conn, m_name.constData(), int(params.size()), e.values.data(),
-                                   nullptr, nullptr, 0));
+        ResultPtr r(PQexecPrepared(m_backend.m_conn, m_name.constData(), int(params.size()), e.values.data(), nullptr,
+                                   nullptr, 0));
         if (!PgBackend::ok(r.get()))
             m_backend.fail(r.get());
         return QByteArray(PQcmdTuples(r.get())).toInt();
@@ -457,8 +476,8 @@ private:
     bool m_textAsText;
 };
 
-std::unique_ptr<PreparedStatement> PgBackend::prepareRepeated(const QString &sql,
-                                                              const std::vector<BoundValue> &params) {
+std::unique_ptr<PreparedStatement> PgBackend::prepareRepeated(const QString &sql, const std::vector<BoundValue> &params)
+{
     const QByteArray name = "ded063_statement_" + QByteArray::number(++m_prepared);
     const QByteArray text = sql.toUtf8();
     bool textAsText = false;
@@ -474,13 +493,15 @@ std::unique_ptr<PreparedStatement> PgBackend::prepareRepeated(const QString &sql
     return std::make_unique<PgPrepared>(*this, name, textAsText);
 }
 
-void PgBackend::beginWork() {
+void PgBackend::beginWork()
+{
     const bool savepoint = !m_work.empty() || PQtransactionStatus(m_conn) != PQTRANS_IDLE;
     simpleCommand(savepoint ? "SAVEPOINT ded063_work" : "BEGIN");
     m_work.push_back(savepoint);
 }
 
-void PgBackend::commitWork() {
+void PgBackend::commitWork()
+{
     if (m_work.empty())
         throw DbError(QStringLiteral("No unit of work to commit"));
     const bool savepoint = m_work.back();
@@ -488,18 +509,20 @@ void PgBackend::commitWork() {
     m_work.pop_back();
 }
 
-void PgBackend::rollbackWork() noexcept {
+void PgBackend::rollbackWork() noexcept
+{
     if (m_work.empty())
         return;
     const bool savepoint = m_work.back();
     m_work.pop_back();
-    PQclear(PQexec(m_conn, savepoint ? "ROLLBACK TO SAVEPOINT ded063_work; RELEASE SAVEPOINT ded063_work"
-                                     : "ROLLBACK"));
+    PQclear(
+        PQexec(m_conn, savepoint ? "ROLLBACK TO SAVEPOINT ded063_work; RELEASE SAVEPOINT ded063_work" : "ROLLBACK"));
 }
 
 } // namespace
 
-std::unique_ptr<Backend> makePgBackend(void *handle, bool own) {
+std::unique_ptr<Backend> makePgBackend(void *handle, bool own)
+{
     return std::make_unique<PgBackend>(static_cast<PGconn *>(handle), own);
 }
 
@@ -507,9 +530,9 @@ namespace {
 
 // libpq reads `dbname` as a whole connection string when it holds an '=' or
 // starts with a URI scheme.
-bool isConnectionString(const QString &text) {
-    return text.contains(QLatin1Char('=')) ||
-           text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+bool isConnectionString(const QString &text)
+{
+    return text.contains(QLatin1Char('=')) || text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
            text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
@@ -519,12 +542,13 @@ struct ParsedOptions {
     QStringList secrets;
 };
 
-ParsedOptions parseOptions(const QByteArray &conninfo) {
+ParsedOptions parseOptions(const QByteArray &conninfo)
+{
     ParsedOptions out;
     char *err = nullptr;
     PQconninfoOption *opts = PQconninfoParse(conninfo.constData(), &err);
     if (err)
-        PQfreemem(err);   // quotes the string: never shown
+        PQfreemem(err); // quotes the string: never shown
     if (!opts) {
         out.valid = false;
         return out;
@@ -543,14 +567,14 @@ ParsedOptions parseOptions(const QByteArray &conninfo) {
 
 } // namespace
 
-PGconn *connectPg(const QString &conninfo, const QString &user, const QString &password) {
+PGconn *connectPg(const QString &conninfo, const QString &user, const QString &password)
+{
     const QByteArray info = conninfo.toUtf8();
     ParsedOptions parsed;
     if (isConnectionString(conninfo)) {
         parsed = parseOptions(info);
         if (!parsed.valid)
-            throw DbError(QStringLiteral(
-                "PostgreSQL: the connection string is not valid (its text is not shown)"));
+            throw DbError(QStringLiteral("PostgreSQL: the connection string is not valid (its text is not shown)"));
     }
     // Keywords and values apart: nothing typed by anyone is spliced into a
     // connection string. The default timeout comes before "dbname", so that
@@ -593,8 +617,8 @@ PGconn *connectPg(const QString &conninfo, const QString &user, const QString &p
     return conn;
 }
 
-std::unique_ptr<Backend> openPg(const QString &serverName, const QString &user,
-                                const QString &password) {
+std::unique_ptr<Backend> openPg(const QString &serverName, const QString &user, const QString &password)
+{
     return makePgBackend(connectPg(serverName, user, password), true);
 }
 

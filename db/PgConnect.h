@@ -18,7 +18,6 @@ inline constexpr int kDefaultConnectTimeoutSeconds = 10;
 // the caller. Throws DbError on failure; its text never holds the connection
 // string, the URI or a password (a string libpq cannot parse is reported
 // without its text, since libpq's own message quotes it).
-PGconn *connectPg(const QString &conninfo, const QString &user = QString(),
-                  const QString &password = QString());
+PGconn *connectPg(const QString &conninfo, const QString &user = QString(), const QString &password = QString());
 
 } // namespace ded::db

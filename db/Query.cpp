@@ -20,9 +20,13 @@ struct Query::Stream {
 
 Query::Query(const QString &databaseAlias) : m_alias(databaseAlias) {}
 
-Query::~Query() { close(); }
+Query::~Query()
+{
+    close();
+}
 
-void Query::setSql(const QStringList &lines) {
+void Query::setSql(const QStringList &lines)
+{
     close();
     m_sql.clear();
     for (const QString &l : lines) {
@@ -34,15 +38,20 @@ void Query::setSql(const QStringList &lines) {
     reparse();
 }
 
-void Query::setSql(const QString &text) { setSql(QStringList{text}); }
+void Query::setSql(const QString &text)
+{
+    setSql(QStringList{text});
+}
 
-void Query::addLine(const QString &line) {
+void Query::addLine(const QString &line)
+{
     QStringList lines = m_sql;
     lines << line;
     setSql(lines);
 }
 
-void Query::reparse() {
+void Query::reparse()
+{
     const QStringList names = paramNamesOf(sqlText());
     std::vector<Param> kept;
     kept.reserve(size_t(names.size()));
@@ -61,37 +70,45 @@ void Query::reparse() {
     m_params = std::move(kept);
 }
 
-QStringList Query::paramNames() const {
+QStringList Query::paramNames() const
+{
     QStringList out;
     for (const Param &p : m_params)
         out << p.name;
     return out;
 }
 
-bool Query::hasParam(const QString &name) const { return param(name) != nullptr; }
+bool Query::hasParam(const QString &name) const
+{
+    return param(name) != nullptr;
+}
 
-const Param *Query::param(const QString &name) const {
+const Param *Query::param(const QString &name) const
+{
     for (const Param &p : m_params)
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)
             return &p;
     return nullptr;
 }
 
-Param &Query::paramRef(const QString &name) {
+Param &Query::paramRef(const QString &name)
+{
     for (Param &p : m_params)
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)
             return p;
     throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
 }
 
-void Query::setFloat(const QString &name, double v) {
+void Query::setFloat(const QString &name, double v)
+{
     Param &p = paramRef(name);
     p.type = ParamType::Float;
     p.value = v;
     p.bound = true;
 }
 
-void Query::setDateTime(const QString &name, const QDateTime &v) {
+void Query::setDateTime(const QString &name, const QDateTime &v)
+{
     Param &p = paramRef(name);
     const QDateTime c = asCalendar(v);
     p.type = c.isValid() ? ParamType::DateTime : ParamType::Null;
@@ -99,25 +116,29 @@ void Query::setDateTime(const QString &name, const QDateTime &v) {
     p.bound = true;
 }
 
-void Query::setDate(const QString &name, const QDate &v) {
+void Query::setDate(const QString &name, const QDate &v)
+{
     setDateTime(name, calendarDateTime(v));
 }
 
-void Query::setText(const QString &name, const QString &v) {
+void Query::setText(const QString &name, const QString &v)
+{
     Param &p = paramRef(name);
     p.type = ParamType::Text;
     p.value = v.isNull() ? QString(QLatin1String("")) : v;
     p.bound = true;
 }
 
-void Query::setInteger(const QString &name, qint64 v) {
+void Query::setInteger(const QString &name, qint64 v)
+{
     Param &p = paramRef(name);
     p.type = ParamType::Integer;
     p.value = qlonglong(v);
     p.bound = true;
 }
 
-void Query::setNull(const QString &name) {
+void Query::setNull(const QString &name)
+{
     Param &p = paramRef(name);
     p.type = ParamType::Null;
     p.value = QVariant();
@@ -128,7 +149,8 @@ namespace {
 
 // The text as the engine gets it: escapes expanded, ":name" turned into the
 // engine's placeholder of the name's position, "::" into ":".
-QString engineText(const QString &sql, const std::vector<Param> &params, Backend &backend) {
+QString engineText(const QString &sql, const std::vector<Param> &params, Backend &backend)
+{
     const QString expanded = backend.dialect().expand(sql);
     return rewriteParams(expanded, [&](const QString &name) {
         for (size_t i = 0; i < params.size(); ++i)
@@ -139,7 +161,8 @@ QString engineText(const QString &sql, const std::vector<Param> &params, Backend
     });
 }
 
-std::vector<BoundValue> values(const std::vector<Param> &params, bool requireBound) {
+std::vector<BoundValue> values(const std::vector<Param> &params, bool requireBound)
+{
     std::vector<BoundValue> out;
     out.reserve(params.size());
     for (const Param &p : params) {
@@ -152,14 +175,16 @@ std::vector<BoundValue> values(const std::vector<Param> &params, bool requireBou
 
 } // namespace
 
-void Query::prepare() {
+void Query::prepare()
+{
     Database &db = database();
     db.ensureConnected();
     Backend &be = db.backend();
     be.prepare(engineText(sqlText(), m_params, be), values(m_params, false));
 }
 
-void Query::open() {
+void Query::open()
+{
     close();
     Database &db = database();
     db.ensureConnected();
@@ -191,7 +216,8 @@ void Query::open() {
 }
 
 // (Re)runs the statement of a Forward query and reads its first row.
-void Query::startStream() {
+void Query::startStream()
+{
     Stream &s = *m_stream;
     s.cursor.reset();
     s.atEnd = true;
@@ -203,7 +229,8 @@ void Query::startStream() {
         progressRow();
 }
 
-void Query::execSql() {
+void Query::execSql()
+{
     close();
     Database &db = database();
     db.ensureConnected();
@@ -212,7 +239,8 @@ void Query::execSql() {
     m_rowsAffected = be.execute(text, values(m_params, true), false).rowsAffected;
 }
 
-void Query::close() {
+void Query::close()
+{
     if (m_registeredWith) {
         m_registeredWith->unregisterQuery(this);
         m_registeredWith = nullptr;
@@ -224,13 +252,15 @@ void Query::close() {
     m_cursor = 0;
 }
 
-void Query::first() {
+void Query::first()
+{
     if (m_stream && m_cursor > 0)
         startStream();
     m_cursor = 0;
 }
 
-void Query::next() {
+void Query::next()
+{
     if (m_stream) {
         Stream &s = *m_stream;
         if (s.atEnd)
@@ -239,7 +269,7 @@ void Query::next() {
         try {
             s.atEnd = !s.cursor->fetch(s.row);
             if (!s.atEnd)
-                progressRow();   // throws Cancelled: the statement ends below
+                progressRow(); // throws Cancelled: the statement ends below
         } catch (...) {
             // The rows stop here for good: a caller that goes on after the
             // error sees the end, never a row of the failed statement.
@@ -253,21 +283,27 @@ void Query::next() {
         ++m_cursor;
 }
 
-bool Query::eof() const {
+bool Query::eof() const
+{
     if (m_stream)
         return m_stream->atEnd;
     return !m_open || m_cursor >= int(m_rows.size());
 }
 
-bool Query::isEmpty() const { return m_stream ? m_stream->empty : m_rows.empty(); }
+bool Query::isEmpty() const
+{
+    return m_stream ? m_stream->empty : m_rows.empty();
+}
 
-int Query::recordCount() const {
+int Query::recordCount() const
+{
     if (m_stream)
         throw DbError(QStringLiteral("The record count of a forward-only query is not known"));
     return int(m_rows.size());
 }
 
-void Query::moveTo(int row) {
+void Query::moveTo(int row)
+{
     if (m_stream) {
         if (row < 0)
             throw DbError(QStringLiteral("Row %1 out of range").arg(row));
@@ -285,20 +321,23 @@ void Query::moveTo(int row) {
     m_cursor = row;
 }
 
-QString Query::fieldName(int i) const {
+QString Query::fieldName(int i) const
+{
     if (i < 0 || i >= m_fields.size())
         throw DbError(QStringLiteral("Field index %1 out of range").arg(i));
     return m_fields[i];
 }
 
-int Query::fieldIndex(const QString &name) const {
+int Query::fieldIndex(const QString &name) const
+{
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-QVariant Query::value(int i) const {
+QVariant Query::value(int i) const
+{
     if (!m_open)
         throw DbError(QStringLiteral("Query is closed"));
     if (i < 0 || i >= m_fields.size())
@@ -306,7 +345,8 @@ QVariant Query::value(int i) const {
     return currentRow()[size_t(i)];
 }
 
-const std::vector<QVariant> &Query::currentRow() const {
+const std::vector<QVariant> &Query::currentRow() const
+{
     if (m_stream) {
         if (m_stream->atEnd)
             throw DbError(QStringLiteral("No current record"));
@@ -317,16 +357,21 @@ const std::vector<QVariant> &Query::currentRow() const {
     return m_rows[size_t(m_cursor)];
 }
 
-QVariant Query::value(const QString &field) const {
+QVariant Query::value(const QString &field) const
+{
     const int i = fieldIndex(field);
     if (i < 0)
         throw DbError(QStringLiteral("Field '%1' not found").arg(field));
     return value(i);
 }
 
-bool Query::isNull(const QString &field) const { return value(field).isNull(); }
+bool Query::isNull(const QString &field) const
+{
+    return value(field).isNull();
+}
 
-QString displayText(const QVariant &v) {
+QString displayText(const QVariant &v)
+{
     if (v.isNull())
         return QString();
     switch (v.typeId()) {
@@ -344,9 +389,13 @@ QString displayText(const QVariant &v) {
     }
 }
 
-QString Query::asString(const QString &field) const { return displayText(value(field)); }
+QString Query::asString(const QString &field) const
+{
+    return displayText(value(field));
+}
 
-double Query::asFloat(const QString &field) const {
+double Query::asFloat(const QString &field) const
+{
     const QVariant v = value(field);
     if (v.isNull())
         return 0.0;
@@ -357,7 +406,8 @@ double Query::asFloat(const QString &field) const {
     return d;
 }
 
-qint64 Query::asInteger(const QString &field) const {
+qint64 Query::asInteger(const QString &field) const
+{
     const QVariant v = value(field);
     if (v.isNull())
         return 0;
@@ -370,7 +420,8 @@ qint64 Query::asInteger(const QString &field) const {
     return qint64(std::llround(d));
 }
 
-QDateTime Query::asDateTime(const QString &field) const {
+QDateTime Query::asDateTime(const QString &field) const
+{
     const QVariant v = value(field);
     if (v.isNull())
         return QDateTime();
@@ -384,6 +435,9 @@ QDateTime Query::asDateTime(const QString &field) const {
     return dt;
 }
 
-Database &Query::database() const { return Database::byAlias(m_alias); }
+Database &Query::database() const
+{
+    return Database::byAlias(m_alias);
+}
 
 } // namespace ded::db

@@ -21,9 +21,9 @@ struct BoundValue;
 enum class ParamType { Null, Float, DateTime, Text, Integer };
 
 struct Param {
-    QString name;        // as first written in the SQL text
+    QString name; // as first written in the SQL text
     ParamType type = ParamType::Null;
-    QVariant value;      // double, QDateTime, QString, qlonglong or null
+    QVariant value; // double, QDateTime, QString, qlonglong or null
     bool bound = false;
 };
 
@@ -45,8 +45,8 @@ public:
     // SQL text. Replacing it closes the query; values of names still present
     // are kept, others dropped.
     void setSql(const QStringList &lines);
-    void setSql(const QString &text);          // split on line breaks
-    void addLine(const QString &line);         // same rules as setSql
+    void setSql(const QString &text);  // split on line breaks
+    void addLine(const QString &line); // same rules as setSql
     const QStringList &sql() const { return m_sql; }
     QString sqlText() const { return m_sql.join('\n'); }
 
@@ -58,7 +58,7 @@ public:
     // Dates are calendar values (SqlText.h): the day and time `v` shows are
     // bound as they stand, never converted through the local clock.
     void setDateTime(const QString &name, const QDateTime &v);
-    void setDate(const QString &name, const QDate &v);   // the day at 00:00
+    void setDate(const QString &name, const QDate &v); // the day at 00:00
     void setText(const QString &name, const QString &v);
     void setInteger(const QString &name, qint64 v);
     void setNull(const QString &name);
@@ -68,9 +68,9 @@ public:
     void setFetchMode(FetchMode mode) { m_mode = mode; }
     FetchMode fetchMode() const { return m_mode; }
 
-    void prepare();           // checks the text and parameters on the connection
-    void open();              // runs a row-returning statement and fetches its rows
-    void execSql();           // runs a statement that returns no rows
+    void prepare(); // checks the text and parameters on the connection
+    void open();    // runs a row-returning statement and fetches its rows
+    void execSql(); // runs a statement that returns no rows
     void close();
     bool isOpen() const { return m_open; }
     int rowsAffected() const { return m_rowsAffected; }
@@ -82,12 +82,12 @@ public:
     bool isEmpty() const;
     // Throws DbError on a Forward query.
     int recordCount() const;
-    int recNo() const { return m_cursor; }   // 0-based current row
+    int recNo() const { return m_cursor; } // 0-based current row
     void moveTo(int row);
 
     int fieldCount() const { return int(m_fields.size()); }
     QString fieldName(int i) const;
-    int fieldIndex(const QString &name) const;   // -1 when absent, case-insensitive
+    int fieldIndex(const QString &name) const; // -1 when absent, case-insensitive
     // Values of the current row. Throws DbError for an unknown field or when
     // the query is closed / at eof.
     QVariant value(const QString &field) const;
@@ -96,7 +96,7 @@ public:
     QString asString(const QString &field) const;
     double asFloat(const QString &field) const;
     qint64 asInteger(const QString &field) const;
-    QDateTime asDateTime(const QString &field) const;   // a calendar value
+    QDateTime asDateTime(const QString &field) const; // a calendar value
 
     Database &database() const;
 
@@ -106,7 +106,7 @@ private:
     QStringList m_sql;
     std::vector<Param> m_params;
     QStringList m_fields;
-    std::vector<std::vector<QVariant>> m_rows;      // Buffered: every row
+    std::vector<std::vector<QVariant>> m_rows; // Buffered: every row
     int m_cursor = 0;
     bool m_open = false;
     FetchMode m_mode = FetchMode::Buffered;

@@ -9,21 +9,24 @@
 
 namespace ded::db {
 
-QString rolePasswordSetting(const Database &database) {
+QString rolePasswordSetting(const Database &database)
+{
     const QString fromParams = database.param(QStringLiteral("ROLE PASSWORD"));
     if (!fromParams.isNull())
         return fromParams;
     return qEnvironmentVariable("DED063_ROLE_PASSWORD");
 }
 
-double defaultCompany(const Database &database) {
+double defaultCompany(const Database &database)
+{
     const QString text = database.param(QStringLiteral("DEFAULT COMPANY")).trimmed();
     bool ok = false;
     const double v = QLocale().toDouble(text, &ok);
     return ok ? v : 1.0;
 }
 
-void runAfterConnect(Database &database, const QString &rolePassword) {
+void runAfterConnect(Database &database, const QString &rolePassword)
+{
     // No engine here takes the password with the role; an engine that does
     // would get it from the dialect's statement.
     (void)rolePassword;
@@ -44,7 +47,8 @@ namespace {
 
 const char *const kSettingsFileName = "ded063.conf";
 
-QString settingsFilePath(const QString &hostExecutableDir) {
+QString settingsFilePath(const QString &hostExecutableDir)
+{
     const QString named = qEnvironmentVariable("DED063_SETTINGS");
     if (!named.isEmpty())
         return named;
@@ -52,13 +56,15 @@ QString settingsFilePath(const QString &hostExecutableDir) {
     return QFileInfo::exists(beside) ? beside : QString();
 }
 
-bool isPasswordName(const QString &name) {
+bool isPasswordName(const QString &name)
+{
     return name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("ROLE PASSWORD"), Qt::CaseInsensitive) == 0;
 }
 
 // "NAME=value" lines of the file (names trimmed, values as written).
-QList<QPair<QString, QString>> readSettings(const QString &path) {
+QList<QPair<QString, QString>> readSettings(const QString &path)
+{
     QList<QPair<QString, QString>> out;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -76,7 +82,8 @@ QList<QPair<QString, QString>> readSettings(const QString &path) {
     return out;
 }
 
-void setParam(QStringList &params, const QString &name, const QString &value) {
+void setParam(QStringList &params, const QString &name, const QString &value)
+{
     for (QString &line : params)
         if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
             line = name + QLatin1Char('=') + value;
@@ -87,7 +94,8 @@ void setParam(QStringList &params, const QString &name, const QString &value) {
 
 } // namespace
 
-OwnLoginSettings ownLoginSettings(const QString &hostExecutableDir) {
+OwnLoginSettings ownLoginSettings(const QString &hostExecutableDir)
+{
     OwnLoginSettings s;
     s.params << QStringLiteral("DEFAULT COMPANY=1");
     s.file = settingsFilePath(hostExecutableDir);
@@ -95,7 +103,10 @@ OwnLoginSettings ownLoginSettings(const QString &hostExecutableDir) {
         for (const auto &[name, value] : readSettings(s.file))
             if (!isPasswordName(name))
                 setParam(s.params, name, value);
-    const struct { const char *env; const char *name; } fromEnv[] = {
+    const struct {
+        const char *env;
+        const char *name;
+    } fromEnv[] = {
         {"DED063_ENGINE", "ENGINE"},
         {"DED063_SERVER", "SERVER NAME"},
         {"DED063_USER", "USER NAME"},
@@ -107,7 +118,8 @@ OwnLoginSettings ownLoginSettings(const QString &hostExecutableDir) {
     return s;
 }
 
-QString ownLoginPassword(const QString &settingsFile) {
+QString ownLoginPassword(const QString &settingsFile)
+{
     if (qEnvironmentVariableIsSet("DED063_PASSWORD"))
         return qEnvironmentVariable("DED063_PASSWORD");
     if (settingsFile.isEmpty() || !QFileInfo::exists(settingsFile))
@@ -117,15 +129,17 @@ QString ownLoginPassword(const QString &settingsFile) {
             continue;
         const QFile::Permissions p = QFileInfo(settingsFile).permissions();
         if (p & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
-            throw DbError(QStringLiteral(
-                "The settings file %1 holds a password and may be read or changed by other users;"
-                " it is not used (allow only its owner: chmod 600)").arg(settingsFile));
+            throw DbError(
+                QStringLiteral("The settings file %1 holds a password and may be read or changed by other users;"
+                               " it is not used (allow only its owner: chmod 600)")
+                    .arg(settingsFile));
         return value;
     }
     return QString();
 }
 
-void setEmpresa(double empresa) {
+void setEmpresa(double empresa)
+{
     Query q(QString::fromLatin1(kDataBase));
     q.setSql(QStringLiteral("{call KELMO.PKG_KELMO.SET_EMPRESA(:empresa)}"));
     q.setFloat(QStringLiteral("empresa"), empresa);

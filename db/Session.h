@@ -36,8 +36,8 @@ void runAfterConnect(Database &database, const QString &rolePassword);
 // Environment, which wins over the file: DED063_ENGINE, DED063_SERVER,
 // DED063_USER, DED063_DEFAULT_COMPANY; DED063_PASSWORD for the password.
 struct OwnLoginSettings {
-    QStringList params;   // "NAME=value" lines without any password
-    QString file;         // the settings file read, or empty
+    QStringList params; // "NAME=value" lines without any password
+    QString file;       // the settings file read, or empty
 };
 OwnLoginSettings ownLoginSettings(const QString &hostExecutableDir);
 

@@ -4,8 +4,7 @@
 
 namespace ded::db {
 
-QStringList replaceOrderBy(const QStringList &sql, const QString &orderLine,
-                           const QStringList &addedWhenNoMarker)
+QStringList replaceOrderBy(const QStringList &sql, const QString &orderLine, const QStringList &addedWhenNoMarker)
 {
     int last = -1;
     for (int i = 0; i < sql.size(); ++i)

@@ -19,8 +19,7 @@ inline const QString kWhereMarker = QStringLiteral("/* Clausula WHERE */");
 // becomes the marker line and `orderLine`. A text without the marker keeps
 // all its lines; `addedWhenNoMarker` is appended to it before the new
 // section (the consult windows add the WHERE marker there).
-QStringList replaceOrderBy(const QStringList &sql, const QString &orderLine,
-                           const QStringList &addedWhenNoMarker = {});
+QStringList replaceOrderBy(const QStringList &sql, const QString &orderLine, const QStringList &addedWhenNoMarker = {});
 
 // Replaces the filter section: when the last line holding the ORDER BY
 // marker comes after the last line holding the WHERE marker, the lines from

@@ -8,7 +8,8 @@ namespace ded::db::scan {
 // "/* */" comment, returns the index just past its end (the text's length when
 // it is not closed); otherwise returns -1. Doubled quotes inside literals and
 // identifiers are part of them.
-inline qsizetype skipQuoted(const QString &sql, qsizetype i) {
+inline qsizetype skipQuoted(const QString &sql, qsizetype i)
+{
     const qsizetype n = sql.size();
     const QChar c = sql[i];
     if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
@@ -27,7 +28,7 @@ inline qsizetype skipQuoted(const QString &sql, qsizetype i) {
     }
     if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
         qsizetype j = sql.indexOf(QLatin1Char('\n'), i + 2);
-        return j < 0 ? n : j;   // the line break itself is ordinary text
+        return j < 0 ? n : j; // the line break itself is ordinary text
     }
     if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
         qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
@@ -36,6 +37,9 @@ inline qsizetype skipQuoted(const QString &sql, qsizetype i) {
     return -1;
 }
 
-inline bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+inline bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 } // namespace ded::db::scan

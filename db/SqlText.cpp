@@ -5,9 +5,8 @@
 
 namespace ded::db {
 
-QString rewriteParams(const QString &sql,
-                      const std::function<QString(const QString &)> &replace,
-                      QStringList *names) {
+QString rewriteParams(const QString &sql, const std::function<QString(const QString &)> &replace, QStringList *names)
+{
     QString out;
     out.reserve(sql.size() + 16);
     const qsizetype n = sql.size();
@@ -47,23 +46,27 @@ QString rewriteParams(const QString &sql,
     return out;
 }
 
-QStringList paramNamesOf(const QString &sql) {
+QStringList paramNamesOf(const QString &sql)
+{
     QStringList names;
     rewriteParams(sql, nullptr, &names);
     return names;
 }
 
-QDateTime calendarDateTime(const QDate &day, const QTime &time) {
+QDateTime calendarDateTime(const QDate &day, const QTime &time)
+{
     if (!day.isValid() || !time.isValid())
         return QDateTime();
     return QDateTime(day, time, Qt::UTC);
 }
 
-QDateTime asCalendar(const QDateTime &dt) {
+QDateTime asCalendar(const QDateTime &dt)
+{
     return dt.isValid() ? calendarDateTime(dt.date(), dt.time()) : QDateTime();
 }
 
-QString toSqlDateText(const QDateTime &dt) {
+QString toSqlDateText(const QDateTime &dt)
+{
     if (!dt.isValid())
         return QString();
     const QDateTime c = asCalendar(dt);
@@ -71,10 +74,11 @@ QString toSqlDateText(const QDateTime &dt) {
                                 : c.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QDateTime parseSqlDateTime(const QString &text) {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
-        "\\s*(?:(Z)|([+-])(\\d{2})(?::?(\\d{2}))?)?$"));
+QDateTime parseSqlDateTime(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?)?"
+                       "\\s*(?:(Z)|([+-])(\\d{2})(?::?(\\d{2}))?)?$"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch())
         return QDateTime();
@@ -88,13 +92,14 @@ QDateTime parseSqlDateTime(const QString &text) {
     return calendarDateTime(date, time);
 }
 
-bool looksLikeSqlDateTime(const QString &text) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
+bool looksLikeSqlDateTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
     return text.size() >= 19 && re.match(text).hasMatch();
 }
 
-QDateTime finalDayEnd(const QDate &day) {
+QDateTime finalDayEnd(const QDate &day)
+{
     return calendarDateTime(day).addMSecs(qRound64(0.99999 * 86400000.0));
 }
 

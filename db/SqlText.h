@@ -15,8 +15,7 @@ namespace ded::db {
 // a name stays a colon. `replace` gets each name as written and returns what
 // stands in its place; `names`, when given, receives the distinct names in
 // order of first appearance (compared without regard to case).
-QString rewriteParams(const QString &sql,
-                      const std::function<QString(const QString &name)> &replace,
+QString rewriteParams(const QString &sql, const std::function<QString(const QString &name)> &replace,
                       QStringList *names = nullptr);
 
 // Distinct parameter names of a statement, in order of first appearance.

@@ -19,7 +19,8 @@ struct StmtDeleter {
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
-bool isDateType(const char *decl) {
+bool isDateType(const char *decl)
+{
     if (!decl)
         return false;
     const QString t = QString::fromLatin1(decl).toUpper();
@@ -30,7 +31,8 @@ bool isDateType(const char *decl) {
 // press's token is polled (its listener keeps the progress shown) and a
 // cancel asked for it stops the statement with SQLITE_INTERRUPT. Without a
 // current token it costs a thread-local read.
-int pollProgress(void *) {
+int pollProgress(void *)
+{
     Progress *p = currentProgress();
     if (!p)
         return 0;
@@ -41,28 +43,26 @@ constexpr int kProgressSteps = 4000;
 
 class SqliteBackend final : public Backend {
 public:
-    SqliteBackend(sqlite3 *db, bool own) : m_db(db), m_own(own) {
+    SqliteBackend(sqlite3 *db, bool own) : m_db(db), m_own(own)
+    {
         sqlite3_progress_handler(m_db, kProgressSteps, pollProgress, nullptr);
     }
-    ~SqliteBackend() override {
+    ~SqliteBackend() override
+    {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
         if (m_own)
             sqlite3_close_v2(m_db);
     }
 
     const Dialect &dialect() const override { return m_dialect; }
-    QString placeholder(int position) const override {
-        return QLatin1Char('?') + QString::number(position);
-    }
+    QString placeholder(int position) const override { return QLatin1Char('?') + QString::number(position); }
     void *nativeHandle() const override { return m_db; }
     bool ownsHandle() const override { return m_own; }
 
-    void prepare(const QString &sql, const std::vector<BoundValue> &) override {
-        compile(sql);
-    }
+    void prepare(const QString &sql, const std::vector<BoundValue> &) override { compile(sql); }
 
-    ResultSet execute(const QString &sql, const std::vector<BoundValue> &params,
-                      bool fetchRows) override {
+    ResultSet execute(const QString &sql, const std::vector<BoundValue> &params, bool fetchRows) override
+    {
         StmtPtr st = compileBound(sql, params);
 
         ResultSet rs;
@@ -86,10 +86,10 @@ public:
         return rs;
     }
 
-    std::unique_ptr<Cursor> openCursor(const QString &sql,
-                                       const std::vector<BoundValue> &params) override;
+    std::unique_ptr<Cursor> openCursor(const QString &sql, const std::vector<BoundValue> &params) override;
 
-    [[noreturn]] void fail() const {
+    [[noreturn]] void fail() const
+    {
         throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqliteCode(sqlite3_extended_errcode(m_db)));
     }
 
@@ -106,7 +106,8 @@ private:
     // One entry per unit of work begun: true when it is a savepoint.
     std::vector<bool> m_work;
 
-    void run(const char *command) {
+    void run(const char *command)
+    {
         if (sqlite3_exec(m_db, command, nullptr, nullptr, nullptr) != SQLITE_OK)
             fail();
     }
@@ -115,7 +116,8 @@ private:
     bool m_own;
     SqliteDialect m_dialect;
 
-    StmtPtr compileBound(const QString &sql, const std::vector<BoundValue> &params) {
+    StmtPtr compileBound(const QString &sql, const std::vector<BoundValue> &params)
+    {
         StmtPtr st = compile(sql);
         const int count = sqlite3_bind_parameter_count(st.get());
         for (int i = 0; i < int(params.size()) && i < count; ++i)
@@ -123,7 +125,8 @@ private:
         return st;
     }
 
-    StmtPtr compile(const QString &sql) {
+    StmtPtr compile(const QString &sql)
+    {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
@@ -144,7 +147,8 @@ private:
         return st;
     }
 
-    void bind(sqlite3_stmt *st, int pos, const BoundValue &v) {
+    void bind(sqlite3_stmt *st, int pos, const BoundValue &v)
+    {
         int rc = SQLITE_OK;
         if (v.value.isNull() && v.type != ParamType::Text) {
             rc = sqlite3_bind_null(st, pos);
@@ -181,7 +185,8 @@ private:
     }
 };
 
-QVariant SqliteBackend::column(sqlite3_stmt *st, int c) {
+QVariant SqliteBackend::column(sqlite3_stmt *st, int c)
+{
     switch (sqlite3_column_type(st, c)) {
     case SQLITE_NULL:
         return QVariant();
@@ -213,7 +218,8 @@ QVariant SqliteBackend::column(sqlite3_stmt *st, int c) {
 // Steps the statement as rows are asked for: nothing is read ahead.
 class SqliteCursor final : public Cursor {
 public:
-    SqliteCursor(SqliteBackend &backend, StmtPtr st) : m_backend(backend), m_st(std::move(st)) {
+    SqliteCursor(SqliteBackend &backend, StmtPtr st) : m_backend(backend), m_st(std::move(st))
+    {
         const int cols = sqlite3_column_count(m_st.get());
         for (int c = 0; c < cols; ++c)
             m_fields << QString::fromUtf8(sqlite3_column_name(m_st.get(), c));
@@ -221,7 +227,8 @@ public:
 
     const QStringList &fields() const override { return m_fields; }
 
-    bool fetch(std::vector<QVariant> &row) override {
+    bool fetch(std::vector<QVariant> &row) override
+    {
         if (m_done)
             return false;
         const int rc = sqlite3_step(m_st.get());
@@ -245,8 +252,8 @@ private:
     bool m_done = false;
 };
 
-std::unique_ptr<Cursor> SqliteBackend::openCursor(const QString &sql,
-                                                  const std::vector<BoundValue> &params) {
+std::unique_ptr<Cursor> SqliteBackend::openCursor(const QString &sql, const std::vector<BoundValue> &params)
+{
     return std::make_unique<SqliteCursor>(*this, compileBound(sql, params));
 }
 
@@ -255,7 +262,8 @@ class SqlitePrepared final : public PreparedStatement {
 public:
     SqlitePrepared(SqliteBackend &backend, StmtPtr st) : m_backend(backend), m_st(std::move(st)) {}
 
-    int execute(const std::vector<BoundValue> &params) override {
+    int execute(const std::vector<BoundValue> &params) override
+    {
         sqlite3_stmt *st = m_st.get();
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
@@ -280,18 +288,20 @@ private:
     StmtPtr m_st;
 };
 
-std::unique_ptr<PreparedStatement> SqliteBackend::prepareRepeated(const QString &sql,
-                                                                  const std::vector<BoundValue> &) {
+std::unique_ptr<PreparedStatement> SqliteBackend::prepareRepeated(const QString &sql, const std::vector<BoundValue> &)
+{
     return std::make_unique<SqlitePrepared>(*this, compile(sql));
 }
 
-void SqliteBackend::beginWork() {
+void SqliteBackend::beginWork()
+{
     const bool savepoint = !m_work.empty() || !sqlite3_get_autocommit(m_db);
     run(savepoint ? "SAVEPOINT ded063_work" : "BEGIN");
     m_work.push_back(savepoint);
 }
 
-void SqliteBackend::commitWork() {
+void SqliteBackend::commitWork()
+{
     if (m_work.empty())
         throw DbError(QStringLiteral("No unit of work to commit"));
     const bool savepoint = m_work.back();
@@ -299,7 +309,8 @@ void SqliteBackend::commitWork() {
     m_work.pop_back();
 }
 
-void SqliteBackend::rollbackWork() noexcept {
+void SqliteBackend::rollbackWork() noexcept
+{
     if (m_work.empty())
         return;
     const bool savepoint = m_work.back();
@@ -312,7 +323,8 @@ void SqliteBackend::rollbackWork() noexcept {
 
 } // namespace
 
-std::unique_ptr<Backend> makeSqliteBackend(void *handle, bool own) {
+std::unique_ptr<Backend> makeSqliteBackend(void *handle, bool own)
+{
     auto *db = static_cast<sqlite3 *>(handle);
     // Text compares as on the servers (SqliteFunctions.h).
     if (registerTextFunctions(db) != SQLITE_OK)
@@ -320,7 +332,8 @@ std::unique_ptr<Backend> makeSqliteBackend(void *handle, bool own) {
     return std::make_unique<SqliteBackend>(db, own);
 }
 
-std::unique_ptr<Backend> openSqlite(const QString &path) {
+std::unique_ptr<Backend> openSqlite(const QString &path)
+{
     if (path.isEmpty())
         throw DbError(QStringLiteral("No SQLite database file given (SERVER NAME)"));
     const QByteArray p = path.toUtf8();
@@ -328,8 +341,7 @@ std::unique_ptr<Backend> openSqlite(const QString &path) {
     const int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = QStringLiteral("cannot open %1: %2")
-                                .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db)
-                                                                : sqlite3_errstr(rc)));
+                                .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close(db);
         throw DbError(msg, sqliteCode(code));

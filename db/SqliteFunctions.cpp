@@ -12,8 +12,7 @@ namespace {
 
 QString argText(sqlite3_value *v)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)),
-                             sqlite3_value_bytes(v));
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
 void resultText(sqlite3_context *ctx, const QString &s)
@@ -58,10 +57,8 @@ void likeFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const QList<uint> pattern = argText(argv[0]).toUcs4();
     const QList<uint> text = argText(argv[1]).toUcs4();
-    sqlite3_result_int(ctx, likeMatch(reinterpret_cast<const char32_t *>(pattern.constData()),
-                                      long(pattern.size()),
-                                      reinterpret_cast<const char32_t *>(text.constData()),
-                                      long(text.size()), escape)
+    sqlite3_result_int(ctx, likeMatch(reinterpret_cast<const char32_t *>(pattern.constData()), long(pattern.size()),
+                                      reinterpret_cast<const char32_t *>(text.constData()), long(text.size()), escape)
                                 ? 1
                                 : 0);
 }

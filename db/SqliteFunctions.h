@@ -14,7 +14,6 @@ int registerTextFunctions(sqlite3 *db);
 
 // The LIKE match used above: '%' any run of characters, '_' one character,
 // `escape` (when not null) makes the next pattern character literal.
-bool likeMatch(const char32_t *pattern, long patternLength, const char32_t *text, long textLength,
-               char32_t escape);
+bool likeMatch(const char32_t *pattern, long patternLength, const char32_t *text, long textLength, char32_t escape);
 
 } // namespace ded::db

@@ -38,8 +38,7 @@ private:
 // several times takes one value, names compare without regard to case.
 class RepeatedStatement {
 public:
-    explicit RepeatedStatement(const QStringList &lines,
-                               const QString &databaseAlias = QStringLiteral("Data_Base"));
+    explicit RepeatedStatement(const QStringList &lines, const QString &databaseAlias = QStringLiteral("Data_Base"));
     ~RepeatedStatement();
     RepeatedStatement(const RepeatedStatement &) = delete;
     RepeatedStatement &operator=(const RepeatedStatement &) = delete;
@@ -59,7 +58,7 @@ public:
 
 private:
     QString m_alias;
-    Query m_values;       // holds the text and the typed values; never opened
+    Query m_values; // holds the text and the typed values; never opened
     std::unique_ptr<PreparedStatement> m_prepared;
     int m_rowsAffected = 0;
     int m_compilations = 0;

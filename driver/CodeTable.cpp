@@ -16,32 +16,32 @@ const QList<CodeCheck> kFields = {
     {"NumSIF", "b_GrupoSif", "lbGrupoSIF", "KELMO_PEC.INSPECAO_FEDERAL", "descricao", "codigo_inspecao", kNone,
      "<Todos>", "O Grupo SIF não foi encontrado!", "< Todos >", false, CodeRule::Plain, LookupKind::Global, false,
      ExtraValue::None, &MapParams::numSIF, &MapParams::lbGrupoSIF, "grupo SIF"},
-    {"NumCategoria", "b_Categoria", "lbCategoria", "KELMO_VEN.V_CATEGORIA_SIF", "descricao", "ID_CATEGORIA_SIF",
-     kNone, "<Todos>", "Categoria SIF não encontrada!", "< Todas >", false, CodeRule::Plain, LookupKind::Global,
-     false, ExtraValue::None, &MapParams::numCategoria, &MapParams::lbCategoria, "categoria SIF"},
-    {"NumFamilia", "b_Familia", "lbFamilia", "KELMO_MAT.FAMILIA", "Nome", "codigo_familia", kNone, "<Todas>",
-     nullptr, nullptr, true, CodeRule::FamilyEnablesGroup, LookupKind::Global5, true, ExtraValue::None,
-     &MapParams::numFamilia, &MapParams::lbFamilia, "família"},
+    {"NumCategoria", "b_Categoria", "lbCategoria", "KELMO_VEN.V_CATEGORIA_SIF", "descricao", "ID_CATEGORIA_SIF", kNone,
+     "<Todos>", "Categoria SIF não encontrada!", "< Todas >", false, CodeRule::Plain, LookupKind::Global, false,
+     ExtraValue::None, &MapParams::numCategoria, &MapParams::lbCategoria, "categoria SIF"},
+    {"NumFamilia", "b_Familia", "lbFamilia", "KELMO_MAT.FAMILIA", "Nome", "codigo_familia", kNone, "<Todas>", nullptr,
+     nullptr, true, CodeRule::FamilyEnablesGroup, LookupKind::Global5, true, ExtraValue::None, &MapParams::numFamilia,
+     &MapParams::lbFamilia, "família"},
     {"NumFamiliaREND", "b_familiaRend", "lbFamiliaRend", "KELMO_PCP.FAMILIA", "DESCRICAO", "CODIGO_FAMILIA", kNone,
      "<Todas>", nullptr, nullptr, true, CodeRule::Plain, LookupKind::Global5Report, true, ExtraValue::None,
      &MapParams::numFamiliaRend, &MapParams::lbFamiliaRend, "família de rendimento"},
-    {"NumGrupo", "b_Grupo", "lbGrupo", "KELMO_MAT.GRUPO", "Nome", "codigo_grupo", "codigo_familia", "<Todos>",
-     nullptr, nullptr, true, CodeRule::GroupNeedsFamily, LookupKind::Global5, true, ExtraValue::Family,
-     &MapParams::numGrupo, &MapParams::lbGrupo, "grupo"},
-    {"NumLote", "b_Lote", "lbLote", "KELMO_PCP.PARAMETRO_LOTE", "DESCRICAO", "NUMERO_LOTE", "codigo_empresa",
-     "<Todos>", nullptr, nullptr, true, CodeRule::Plain, LookupKind::Global5, true, ExtraValue::Company,
-     &MapParams::numLote, &MapParams::lbLote, "lote"},
-    {"NumOrdem", "b_Ordem", "lbOrdem", "KELMO_PCP.TABELA_PCP", "DESCRICAO", "ID_TABELA_PCP", kNone, "<Todas>",
-     nullptr, nullptr, true, CodeRule::Plain, LookupKind::Global5, true, ExtraValue::None, &MapParams::numOrdem,
+    {"NumGrupo", "b_Grupo", "lbGrupo", "KELMO_MAT.GRUPO", "Nome", "codigo_grupo", "codigo_familia", "<Todos>", nullptr,
+     nullptr, true, CodeRule::GroupNeedsFamily, LookupKind::Global5, true, ExtraValue::Family, &MapParams::numGrupo,
+     &MapParams::lbGrupo, "grupo"},
+    {"NumLote", "b_Lote", "lbLote", "KELMO_PCP.PARAMETRO_LOTE", "DESCRICAO", "NUMERO_LOTE", "codigo_empresa", "<Todos>",
+     nullptr, nullptr, true, CodeRule::Plain, LookupKind::Global5, true, ExtraValue::Company, &MapParams::numLote,
+     &MapParams::lbLote, "lote"},
+    {"NumOrdem", "b_Ordem", "lbOrdem", "KELMO_PCP.TABELA_PCP", "DESCRICAO", "ID_TABELA_PCP", kNone, "<Todas>", nullptr,
+     nullptr, true, CodeRule::Plain, LookupKind::Global5, true, ExtraValue::None, &MapParams::numOrdem,
      &MapParams::lbOrdem, "ordem de produção"},
-    {"NumLinha", "b_Linha", "lbLinha", "KELMO_VEN.LINHA", "SEQUENCIAL_LINHA", "CODIGO_LINHA", kNone, "<Todas>",
-     nullptr, "< Todas >", false, CodeRule::SalesLine, LookupKind::Global5, false, ExtraValue::None,
-     &MapParams::numLinha, &MapParams::lbLinha, "linha"},
+    {"NumLinha", "b_Linha", "lbLinha", "KELMO_VEN.LINHA", "SEQUENCIAL_LINHA", "CODIGO_LINHA", kNone, "<Todas>", nullptr,
+     "< Todas >", false, CodeRule::SalesLine, LookupKind::Global5, false, ExtraValue::None, &MapParams::numLinha,
+     &MapParams::lbLinha, "linha"},
     {"edDestino", "b_Destino", "lbDestino", kNone, kNone, kNone, kNone, "< Todos >", nullptr, "< Todos >", false,
      CodeRule::Destination, LookupKind::Global, false, ExtraValue::None, nullptr, &MapParams::lbDestino, "destino"},
-    {"NumCategoriaProd", kNone, kNone, "KELMO_VEN.V_CATEGORIA_SIF", "descricao", "ID_CATEGORIA_SIF", kNone,
-     nullptr, "Categoria SIF não encontrada!", nullptr, false, CodeRule::CategoryOfProducts, LookupKind::None,
-     false, ExtraValue::None, nullptr, nullptr, "categoria SIF"},
+    {"NumCategoriaProd", kNone, kNone, "KELMO_VEN.V_CATEGORIA_SIF", "descricao", "ID_CATEGORIA_SIF", kNone, nullptr,
+     "Categoria SIF não encontrada!", nullptr, false, CodeRule::CategoryOfProducts, LookupKind::None, false,
+     ExtraValue::None, nullptr, nullptr, "categoria SIF"},
 };
 
 // The lines of the chosen company that the user may work on.
@@ -69,14 +69,12 @@ const QList<QPair<QString, QString>> &statements()
          QStringLiteral("SELECT Descricao AS \"Descrição\", CODIGO_INSPECAO AS \"Código\"\n"
                         "  FROM KELMO_PEC.INSPECAO_FEDERAL\n"
                         " WHERE UPPER(descricao) LIKE :WordSearch ESCAPE '\\' ")},
-        {QStringLiteral("b_Destino:pais"),
-         QStringLiteral("SELECT Descricao AS \"Descrição\", id_pais AS \"Código\"\n"
-                        "  FROM kelmo_fis.pais\n"
-                        " WHERE UPPER(descricao) LIKE :WordSearch ESCAPE '\\' ")},
-        {QStringLiteral("b_Destino:estado"),
-         QStringLiteral("SELECT NOME AS \"Descrição\", UF AS \"UF\"\n"
-                        "  FROM kelmo_mat.estado\n"
-                        " WHERE UPPER(NOME) LIKE :WordSearch ESCAPE '\\' ")},
+        {QStringLiteral("b_Destino:pais"), QStringLiteral("SELECT Descricao AS \"Descrição\", id_pais AS \"Código\"\n"
+                                                          "  FROM kelmo_fis.pais\n"
+                                                          " WHERE UPPER(descricao) LIKE :WordSearch ESCAPE '\\' ")},
+        {QStringLiteral("b_Destino:estado"), QStringLiteral("SELECT NOME AS \"Descrição\", UF AS \"UF\"\n"
+                                                            "  FROM kelmo_mat.estado\n"
+                                                            " WHERE UPPER(NOME) LIKE :WordSearch ESCAPE '\\' ")},
         {QStringLiteral("b_Familia"),
          QStringLiteral("SELECT /*PRG #6366*/ codigo_familia AS \"Código\", nome AS \"Nome\"\n"
                         "  FROM KELMO_MAT.FAMILIA\n"
@@ -112,8 +110,12 @@ const QList<QPair<QString, QString>> &statements()
 bool isNumber(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
         return true;
     default:
         return false;
@@ -122,7 +124,10 @@ bool isNumber(const QVariant &v)
 
 } // namespace
 
-const QList<CodeCheck> &codeFields() { return kFields; }
+const QList<CodeCheck> &codeFields()
+{
+    return kFields;
+}
 
 const CodeCheck *codeField(const QString &field)
 {
@@ -176,8 +181,8 @@ std::optional<QString> describeField(const CodeCheck &f, double code, const MapP
 std::optional<SalesLine> describeSalesLine(const QString &typed)
 {
     const CodeCheck &f = *codeField(QStringLiteral("NumLinha"));
-    const QVariant seq = describeCode(QString::fromLatin1(f.table), QString::fromLatin1(f.column),
-                                      QString::fromLatin1(f.key), typed);
+    const QVariant seq =
+        describeCode(QString::fromLatin1(f.table), QString::fromLatin1(f.column), QString::fromLatin1(f.key), typed);
     if (seq.isNull())
         return std::nullopt;
     const QVariant d = describeCode(QString::fromLatin1(f.table), QStringLiteral("DESCRICAO"),

@@ -31,25 +31,25 @@ enum class LookupKind { None, Global, Global5, Global5Report, Multiple };
 enum class ExtraValue { None, Company, Family };
 
 struct CodeCheck {
-    const char *field;          // object name of the window's field
-    const char *button;         // lookup button ("" none)
-    const char *label;          // description label ("" none)
-    const char *table;          // lookup of the description
+    const char *field;  // object name of the window's field
+    const char *button; // lookup button ("" none)
+    const char *label;  // description label ("" none)
+    const char *table;  // lookup of the description
     const char *column;
     const char *key;
-    const char *extra;          // column compared with a second value ("" none)
-    const char *zeroLabel;      // label for a code of 0
-    const char *notFoundBox;    // message box when not found (nullptr: silent)
-    const char *notFoundLabel;  // label when not found (nullptr: unchanged)
-    bool retorno;               // the description goes through wRetorno (found: not blank)
+    const char *extra;         // column compared with a second value ("" none)
+    const char *zeroLabel;     // label for a code of 0
+    const char *notFoundBox;   // message box when not found (nullptr: silent)
+    const char *notFoundLabel; // label when not found (nullptr: unchanged)
+    bool retorno;              // the description goes through wRetorno (found: not blank)
     CodeRule rule;
     LookupKind lookup;
-    bool valueResult;           // the lookup writes the value (else the text)
+    bool valueResult; // the lookup writes the value (else the text)
     ExtraValue extraValue;
     // The snapshot's code and description of this field (null: none).
     double MapParams::*code;
     QString MapParams::*description;
-    const char *what;           // the field in the tool's messages ("lote")
+    const char *what; // the field in the tool's messages ("lote")
 };
 
 const QList<CodeCheck> &codeFields();
@@ -96,9 +96,9 @@ QStringList companyStatement(bool oneCompany = false);
 // The production lines of the company :codigo_empresa that the session user
 // may work on (id_linha_producao, descricao).
 enum class LinesFor {
-    WindowList,    // slaughter lines after a first row "<Todas>" of code 0
-    Lookup,        // every process type, ordered by description
-    OneSlaughterLine,  // the slaughter line :id_linha_producao, when it is one of them
+    WindowList,       // slaughter lines after a first row "<Todas>" of code 0
+    Lookup,           // every process type, ordered by description
+    OneSlaughterLine, // the slaughter line :id_linha_producao, when it is one of them
 };
 QStringList userLinesStatement(LinesFor use);
 

@@ -1,9 +1,9 @@
 #include "Driver.h"
 #include "PageHeader.h"
 
+#include "ParamRules.h"
 #include "core/Progress.h"
 #include "core/SilentAbort.h"
-#include "ParamRules.h"
 #include "db/Database.h"
 
 namespace ded::report {
@@ -30,8 +30,8 @@ void validateParams(const MapParams &p, DriverPorts &ports)
     if (!finalDayAccepted(p.dataFinal))
         fail(msg::kDataInvalida, true);
 
-    if (!p.ckMapaRecebimento && !p.ckMapaAbate && !p.ckMapaProducao && !p.ckMapaVendas
-        && !p.ckMapaEstoque && !p.ckProdutos)
+    if (!p.ckMapaRecebimento && !p.ckMapaAbate && !p.ckMapaProducao && !p.ckMapaVendas && !p.ckMapaEstoque &&
+        !p.ckProdutos)
         fail(msg::kSelecioneMapa, false);
 
     if (p.ckMapaRecebimento && !p.ckInterMapRec && !p.ckImpMapRec)
@@ -68,8 +68,7 @@ void validateParams(const MapParams &p, DriverPorts &ports)
         fail(msg::kEmpresaNaoInformada, false);
 }
 
-static void output(MapSection &section, DriverPorts &ports, OutputMode mode, const MapParams &p,
-                   HeaderSource *source)
+static void output(MapSection &section, DriverPorts &ports, OutputMode mode, const MapParams &p, HeaderSource *source)
 {
     const HeaderComponents names = section.headerComponents();
     if (engine::Report *r = section.report(); r && !names.userLabel.isEmpty())
@@ -84,8 +83,8 @@ static void output(MapSection &section, DriverPorts &ports, OutputMode mode, con
     preview->execute(section.report(), section.reportName());
 }
 
-static DriverOutcome runSections(const MapParams &p, MapRegistry &registry, DriverPorts &ports,
-                                 OutputMode mode, HeaderSource *headerSource);
+static DriverOutcome runSections(const MapParams &p, MapRegistry &registry, DriverPorts &ports, OutputMode mode,
+                                 HeaderSource *headerSource);
 
 DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &ports, OutputMode mode,
                         HeaderSource *headerSource)
@@ -107,8 +106,8 @@ DriverOutcome runDriver(const MapParams &p, MapRegistry &registry, DriverPorts &
     }
 }
 
-static DriverOutcome runSections(const MapParams &p, MapRegistry &registry, DriverPorts &ports,
-                                 OutputMode mode, HeaderSource *headerSource)
+static DriverOutcome runSections(const MapParams &p, MapRegistry &registry, DriverPorts &ports, OutputMode mode,
+                                 HeaderSource *headerSource)
 {
     const HeaderTexts texts = headerTexts(p);
     SectionContext ctx{p, texts, {}, &ports.messages};
@@ -132,7 +131,7 @@ static DriverOutcome runSections(const MapParams &p, MapRegistry &registry, Driv
             }
         }
         if (section.isEmpty()) {
-            progressPhase(ProgressPhase::Starting);   // between maps: the warning comes now
+            progressPhase(ProgressPhase::Starting); // between maps: the warning comes now
             outcome.empty << section.name();
             ports.messages.showMessage(MessageKind::Warning, section.noDataWarning());
             if (section.abortsWhenEmpty())

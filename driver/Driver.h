@@ -24,7 +24,8 @@ class HeaderSource;
 namespace msg {
 inline const QString kDataInvalida = QStringLiteral("Data Inicial ou Data Final Inválida!");
 inline const QString kSelecioneMapa = QStringLiteral("Favor Selecionar um Mapa, para geração do relatório!");
-inline const QString kSelecioneRecebimento = QStringLiteral("Favor Selecionar o Relatório, Interestadual ou Importações!");
+inline const QString kSelecioneRecebimento =
+    QStringLiteral("Favor Selecionar o Relatório, Interestadual ou Importações!");
 inline const QString kEstoqueRecebimentos = QStringLiteral("É Necessário Selecionar o Mapa de Recebimentos! ");
 inline const QString kEstoqueVendas = QStringLiteral("É Necessário Selecionar o Mapa de Vendas! ");
 inline const QString kEstoqueProducao = QStringLiteral("É Necessário Selecionar o Mapa de Produção! ");
@@ -43,8 +44,8 @@ OutputMode modeForSender(const QObject *sender);
 // What a press produced, for callers that need to tell the outcomes apart
 // (the command-line tool's exit codes). The window ignores it.
 struct DriverOutcome {
-    QStringList produced;       // names of the sections whose report was output
-    QStringList empty;          // names of the ticked sections that had no rows
+    QStringList produced; // names of the sections whose report was output
+    QStringList empty;    // names of the ticked sections that had no rows
 };
 
 // Validation only: shows the messages and throws ded::SilentAbort on failure.

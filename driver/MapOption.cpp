@@ -8,7 +8,10 @@ namespace ded::report {
 
 namespace {
 
-[[noreturn]] void refuse(const QString &text) { throw Error(ErrorKind::InvalidInput, text); }
+[[noreturn]] void refuse(const QString &text)
+{
+    throw Error(ErrorKind::InvalidInput, text);
+}
 
 // 2^63 as a double: the first value past every qlonglong.
 constexpr double kPastLongLong = 9223372036854775808.0;
@@ -68,9 +71,9 @@ void checkCodeField(const char *name, MapParams &p, const QString &text)
     const CodeCheck *f = codeField(QString::fromLatin1(name));
     if (!f)
         return;
-    const QString notFound = f->notFoundBox ? QString::fromUtf8(f->notFoundBox)
-                                            : QStringLiteral("%1 %2 não encontrado(a)")
-                                                  .arg(QString::fromUtf8(f->what), text.trimmed());
+    const QString notFound =
+        f->notFoundBox ? QString::fromUtf8(f->notFoundBox)
+                       : QStringLiteral("%1 %2 não encontrado(a)").arg(QString::fromUtf8(f->what), text.trimmed());
     switch (f->rule) {
     case CodeRule::Plain:
     case CodeRule::FamilyEnablesGroup:

@@ -13,19 +13,19 @@
 namespace ded::report {
 
 enum class OptionValue {
-    Flag,       // no value: set or not
-    Code,       // a whole number, 0 = every
-    CodeList,   // whole numbers, comma-separated
+    Flag,     // no value: set or not
+    Code,     // a whole number, 0 = every
+    CodeList, // whole numbers, comma-separated
     Text,
-    Choice,     // one of a few words
+    Choice, // one of a few words
 };
 
 struct MapOption {
-    QString name;            // "lote" for --lote
+    QString name; // "lote" for --lote
     OptionValue value = OptionValue::Code;
-    QString valueName;       // "N" in the help text; empty for a flag
+    QString valueName; // "N" in the help text; empty for a flag
     QString help;
-    QString defaultValue;    // the text when the option is not given
+    QString defaultValue; // the text when the option is not given
     // Sets the snapshot from the option's text ("1" or "" for a flag).
     // Throws ded::Error (InvalidInput) for a text it cannot use.
     std::function<void(MapParams &, const QString &text)> set;
@@ -45,8 +45,7 @@ QStringList parseCodeList(const QString &text, const QString &option);
 
 // --name N into a code field of the snapshot; checked against the window's
 // code field `field` (driver/CodeTable.h) when not 0.
-MapOption codeOption(const QString &name, const QString &help, double MapParams::*member,
-                     const char *field = nullptr);
+MapOption codeOption(const QString &name, const QString &help, double MapParams::*member, const char *field = nullptr);
 // --name into a check box of the snapshot.
 MapOption flagOption(const QString &name, const QString &help, bool MapParams::*member);
 

@@ -7,8 +7,8 @@ namespace ded::report {
 void MapRegistry::add(std::unique_ptr<MapSection> section)
 {
     const int pos = section->position();
-    auto same = std::find_if(m_sections.begin(), m_sections.end(),
-                             [pos](const auto &s) { return s->position() == pos; });
+    auto same =
+        std::find_if(m_sections.begin(), m_sections.end(), [pos](const auto &s) { return s->position() == pos; });
     if (same != m_sections.end())
         *same = std::move(section);
     else

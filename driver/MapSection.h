@@ -11,25 +11,28 @@
 #include <optional>
 #include <vector>
 
-namespace ded::engine { class Report; class RowSource; }
+namespace ded::engine {
+class Report;
+class RowSource;
+} // namespace ded::engine
 
 namespace ded::report {
 
 // Run-time header texts common to every map, computed once per press.
 struct HeaderTexts {
-    QString empresa;        // " 01 - NAME"
-    QString periodo;        // "01/03/2025 à 31/03/2025"
-    QString grupoSif;       // "1234 - FRIGORIFICO" or the label alone
+    QString empresa;  // " 01 - NAME"
+    QString periodo;  // "01/03/2025 à 31/03/2025"
+    QString grupoSif; // "1234 - FRIGORIFICO" or the label alone
     QString categoriaSif;
-    QString destino;        // text of lbDestino
+    QString destino; // text of lbDestino
 };
 
 // The run-time components of a report's header and footer that the
 // before-print handler fills.
 struct HeaderComponents {
-    QString userLabel;     // "pplNomeUsuarioMPAbate"
-    QString logoImage;     // "ppImageLogo"
-    QString sifLabel;      // "ppLabel1"; empty for a report without SIF label
+    QString userLabel; // "pplNomeUsuarioMPAbate"
+    QString logoImage; // "ppImageLogo"
+    QString sifLabel;  // "ppLabel1"; empty for a report without SIF label
 };
 
 // How a section's rows enter the stock map's work table: in `copyOrder`
@@ -43,7 +46,7 @@ struct StockFeed {
 
 // One open source of the stock step: the rows of a section's open query.
 struct StockInput {
-    QString section;               // name() of the section
+    QString section; // name() of the section
     engine::RowSource *rows = nullptr;
     StockFeed feed;
 };

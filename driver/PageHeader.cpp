@@ -32,8 +32,8 @@ static QString dateText(const QString &text, const QDate &date)
 
 QString periodoTexto(const MapParams &p)
 {
-    return dateText(p.dataInicialTexto, p.dataInicial) + QStringLiteral(" à ")
-         + dateText(p.dataFinalTexto, p.dataFinal);
+    return dateText(p.dataInicialTexto, p.dataInicial) + QStringLiteral(" à ") +
+           dateText(p.dataFinalTexto, p.dataFinal);
 }
 
 QString filtroTexto(double code, const QString &label)
@@ -63,15 +63,14 @@ static QString valueText(const QVariant &v)
     return v.toString();
 }
 
-void beforePrint(HeaderTarget &target, const HeaderComponents &names, HeaderSource &source,
-                 double codigoEmpresa, bool withSif)
+void beforePrint(HeaderTarget &target, const HeaderComponents &names, HeaderSource &source, double codigoEmpresa,
+                 bool withSif)
 {
     target.setLabelText(names.userLabel, QStringLiteral("Usuário: ") + source.usuarioBanco());
 
     // The flag goes up before the attempt, so a failed load is not retried
     // for the lifetime of the report.
-    if (!names.logoImage.isEmpty() && target.imageVisible(names.logoImage)
-        && target.imageTag(names.logoImage) == 0) {
+    if (!names.logoImage.isEmpty() && target.imageVisible(names.logoImage) && target.imageTag(names.logoImage) == 0) {
         target.setImageTag(names.logoImage, 1);
         try {
             target.setImage(names.logoImage, source.logotipoEmpresa());
@@ -86,7 +85,6 @@ void beforePrint(HeaderTarget &target, const HeaderComponents &names, HeaderSour
             target.setLabelText(names.sifLabel, QStringLiteral("SIF: ") + valueText(sif));
     }
 }
-
 
 void ReportHeaderTarget::setLabelText(const QString &label, const QString &text)
 {
@@ -116,8 +114,8 @@ void ReportHeaderTarget::setImage(const QString &image, const QImage &picture)
         m_report.image(image).setPicture(picture);
 }
 
-void installBeforePrint(engine::Report &report, const HeaderComponents &names,
-                        double codigoEmpresa, HeaderSource &source)
+void installBeforePrint(engine::Report &report, const HeaderComponents &names, double codigoEmpresa,
+                        HeaderSource &source)
 {
     const bool withSif = !names.sifLabel.isEmpty();
     report.setBeforePrint([names, codigoEmpresa, &source, withSif](engine::Report &r) {

@@ -2,8 +2,8 @@
 // Page-header values shared by every map report: the texts the driver sets
 // before a map's query opens, and the before-print handler that fills the user
 // line, the logo and the SIF number each time a report generates its pages.
-#include "MapSection.h"
 #include "MapParams.h"
+#include "MapSection.h"
 
 #include <QImage>
 #include <QString>
@@ -32,9 +32,9 @@ public:
     virtual ~HeaderTarget() = default;
     virtual void setLabelText(const QString &label, const QString &text) = 0;
     virtual bool imageVisible(const QString &image) const = 0;
-    virtual int imageTag(const QString &image) const = 0;      // the logo's load flag
+    virtual int imageTag(const QString &image) const = 0; // the logo's load flag
     virtual void setImageTag(const QString &image, int tag) = 0;
-    virtual void setImage(const QString &image, const QImage &picture) = 0;  // null image empties it
+    virtual void setImage(const QString &image, const QImage &picture) = 0; // null image empties it
 };
 
 // Where the values come from (the database utility functions in production).
@@ -54,8 +54,8 @@ HeaderSource &databaseHeaderSource();
 // Runs the before-print steps on one report. `withSif` false runs only the
 // user and logo steps (the verification listing). Errors while loading the
 // logo are swallowed; errors of the user name or SIF lookup propagate.
-void beforePrint(HeaderTarget &target, const HeaderComponents &names, HeaderSource &source,
-                 double codigoEmpresa, bool withSif = true);
+void beforePrint(HeaderTarget &target, const HeaderComponents &names, HeaderSource &source, double codigoEmpresa,
+                 bool withSif = true);
 
 // HeaderTarget over a report's components by name.
 class ReportHeaderTarget : public HeaderTarget {
@@ -66,13 +66,14 @@ public:
     int imageTag(const QString &image) const override;
     void setImageTag(const QString &image, int tag) override;
     void setImage(const QString &image, const QImage &picture) override;
+
 private:
     engine::Report &m_report;
 };
 
 // Installs the handler that fills user, logo and SIF label each time the
 // report generates its pages, for the company chosen in this press.
-void installBeforePrint(engine::Report &report, const HeaderComponents &names,
-                        double codigoEmpresa, HeaderSource &source);
+void installBeforePrint(engine::Report &report, const HeaderComponents &names, double codigoEmpresa,
+                        HeaderSource &source);
 
 } // namespace ded::report

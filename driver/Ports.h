@@ -6,7 +6,9 @@
 #include <QString>
 #include <memory>
 
-namespace ded::engine { class Report; }
+namespace ded::engine {
+class Report;
+}
 
 namespace ded::report {
 

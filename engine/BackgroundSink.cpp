@@ -16,16 +16,16 @@ struct BackgroundSink::Impl {
     std::thread writer;
 
     std::mutex mutex;
-    std::condition_variable work;    // a page arrived, or the writer is to finish or stop
-    std::condition_variable space;   // a page was taken, or the writer left
+    std::condition_variable work;  // a page arrived, or the writer is to finish or stop
+    std::condition_variable space; // a page was taken, or the writer left
     struct Item {
         std::shared_ptr<const Document> doc;
         Page page;
     };
     std::deque<Item> pages;
-    bool finishing = false;          // end(): write what is queued, then leave
-    bool stopping = false;           // destroyed early: leave now
-    bool gone = false;               // the writer left its loop
+    bool finishing = false; // end(): write what is queued, then leave
+    bool stopping = false;  // destroyed early: leave now
+    bool gone = false;      // the writer left its loop
     std::exception_ptr failure;
 
     // The caller's thread only: the document as last handed over.
@@ -40,7 +40,8 @@ struct BackgroundSink::Impl {
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 work.wait(lock, [this] { return !pages.empty() || finishing || stopping; });
-                if (stopping || pages.empty()) break;
+                if (stopping || pages.empty())
+                    break;
                 item = std::move(pages.front());
                 pages.pop_front();
             }
@@ -63,7 +64,8 @@ struct BackgroundSink::Impl {
 
     void stop()
     {
-        if (!writer.joinable()) return;
+        if (!writer.joinable())
+            return;
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
@@ -75,7 +77,8 @@ struct BackgroundSink::Impl {
     // Throws the writer's failure (again on every later call).
     void rethrow(std::unique_lock<std::mutex> &lock)
     {
-        if (!failure) return;
+        if (!failure)
+            return;
         const std::exception_ptr f = failure;
         lock.unlock();
         stop();
@@ -97,7 +100,10 @@ BackgroundSink::BackgroundSink(PageSink &inner, int queuedPages)
 {
 }
 
-BackgroundSink::~BackgroundSink() { d->stop(); }
+BackgroundSink::~BackgroundSink()
+{
+    d->stop();
+}
 
 void BackgroundSink::begin(const Document &doc)
 {
@@ -120,7 +126,8 @@ void BackgroundSink::page(const Document &doc, Page &&page)
     lock.lock();
     d->space.wait(lock, [this] { return d->pages.size() < d->queued || d->gone; });
     d->rethrow(lock);
-    if (d->gone) return;
+    if (d->gone)
+        return;
     d->pages.push_back({std::move(snapshot), std::move(page)});
     lock.unlock();
     d->work.notify_one();

@@ -21,7 +21,7 @@ QPageLayout pageLayoutOf(double pageWidth, double pageHeight, Orientation orient
 void drawPage(QPainter &painter, const Document &doc, const Page &page, double dotsPerMm, QPointF origin)
 {
     const double dpi = painter.device()->logicalDpiY();
-    const double unit = dpi / 25.4;                 // painter units per mm before scaling
+    const double unit = dpi / 25.4; // painter units per mm before scaling
     painter.save();
     painter.translate(origin);
     painter.scale(dotsPerMm / unit, dotsPerMm / unit);
@@ -31,7 +31,8 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page, double d
 
     std::vector<QFont> fonts;
     fonts.reserve(doc.fonts.size());
-    for (const FontSpec &f : doc.fonts) fonts.push_back(makeFont(f));
+    for (const FontSpec &f : doc.fonts)
+        fonts.push_back(makeFont(f));
     int currentFont = -1;
     QRgb currentColor = 0;
     bool penSet = false;
@@ -40,7 +41,8 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page, double d
     for (const Primitive &p : page.items) {
         switch (p.kind) {
         case Primitive::Text:
-            if (p.text.isEmpty() || size_t(p.font) >= fonts.size()) break;
+            if (p.text.isEmpty() || size_t(p.font) >= fonts.size())
+                break;
             if (p.font != currentFont) {
                 painter.setFont(fonts[p.font]);
                 currentFont = p.font;
@@ -69,7 +71,8 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page, double d
         }
         case Primitive::Rect: {
             QRectF r(p.x * unit, p.y * unit, p.w * unit, p.h * unit);
-            if (qAlpha(p.fill) != 0) painter.fillRect(r, QColor::fromRgba(p.fill));
+            if (qAlpha(p.fill) != 0)
+                painter.fillRect(r, QColor::fromRgba(p.fill));
             if (p.outline) {
                 QPen pen(QColor::fromRgba(p.color), std::max(p.pen, 0.1) * ptToUnits);
                 pen.setJoinStyle(Qt::MiterJoin);
@@ -83,7 +86,8 @@ void drawPage(QPainter &painter, const Document &doc, const Page &page, double d
         }
         case Primitive::Picture:
             if (p.picture >= 0 && size_t(p.picture) < doc.pictures.size())
-                painter.drawImage(QRectF(p.x * unit, p.y * unit, p.w * unit, p.h * unit), doc.pictures[size_t(p.picture)]);
+                painter.drawImage(QRectF(p.x * unit, p.y * unit, p.w * unit, p.h * unit),
+                                  doc.pictures[size_t(p.picture)]);
             break;
         case Primitive::Check: {
             QPen pen(Qt::black, 0.5 * ptToUnits);
@@ -118,7 +122,8 @@ void writePdf(const Document &doc, const QString &fileName)
 {
     PdfWriter writer(fileName);
     writer.begin(doc);
-    for (const Page &p : doc.pages) writer.page(doc, Page(p));
+    for (const Page &p : doc.pages)
+        writer.page(doc, Page(p));
     writer.end(doc);
 }
 
@@ -133,7 +138,8 @@ void writePdf(const Document &doc, QIODevice &device)
 {
     PdfWriter writer(device);
     writer.begin(doc);
-    for (const Page &p : doc.pages) writer.page(doc, Page(p));
+    for (const Page &p : doc.pages)
+        writer.page(doc, Page(p));
     writer.end(doc);
 }
 

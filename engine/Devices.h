@@ -15,8 +15,7 @@ QPageLayout pageLayoutOf(double pageWidth, double pageHeight, Orientation orient
 
 // Draws one page with the painter in device pixels, dotsPerMm pixels per
 // millimetre, the page's top-left corner at origin (device pixels).
-void drawPage(QPainter &painter, const Document &doc, const Page &page,
-              double dotsPerMm, QPointF origin = {});
+void drawPage(QPainter &painter, const Document &doc, const Page &page, double dotsPerMm, QPointF origin = {});
 
 // "PDFFile": lays the report out and writes each page to the PDF file as soon
 // as it is laid out (PdfWriter.h), on a thread of its own (BackgroundSink.h);

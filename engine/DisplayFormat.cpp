@@ -17,7 +17,8 @@ QStringList splitSections(const QString &format)
     for (QChar c : format) {
         if (!quote.isNull()) {
             cur += c;
-            if (c == quote) quote = QChar();
+            if (c == quote)
+                quote = QChar();
         } else if (c == '"' || c == '\'') {
             quote = c;
             cur += c;
@@ -38,8 +39,10 @@ QString unquote(const QString &s)
     QChar quote;
     for (QChar c : s) {
         if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            else out += c;
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else {
@@ -52,7 +55,7 @@ QString unquote(const QString &s)
 struct NumberPattern {
     QString prefix, suffix;
     bool hasDigits = false;
-    int minInt = 0;        // '0' before the decimal point
+    int minInt = 0; // '0' before the decimal point
     bool thousands = false;
     int minDec = 0, maxDec = 0;
 };
@@ -64,10 +67,18 @@ NumberPattern parsePattern(const QString &section)
     QChar quote;
     for (int i = 0; i < section.size(); ++i) {
         QChar c = section[i];
-        if (!quote.isNull()) { if (c == quote) quote = QChar(); continue; }
-        if (c == '"' || c == '\'') { quote = c; continue; }
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
         if (c == '0' || c == '#' || c == '.' || (c == ',' && first >= 0)) {
-            if (first < 0) first = i;
+            if (first < 0)
+                first = i;
             last = i;
         }
     }
@@ -84,11 +95,17 @@ NumberPattern parsePattern(const QString &section)
         if (c == '.') {
             afterPoint = true;
         } else if (c == ',') {
-            if (!afterPoint) p.thousands = true;
+            if (!afterPoint)
+                p.thousands = true;
         } else if (c == '0') {
-            if (afterPoint) { ++p.minDec; ++p.maxDec; } else ++p.minInt;
+            if (afterPoint) {
+                ++p.minDec;
+                ++p.maxDec;
+            } else
+                ++p.minInt;
         } else if (c == '#') {
-            if (afterPoint) ++p.maxDec;
+            if (afterPoint)
+                ++p.maxDec;
         }
     }
     return p;
@@ -139,42 +156,53 @@ void roundDigits(double value, int decimals, QString *intPart, QString *fracPart
         }
     }
     QString ip = kept.left(pointPos);
-    while (ip.size() > 1 && ip[0] == '0') ip.remove(0, 1);
-    if (ip.isEmpty()) ip = QStringLiteral("0");
+    while (ip.size() > 1 && ip[0] == '0')
+        ip.remove(0, 1);
+    if (ip.isEmpty())
+        ip = QStringLiteral("0");
     *intPart = ip;
     *fracPart = kept.mid(pointPos);
 }
 
 QString applyPattern(const NumberPattern &p, double absValue)
 {
-    if (!p.hasDigits) return p.prefix;
+    if (!p.hasDigits)
+        return p.prefix;
     QString ip, fp;
     roundDigits(absValue, p.maxDec, &ip, &fp);
-    while (fp.size() > p.minDec && fp.endsWith('0')) fp.chop(1);
-    if (ip == QLatin1String("0") && p.minInt == 0) ip.clear();
-    if (ip.size() < p.minInt) ip = QString(p.minInt - ip.size(), '0') + ip;
+    while (fp.size() > p.minDec && fp.endsWith('0'))
+        fp.chop(1);
+    if (ip == QLatin1String("0") && p.minInt == 0)
+        ip.clear();
+    if (ip.size() < p.minInt)
+        ip = QString(p.minInt - ip.size(), '0') + ip;
     if (p.thousands && ip.size() > 3) {
         QString g;
         const int n = ip.size();
         for (int i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0) g += '.';
+            if (i > 0 && (n - i) % 3 == 0)
+                g += '.';
             g += ip[i];
         }
         ip = g;
     }
     QString out = p.prefix + ip;
-    if (!fp.isEmpty()) out += ',' + fp;
+    if (!fp.isEmpty())
+        out += ',' + fp;
     return out + p.suffix;
 }
 
 bool isZeroAfterRounding(const NumberPattern &p, double v)
 {
-    if (!p.hasDigits) return v == 0;
+    if (!p.hasDigits)
+        return v == 0;
     QString ip, fp;
     roundDigits(v, p.maxDec, &ip, &fp);
-    if (ip != QLatin1String("0")) return false;
+    if (ip != QLatin1String("0"))
+        return false;
     for (QChar c : fp)
-        if (c != '0') return false;
+        if (c != '0')
+            return false;
     return true;
 }
 
@@ -190,13 +218,16 @@ const ParsedFormat &parsed(const QString &format)
 {
     static thread_local std::vector<ParsedFormat> cache;
     for (const ParsedFormat &f : cache)
-        if (f.format == format) return f;
-    if (cache.size() > 32) cache.clear();
+        if (f.format == format)
+            return f;
+    if (cache.size() > 32)
+        cache.clear();
     ParsedFormat f;
     f.format = format;
     const QStringList sections = splitSections(format);
     f.count = int(std::min<qsizetype>(3, sections.size()));
-    for (int i = 0; i < f.count; ++i) f.sections[i] = parsePattern(sections[i]);
+    for (int i = 0; i < f.count; ++i)
+        f.sections[i] = parsePattern(sections[i]);
     f.hasNeg = sections.size() > 1 && !sections[1].isEmpty();
     f.hasZero = sections.size() > 2 && !sections[2].isEmpty();
     cache.push_back(std::move(f));
@@ -208,45 +239,61 @@ bool isDateFormat(const QString &format)
     QChar quote;
     bool dateLetters = false;
     for (QChar c : format) {
-        if (!quote.isNull()) { if (c == quote) quote = QChar(); continue; }
-        if (c == '"' || c == '\'') { quote = c; continue; }
-        if (c == '0' || c == '#') return false;
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
+        if (c == '0' || c == '#')
+            return false;
         const QChar l = c.toLower();
-        if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 'n' || l == 's') dateLetters = true;
+        if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 'n' || l == 's')
+            dateLetters = true;
     }
     return dateLetters;
 }
 
 const QRegularExpression &isoDateRe()
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,6}))?)?)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,6}))?)?)?$"));
     return re;
 }
 
-QString pad2(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar('0')); }
+QString pad2(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QChar('0'));
+}
 
 } // namespace
 
 QString formatNumber(double value, const QString &format)
 {
-    if (format.isEmpty()) return formatPlain(value);
+    if (format.isEmpty())
+        return formatPlain(value);
     const ParsedFormat &f = parsed(format);
     const bool negative = value < 0;
     const int chosen = (negative && f.hasNeg) ? 1 : 0;
     const NumberPattern &pat = f.sections[chosen];
     if (isZeroAfterRounding(pat, value)) {
-        if (f.hasZero) return applyPattern(f.sections[2], 0);
+        if (f.hasZero)
+            return applyPattern(f.sections[2], 0);
         return applyPattern(f.sections[0], 0);
     }
     QString out = applyPattern(pat, std::fabs(value));
-    if (negative && chosen == 0) out.prepend('-');
+    if (negative && chosen == 0)
+        out.prepend('-');
     return out;
 }
 
 QString formatDateTime(const QDateTime &value, const QString &format)
 {
-    if (!value.isValid()) return QString();
+    if (!value.isValid())
+        return QString();
     const QDate d = value.date();
     const QTime t = value.time();
     QString out;
@@ -256,27 +303,50 @@ QString formatDateTime(const QDateTime &value, const QString &format)
         const QChar c = format[i];
         if (c == '"' || c == '\'') {
             int j = format.indexOf(c, i + 1);
-            if (j < 0) j = n;
+            if (j < 0)
+                j = n;
             out += format.mid(i + 1, j - i - 1);
             i = j + 1;
             continue;
         }
         const QChar l = c.toLower();
         int run = 1;
-        while (i + run < n && format[i + run].toLower() == l) ++run;
+        while (i + run < n && format[i + run].toLower() == l)
+            ++run;
         switch (l.unicode()) {
-        case 'd': out += run >= 2 ? pad2(d.day()) : QString::number(d.day()); lastWasHour = false; break;
-        case 'm':
-            if (lastWasHour) out += run >= 2 ? pad2(t.minute()) : QString::number(t.minute());
-            else out += run >= 2 ? pad2(d.month()) : QString::number(d.month());
+        case 'd':
+            out += run >= 2 ? pad2(d.day()) : QString::number(d.day());
             lastWasHour = false;
             break;
-        case 'y': out += run <= 2 ? pad2(d.year() % 100) : QString::number(d.year()); lastWasHour = false; break;
-        case 'h': out += run >= 2 ? pad2(t.hour()) : QString::number(t.hour()); lastWasHour = true; break;
-        case 'n': out += run >= 2 ? pad2(t.minute()) : QString::number(t.minute()); lastWasHour = false; break;
-        case 's': out += run >= 2 ? pad2(t.second()) : QString::number(t.second()); lastWasHour = false; break;
-        case 'z': out += QStringLiteral("%1").arg(t.msec(), 3, 10, QChar('0')); break;
-        default: out += QString(run, c); break;
+        case 'm':
+            if (lastWasHour)
+                out += run >= 2 ? pad2(t.minute()) : QString::number(t.minute());
+            else
+                out += run >= 2 ? pad2(d.month()) : QString::number(d.month());
+            lastWasHour = false;
+            break;
+        case 'y':
+            out += run <= 2 ? pad2(d.year() % 100) : QString::number(d.year());
+            lastWasHour = false;
+            break;
+        case 'h':
+            out += run >= 2 ? pad2(t.hour()) : QString::number(t.hour());
+            lastWasHour = true;
+            break;
+        case 'n':
+            out += run >= 2 ? pad2(t.minute()) : QString::number(t.minute());
+            lastWasHour = false;
+            break;
+        case 's':
+            out += run >= 2 ? pad2(t.second()) : QString::number(t.second());
+            lastWasHour = false;
+            break;
+        case 'z':
+            out += QStringLiteral("%1").arg(t.msec(), 3, 10, QChar('0'));
+            break;
+        default:
+            out += QString(run, c);
+            break;
         }
         i += run;
     }
@@ -296,14 +366,18 @@ bool asDateTime(const QVariant &value, QDateTime *out)
         return out->isValid();
     case QMetaType::QString: {
         const QString s = value.toString();
-        if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !s[0].isDigit()) return false;
+        if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !s[0].isDigit())
+            return false;
         const auto m = isoDateRe().match(s);
-        if (!m.hasMatch()) return false;
+        if (!m.hasMatch())
+            return false;
         const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         int ms = 0;
-        if (!m.captured(7).isEmpty()) ms = (m.captured(7) + "00").left(3).toInt();
+        if (!m.captured(7).isEmpty())
+            ms = (m.captured(7) + "00").left(3).toInt();
         const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
-        if (!d.isValid() || !t.isValid()) return false;
+        if (!d.isValid() || !t.isValid())
+            return false;
         *out = QDateTime(d, t, Qt::UTC);
         return true;
     }
@@ -314,7 +388,8 @@ bool asDateTime(const QVariant &value, QDateTime *out)
 
 QString formatPlain(const QVariant &value)
 {
-    if (value.isNull() || !value.isValid()) return QString();
+    if (value.isNull() || !value.isValid())
+        return QString();
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -339,7 +414,8 @@ QString formatPlain(const QVariant &value)
     }
     QDateTime dt;
     if (asDateTime(value, &dt)) {
-        if (dt.time() == QTime(0, 0)) return formatDateTime(dt, QStringLiteral("dd/mm/yyyy"));
+        if (dt.time() == QTime(0, 0))
+            return formatDateTime(dt, QStringLiteral("dd/mm/yyyy"));
         return formatDateTime(dt, QStringLiteral("dd/mm/yyyy hh:mm:ss"));
     }
     return value.toString();
@@ -347,17 +423,22 @@ QString formatPlain(const QVariant &value)
 
 QString formatValue(const QVariant &value, const QString &format)
 {
-    if (format.isEmpty() || value.isNull() || !value.isValid()) return formatPlain(value);
+    if (format.isEmpty() || value.isNull() || !value.isValid())
+        return formatPlain(value);
     if (isDateFormat(format)) {
         QDateTime dt;
-        if (asDateTime(value, &dt)) return formatDateTime(dt, format);
+        if (asDateTime(value, &dt))
+            return formatDateTime(dt, format);
         return value.toString();
     }
     bool ok = false;
     double v = 0;
-    if (value.typeId() == QMetaType::QString) v = value.toString().trimmed().toDouble(&ok);
-    else if (value.canConvert<double>()) v = value.toDouble(&ok);
-    if (ok) return formatNumber(v, format);
+    if (value.typeId() == QMetaType::QString)
+        v = value.toString().trimmed().toDouble(&ok);
+    else if (value.canConvert<double>())
+        v = value.toDouble(&ok);
+    if (ok)
+        return formatNumber(v, format);
     return formatPlain(value);
 }
 

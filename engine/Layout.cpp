@@ -45,8 +45,7 @@ struct TextMeasure::Impl {
     QFontMetricsF metrics;
 };
 
-TextMeasure::TextMeasure(const FontSpec &spec)
-    : d(std::make_shared<Impl>(makeFont(spec)))
+TextMeasure::TextMeasure(const FontSpec &spec) : d(std::make_shared<Impl>(makeFont(spec)))
 {
     m_ascent = d->metrics.ascent() * kPxToMm;
     m_lineHeight = d->metrics.height() * kPxToMm;
@@ -74,8 +73,10 @@ QStringList TextMeasure::wrap(const QString &text, double width) const
         while (i < n) {
             // next word with its leading blanks
             int j = i;
-            while (j < n && para[j] == ' ') ++j;
-            while (j < n && para[j] != ' ') ++j;
+            while (j < n && para[j] == ' ')
+                ++j;
+            while (j < n && para[j] != ' ')
+                ++j;
             const QString piece = para.mid(i, j - i);
             const QString candidate = line + piece;
             if (this->width(candidate) <= width) {
@@ -87,7 +88,8 @@ QStringList TextMeasure::wrap(const QString &text, double width) const
                 out << line;
                 line.clear();
                 // drop the blanks that ended the line
-                while (i < n && para[i] == ' ') ++i;
+                while (i < n && para[i] == ' ')
+                    ++i;
                 continue;
             }
             // a word wider than the line: break between characters
@@ -126,16 +128,15 @@ QString TextMeasure::elide(const QString &text, double width) const
 
 // ---------------------------------------------------------------- layout
 
-
 namespace {
 
 // A component with what the layout looked up for it once: its pipeline field,
 // its font and its accumulator.
 struct BoundComponent {
     Component *comp = nullptr;
-    int field = -1;        // pipeline field of data fields
-    int font = -1;         // document font index of text components
-    int calc = -1;         // accumulator of calc components
+    int field = -1; // pipeline field of data fields
+    int font = -1;  // document font index of text components
+    int calc = -1;  // accumulator of calc components
 };
 
 struct BoundBand {
@@ -146,7 +147,7 @@ struct BoundBand {
 
 // A page number whose text is only known when its band is placed on a page.
 struct PendingPageNumber {
-    size_t prim;                        // index into the band instance's primitives
+    size_t prim; // index into the band instance's primitives
     const SystemVariable *comp;
     int font;
 };
@@ -155,8 +156,8 @@ struct BandInstance {
     double height = 0;
     std::vector<Primitive> prims;
     std::vector<PendingPageNumber> pageNumbers;
-    int opensGroup = -1;     // group header of this group level
-    int closesGroup = -1;    // group footer of this group level
+    int opensGroup = -1;  // group header of this group level
+    int closesGroup = -1; // group footer of this group level
 };
 
 class Generator {
@@ -178,11 +179,11 @@ public:
 private:
     Report &m_report;
     PageSink &m_sink;
-    Document m_doc;                    // page size, fonts, pictures; no pages
+    Document m_doc; // page size, fonts, pictures; no pages
     RowSource *m_rows = nullptr;
     std::vector<TextMeasure> m_measures;
     std::vector<double> m_sums;
-    std::vector<int> m_calcGroup;      // group level that resets each accumulator; -1 report
+    std::vector<int> m_calcGroup; // group level that resets each accumulator; -1 report
     QString m_printDate, m_printDateTime;
 
     BoundBand m_header, m_detail, m_footer, m_summary;
@@ -191,7 +192,7 @@ private:
 
     // rows
     bool m_useSnapshot = false;
-    QVariantList m_snapshot;           // previous row, for group footers and the summary
+    QVariantList m_snapshot; // previous row, for group footers and the summary
     std::vector<int> m_snapshotFields;
     std::vector<QVariant> m_groupKeys; // per group level, value of the open group
 
@@ -200,11 +201,11 @@ private:
     bool m_pageOpen = false;
     int m_pageCount = 0;
     double m_y = 0, m_bodyTop = 0, m_bodyBottom = 0;
-    std::vector<char> m_headerPlaced;              // per group level
-    std::vector<BandInstance> m_lastGroupHeader;   // per group level, for reprints
+    std::vector<char> m_headerPlaced;            // per group level
+    std::vector<BandInstance> m_lastGroupHeader; // per group level, for reprints
 
     // keep-together buffer
-    int m_keepLevel = -1;                          // group level being buffered
+    int m_keepLevel = -1; // group level being buffered
     bool m_buffering = false;
     std::vector<BandInstance> m_pending;
     double m_pendingHeight = 0;
@@ -244,8 +245,10 @@ private:
 int Generator::fontIndex(const FontSpec &f)
 {
     for (size_t i = 0; i < m_doc.fonts.size(); ++i)
-        if (m_doc.fonts[i] == f) return int(i);
-    if (m_doc.fonts.size() >= 255) throw EngineError(QStringLiteral("report %1: too many fonts").arg(m_report.name()));
+        if (m_doc.fonts[i] == f)
+            return int(i);
+    if (m_doc.fonts.size() >= 255)
+        throw EngineError(QStringLiteral("report %1: too many fonts").arg(m_report.name()));
     m_doc.fonts.push_back(f);
     m_measures.emplace_back(f);
     return int(m_doc.fonts.size() - 1);
@@ -255,7 +258,8 @@ int Generator::fontIndex(const FontSpec &f)
 int Generator::pictureIndex(const QImage &picture)
 {
     for (size_t i = 0; i < m_doc.pictures.size(); ++i)
-        if (m_doc.pictures[i].cacheKey() == picture.cacheKey()) return int(i);
+        if (m_doc.pictures[i].cacheKey() == picture.cacheKey())
+            return int(i);
     m_doc.pictures.push_back(picture);
     return int(m_doc.pictures.size() - 1);
 }
@@ -264,7 +268,8 @@ BoundBand Generator::bind(Band *b)
 {
     BoundBand bound;
     bound.band = b;
-    if (!b) return bound;
+    if (!b)
+        return bound;
     for (const auto &up : b->components()) {
         Component *c = up.get();
         BoundComponent it;
@@ -291,7 +296,8 @@ BoundBand Generator::bind(Band *b)
             if (k->reset == ResetOn::Group) {
                 const QString g = k->resetGroup.isEmpty() && b->group ? b->group->field : k->resetGroup;
                 for (size_t i = 0; i < m_report.groups.size(); ++i)
-                    if (m_report.groups[i]->field.compare(g, Qt::CaseInsensitive) == 0) level = int(i);
+                    if (m_report.groups[i]->field.compare(g, Qt::CaseInsensitive) == 0)
+                        level = int(i);
             }
             m_calcGroup.push_back(level);
             break;
@@ -315,7 +321,8 @@ void Generator::bindBands()
         m_groupFields.push_back(m_rows ? m_rows->fieldIndex(g->field) : -1);
     }
     m_detail = bind(m_report.detail.get());
-    for (const auto &g : m_report.groups) m_groupFooters.push_back(bind(g->footer.get()));
+    for (const auto &g : m_report.groups)
+        m_groupFooters.push_back(bind(g->footer.get()));
     m_summary = bind(m_report.summary.get());
     const size_t ng = m_report.groups.size();
     m_headerPlaced.assign(ng, 0);
@@ -323,7 +330,10 @@ void Generator::bindBands()
     m_groupKeys.assign(ng, QVariant());
     // The first kept group level (outermost) buffers its bands.
     for (size_t g = 0; g < ng; ++g)
-        if (m_report.groups[g]->keepTogether) { m_keepLevel = int(g); break; }
+        if (m_report.groups[g]->keepTogether) {
+            m_keepLevel = int(g);
+            break;
+        }
 }
 
 // Data fields in group footers and the summary print the last row of their
@@ -335,17 +345,22 @@ void Generator::prepareSnapshot()
             if ((it.comp->kind() == ComponentKind::DBText || it.comp->kind() == ComponentKind::Memo) && it.field >= 0)
                 m_snapshotFields.push_back(it.field);
     };
-    for (const auto &bound : m_groupFooters) collect(bound);
+    for (const auto &bound : m_groupFooters)
+        collect(bound);
     collect(m_summary);
     m_useSnapshot = !m_snapshotFields.empty();
-    if (m_useSnapshot) m_snapshot.resize(m_rows->fieldNames().size());
+    if (m_useSnapshot)
+        m_snapshot.resize(m_rows->fieldNames().size());
 }
 
 QVariant Generator::fieldValue(int field, bool fromSnapshot) const
 {
-    if (field < 0 || !m_rows) return {};
-    if (fromSnapshot) return field < m_snapshot.size() ? m_snapshot[field] : QVariant();
-    if (m_rows->eof()) return {};
+    if (field < 0 || !m_rows)
+        return {};
+    if (fromSnapshot)
+        return field < m_snapshot.size() ? m_snapshot[field] : QVariant();
+    if (m_rows->eof())
+        return {};
     return m_rows->value(field);
 }
 
@@ -424,11 +439,13 @@ void Generator::renderMemo(BandInstance &bi, const BoundComponent &it, bool from
     auto *mc = static_cast<Memo *>(it.comp);
     const TextMeasure &m = m_measures[size_t(it.font)];
     const QString text = formatValue(fieldValue(it.field, fromSnapshot), mc->displayFormat);
-    if (text.isEmpty()) return;
+    if (text.isEmpty())
+        return;
     const QStringList lines = m.wrap(text, mc->width);
     const double lh = m.lineHeight();
     for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].isEmpty()) continue;
+        if (lines[i].isEmpty())
+            continue;
         double x = mc->left;
         if (mc->align != Align::Left) {
             const double w = m.width(lines[i]);
@@ -477,7 +494,8 @@ void Generator::renderShape(BandInstance &bi, const Shape &s)
 
 void Generator::renderImage(BandInstance &bi, const Image &im)
 {
-    if (im.picture().isNull()) return;
+    if (im.picture().isNull())
+        return;
     Primitive p;
     p.kind = Primitive::Picture;
     p.x = im.left;
@@ -506,7 +524,8 @@ BandInstance Generator::render(const BoundBand &bound, bool fromSnapshot)
     bi.height = bound.band->height;
     for (const BoundComponent &it : bound.items) {
         Component *c = it.comp;
-        if (!c->visible) continue;
+        if (!c->visible)
+            continue;
         switch (c->kind()) {
         case ComponentKind::Label:
         case ComponentKind::DBText:
@@ -544,7 +563,7 @@ void Generator::resolvePageNumbers(BandInstance &bi)
         if (c.align != Align::Left) {
             const double w = m_measures[size_t(d.font)].width(text);
             const double x = c.align == Align::Right ? c.left + c.width - w : c.left + (c.width - w) / 2;
-            p.x += x - c.left;   // p.x already holds the page offset plus c.left
+            p.x += x - c.left; // p.x already holds the page offset plus c.left
         }
     }
 }
@@ -565,7 +584,8 @@ void Generator::startPage()
     m_bodyTop = m_y;
     // Groups that continue on this page print their header again.
     for (size_t g = 0; g < m_headerPlaced.size(); ++g) {
-        if (!m_headerPlaced[g] || !m_report.groups[g]->reprintHeader) continue;
+        if (!m_headerPlaced[g] || !m_report.groups[g]->reprintHeader)
+            continue;
         BandInstance copy = m_lastGroupHeader[g];
         copy.opensGroup = -1;
         placeDirect(copy);
@@ -575,7 +595,8 @@ void Generator::startPage()
 // Puts the footer on the page and hands the page to the sink.
 void Generator::finishPage()
 {
-    if (!m_pageOpen) return;
+    if (!m_pageOpen)
+        return;
     if (m_footer.visible()) {
         BandInstance f = render(m_footer, false);
         const PageSetup &ps = m_report.page;
@@ -585,7 +606,7 @@ void Generator::finishPage()
     m_pageOpen = false;
     m_sink.page(m_doc, std::move(m_page));
     m_page = Page();
-    progressPage();   // throws Cancelled when the press was cancelled
+    progressPage(); // throws Cancelled when the press was cancelled
 }
 
 // Puts a band at the current position without any page-break check.
@@ -614,20 +635,23 @@ void Generator::place(BandInstance bi)
     const bool fitsAPage = bi.height <= m_bodyBottom - m_bodyTop + 1e-6;
     if (m_y + bi.height > m_bodyBottom + 1e-6 && m_y > m_bodyTop + 1e-6 && fitsAPage) {
         // the header of a group that is just opening is not reprinted for it
-        if (bi.opensGroup >= 0) m_headerPlaced[size_t(bi.opensGroup)] = 0;
+        if (bi.opensGroup >= 0)
+            m_headerPlaced[size_t(bi.opensGroup)] = 0;
         finishPage();
         startPage();
     }
     while (m_y + bi.height > m_bodyBottom + 1e-6) {
         const double cut = m_bodyBottom - m_y;
-        if (cut <= 0) break;   // page has no room at all for a body: print as is
+        if (cut <= 0)
+            break; // page has no room at all for a body: print as is
         BandInstance first, rest;
         first.height = cut;
         rest.height = bi.height - cut;
         for (size_t i = 0; i < bi.prims.size(); ++i) {
             Primitive &p = bi.prims[i];
             // text by its baseline; other primitives by their top edge
-            const double bottom = p.kind == Primitive::Text ? p.y : p.y + (p.kind == Primitive::Line ? 0 : std::min(p.h, cut));
+            const double bottom =
+                p.kind == Primitive::Text ? p.y : p.y + (p.kind == Primitive::Line ? 0 : std::min(p.h, cut));
             const bool here = p.kind == Primitive::Text ? bottom <= cut : p.y < cut;
             if (here) {
                 first.prims.push_back(std::move(p));
@@ -641,8 +665,10 @@ void Generator::place(BandInstance bi)
         startPage();
         bi = std::move(rest);
     }
-    if (bi.opensGroup >= 0) m_headerPlaced[size_t(bi.opensGroup)] = 1;
-    if (bi.closesGroup >= 0) m_headerPlaced[size_t(bi.closesGroup)] = 0;
+    if (bi.opensGroup >= 0)
+        m_headerPlaced[size_t(bi.opensGroup)] = 1;
+    if (bi.closesGroup >= 0)
+        m_headerPlaced[size_t(bi.closesGroup)] = 0;
     placeDirect(bi);
 }
 
@@ -668,13 +694,15 @@ void Generator::pushBand(BandInstance bi)
         std::vector<BandInstance> pending = std::move(m_pending);
         m_pending.clear();
         m_pendingHeight = 0;
-        for (auto &p : pending) place(std::move(p));
+        for (auto &p : pending)
+            place(std::move(p));
     }
 }
 
 void Generator::flushPending()
 {
-    if (!m_buffering) return;
+    if (!m_buffering)
+        return;
     m_buffering = false;
     if (m_y + m_pendingHeight > m_bodyBottom + 1e-6 && m_y > m_bodyTop + 1e-6) {
         finishPage();
@@ -683,7 +711,8 @@ void Generator::flushPending()
     std::vector<BandInstance> pending = std::move(m_pending);
     m_pending.clear();
     m_pendingHeight = 0;
-    for (auto &p : pending) place(std::move(p));
+    for (auto &p : pending)
+        place(std::move(p));
 }
 
 // Footers of the open groups from the innermost down to level `from`.
@@ -697,7 +726,8 @@ void Generator::closeGroups(size_t from)
         } else {
             m_headerPlaced[g] = 0;
         }
-        if (int(g) == m_keepLevel) flushPending();
+        if (int(g) == m_keepLevel)
+            flushPending();
     }
 }
 
@@ -708,7 +738,8 @@ void Generator::openGroups(size_t from)
     for (size_t g = from; g < m_groupHeaders.size(); ++g) {
         m_groupKeys[g] = m_rows->value(m_groupFields[g]);
         for (size_t k = 0; k < m_sums.size(); ++k)
-            if (m_calcGroup[k] == int(g)) m_sums[k] = 0;
+            if (m_calcGroup[k] == int(g))
+                m_sums[k] = 0;
         if (int(g) == m_keepLevel) {
             m_buffering = true;
             m_pending.clear();
@@ -729,7 +760,8 @@ void Generator::openGroups(size_t from)
 size_t Generator::changedLevel() const
 {
     for (size_t g = 0; g < m_groupKeys.size(); ++g)
-        if (m_rows->value(m_groupFields[g]) != m_groupKeys[g]) return g;
+        if (m_rows->value(m_groupFields[g]) != m_groupKeys[g])
+            return g;
     return m_groupKeys.size();
 }
 
@@ -740,15 +772,18 @@ void Generator::accumulate()
         for (const BoundComponent &it : bound.items)
             if (it.calc >= 0 && it.field >= 0) {
                 const QVariant v = m_rows->value(it.field);
-                if (!v.isNull()) m_sums[size_t(it.calc)] += v.toDouble();
+                if (!v.isNull())
+                    m_sums[size_t(it.calc)] += v.toDouble();
             }
     };
     add(m_header);
     add(m_detail);
     add(m_footer);
     add(m_summary);
-    for (const auto &bound : m_groupHeaders) add(bound);
-    for (const auto &bound : m_groupFooters) add(bound);
+    for (const auto &bound : m_groupHeaders)
+        add(bound);
+    for (const auto &bound : m_groupFooters)
+        add(bound);
 }
 
 void Generator::walkRows()
@@ -758,17 +793,21 @@ void Generator::walkRows()
         size_t level = 0;
         if (!firstRow) {
             level = changedLevel();
-            if (level < m_groupKeys.size()) closeGroups(level);
+            if (level < m_groupKeys.size())
+                closeGroups(level);
         }
         openGroups(level);
         firstRow = false;
         accumulate();
-        if (m_detail.visible()) pushBand(render(m_detail, false));
+        if (m_detail.visible())
+            pushBand(render(m_detail, false));
         if (m_useSnapshot) {
-            for (int f : m_snapshotFields) m_snapshot[f] = m_rows->value(f);
+            for (int f : m_snapshotFields)
+                m_snapshot[f] = m_rows->value(f);
         }
     }
-    if (!firstRow) closeGroups(0);
+    if (!firstRow)
+        closeGroups(0);
 }
 
 void Generator::run()
@@ -783,7 +822,8 @@ void Generator::run()
         walkRows();
     else if (m_detail.visible())
         pushBand(render(m_detail, false));
-    if (m_summary.visible()) pushBand(render(m_summary, m_useSnapshot));
+    if (m_summary.visible())
+        pushBand(render(m_summary, m_useSnapshot));
     flushPending();
     finishPage();
     progressPhase(ProgressPhase::Writing);
@@ -826,7 +866,8 @@ QDateTime defaultPrintTime()
 
 void generate(Report &report, PageSink &sink, const QDateTime &printedAt)
 {
-    if (report.beforePrint()) report.beforePrint()(report);
+    if (report.beforePrint())
+        report.beforePrint()(report);
     ++report.m_generations;
     report.checkFields();
     Generator g(report, sink, printedAt);

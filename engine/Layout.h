@@ -18,16 +18,16 @@ namespace ded::engine {
 struct Primitive {
     enum Kind : unsigned char { Text, Line, Rect, Picture, Check };
     Kind kind = Text;
-    unsigned char font = 0;     // Text: index into Document::fonts
-    bool checked = false;       // Check
-    bool outline = false;       // Rect
-    double x = 0, y = 0;        // Text: baseline start; others: top-left (Line: start)
-    double w = 0, h = 0;        // Line: end offset (dx, dy); Rect/Picture/Check: size
-    double pen = 0;             // Line/Rect outline width, points
-    QRgb color = 0xff000000;    // Text/Line/outline colour
-    QRgb fill = 0;              // Rect fill (alpha 0: none)
-    int picture = -1;           // Picture: index into Document::pictures
-    QString text;               // Text
+    unsigned char font = 0;  // Text: index into Document::fonts
+    bool checked = false;    // Check
+    bool outline = false;    // Rect
+    double x = 0, y = 0;     // Text: baseline start; others: top-left (Line: start)
+    double w = 0, h = 0;     // Line: end offset (dx, dy); Rect/Picture/Check: size
+    double pen = 0;          // Line/Rect outline width, points
+    QRgb color = 0xff000000; // Text/Line/outline colour
+    QRgb fill = 0;           // Rect fill (alpha 0: none)
+    int picture = -1;        // Picture: index into Document::pictures
+    QString text;            // Text
 };
 
 struct Page {
@@ -37,11 +37,11 @@ struct Page {
 
 struct Document {
     QString reportName;
-    QString title;      // Report::documentTitle()
-    double pageWidth = 210, pageHeight = 297;     // mm
+    QString title;                            // Report::documentTitle()
+    double pageWidth = 210, pageHeight = 297; // mm
     Orientation orientation = Orientation::Portrait;
     std::vector<FontSpec> fonts;
-    std::vector<QImage> pictures;   // shared with the components (implicitly shared)
+    std::vector<QImage> pictures; // shared with the components (implicitly shared)
     std::vector<Page> pages;
     QDateTime printedAt;
     int pageCount() const { return int(pages.size()); }

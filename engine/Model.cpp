@@ -21,15 +21,24 @@ Report::PrinterHandler &printerHandler()
 const char *kindName(ComponentKind k)
 {
     switch (k) {
-    case ComponentKind::Label: return "label";
-    case ComponentKind::DBText: return "field";
-    case ComponentKind::Memo: return "memo";
-    case ComponentKind::Line: return "line";
-    case ComponentKind::Shape: return "shape";
-    case ComponentKind::Image: return "image";
-    case ComponentKind::SystemVariable: return "sysvar";
-    case ComponentKind::CheckBox: return "checkbox";
-    case ComponentKind::Calc: return "calc";
+    case ComponentKind::Label:
+        return "label";
+    case ComponentKind::DBText:
+        return "field";
+    case ComponentKind::Memo:
+        return "memo";
+    case ComponentKind::Line:
+        return "line";
+    case ComponentKind::Shape:
+        return "shape";
+    case ComponentKind::Image:
+        return "image";
+    case ComponentKind::SystemVariable:
+        return "sysvar";
+    case ComponentKind::CheckBox:
+        return "checkbox";
+    case ComponentKind::Calc:
+        return "calc";
     }
     return "?";
 }
@@ -37,18 +46,24 @@ const char *kindName(ComponentKind k)
 
 DeviceType deviceTypeFromName(const QString &name)
 {
-    if (name.compare(QLatin1String("Screen"), Qt::CaseInsensitive) == 0) return DeviceType::Screen;
-    if (name.compare(QLatin1String("Printer"), Qt::CaseInsensitive) == 0) return DeviceType::Printer;
-    if (name.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0) return DeviceType::PDFFile;
+    if (name.compare(QLatin1String("Screen"), Qt::CaseInsensitive) == 0)
+        return DeviceType::Screen;
+    if (name.compare(QLatin1String("Printer"), Qt::CaseInsensitive) == 0)
+        return DeviceType::Printer;
+    if (name.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0)
+        return DeviceType::PDFFile;
     throw EngineError(QStringLiteral("unknown output device '%1'").arg(name));
 }
 
 QString deviceTypeName(DeviceType t)
 {
     switch (t) {
-    case DeviceType::Screen: return QStringLiteral("Screen");
-    case DeviceType::Printer: return QStringLiteral("Printer");
-    case DeviceType::PDFFile: return QStringLiteral("PDFFile");
+    case DeviceType::Screen:
+        return QStringLiteral("Screen");
+    case DeviceType::Printer:
+        return QStringLiteral("Printer");
+    case DeviceType::PDFFile:
+        return QStringLiteral("PDFFile");
     }
     return {};
 }
@@ -77,13 +92,17 @@ std::vector<Component *> Report::allComponents() const
 {
     std::vector<Component *> out;
     auto addBand = [&](const std::unique_ptr<Band> &b) {
-        if (!b) return;
-        for (const auto &c : b->components()) out.push_back(c.get());
+        if (!b)
+            return;
+        for (const auto &c : b->components())
+            out.push_back(c.get());
     };
     addBand(header);
-    for (const auto &g : groups) addBand(g->header);
+    for (const auto &g : groups)
+        addBand(g->header);
     addBand(detail);
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it) addBand((*it)->footer);
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+        addBand((*it)->footer);
     addBand(summary);
     addBand(footer);
     return out;
@@ -92,18 +111,19 @@ std::vector<Component *> Report::allComponents() const
 Component *Report::findComponent(const QString &name)
 {
     for (Component *c : allComponents())
-        if (c->name().compare(name, Qt::CaseInsensitive) == 0) return c;
+        if (c->name().compare(name, Qt::CaseInsensitive) == 0)
+            return c;
     return nullptr;
 }
 
 Component &Report::component(const QString &name)
 {
-    if (Component *c = findComponent(name)) return *c;
+    if (Component *c = findComponent(name))
+        return *c;
     throw EngineError(QStringLiteral("report %1: no component '%2'").arg(m_name, name));
 }
 
-template <class T>
-T &Report::typed(const QString &name, ComponentKind k, const char *what)
+template <class T> T &Report::typed(const QString &name, ComponentKind k, const char *what)
 {
     Component &c = component(name);
     const bool ok = c.kind() == k || (k == ComponentKind::DBText && c.kind() == ComponentKind::Memo);
@@ -113,14 +133,38 @@ T &Report::typed(const QString &name, ComponentKind k, const char *what)
     return static_cast<T &>(c);
 }
 
-Label &Report::label(const QString &n) { return typed<Label>(n, ComponentKind::Label, "label"); }
-DBText &Report::dbText(const QString &n) { return typed<DBText>(n, ComponentKind::DBText, "field"); }
-Memo &Report::memo(const QString &n) { return typed<Memo>(n, ComponentKind::Memo, "memo"); }
-Image &Report::image(const QString &n) { return typed<Image>(n, ComponentKind::Image, "image"); }
-CheckBox &Report::checkBox(const QString &n) { return typed<CheckBox>(n, ComponentKind::CheckBox, "checkbox"); }
-Calc &Report::calc(const QString &n) { return typed<Calc>(n, ComponentKind::Calc, "calc"); }
-Shape &Report::shape(const QString &n) { return typed<Shape>(n, ComponentKind::Shape, "shape"); }
-Line &Report::line(const QString &n) { return typed<Line>(n, ComponentKind::Line, "line"); }
+Label &Report::label(const QString &n)
+{
+    return typed<Label>(n, ComponentKind::Label, "label");
+}
+DBText &Report::dbText(const QString &n)
+{
+    return typed<DBText>(n, ComponentKind::DBText, "field");
+}
+Memo &Report::memo(const QString &n)
+{
+    return typed<Memo>(n, ComponentKind::Memo, "memo");
+}
+Image &Report::image(const QString &n)
+{
+    return typed<Image>(n, ComponentKind::Image, "image");
+}
+CheckBox &Report::checkBox(const QString &n)
+{
+    return typed<CheckBox>(n, ComponentKind::CheckBox, "checkbox");
+}
+Calc &Report::calc(const QString &n)
+{
+    return typed<Calc>(n, ComponentKind::Calc, "calc");
+}
+Shape &Report::shape(const QString &n)
+{
+    return typed<Shape>(n, ComponentKind::Shape, "shape");
+}
+Line &Report::line(const QString &n)
+{
+    return typed<Line>(n, ComponentKind::Line, "line");
+}
 SystemVariable &Report::systemVariable(const QString &n)
 {
     return typed<SystemVariable>(n, ComponentKind::SystemVariable, "sysvar");
@@ -137,14 +181,15 @@ void Report::checkFields() const
         known = declaredFields;
         check = true;
     }
-    if (!check) return;
+    if (!check)
+        return;
     auto has = [&](const QString &f) { return known.contains(f, Qt::CaseInsensitive); };
     auto fail = [&](const QString &comp, const QString &f) {
-        throw EngineError(QStringLiteral("template %1: component '%2' uses unknown field '%3'")
-                              .arg(m_name, comp, f));
+        throw EngineError(QStringLiteral("template %1: component '%2' uses unknown field '%3'").arg(m_name, comp, f));
     };
     for (const auto &g : groups)
-        if (!has(g->field)) fail(QStringLiteral("group"), g->field);
+        if (!has(g->field))
+            fail(QStringLiteral("group"), g->field);
     for (Component *c : allComponents()) {
         QString f;
         if (c->kind() == ComponentKind::DBText || c->kind() == ComponentKind::Memo)
@@ -153,12 +198,19 @@ void Report::checkFields() const
             f = static_cast<Calc *>(c)->field;
         else
             continue;
-        if (!has(f)) fail(c->name(), f);
+        if (!has(f))
+            fail(c->name(), f);
     }
 }
 
-void Report::setScreenHandler(ScreenHandler h) { screenHandler() = std::move(h); }
-void Report::setPrinterHandler(PrinterHandler h) { printerHandler() = std::move(h); }
+void Report::setScreenHandler(ScreenHandler h)
+{
+    screenHandler() = std::move(h);
+}
+void Report::setPrinterHandler(PrinterHandler h)
+{
+    printerHandler() = std::move(h);
+}
 
 void Report::print()
 {

@@ -43,7 +43,7 @@ QString deviceTypeName(DeviceType t);
 
 struct FontSpec {
     QString family = QStringLiteral("Arial");
-    double size = 8;          // points
+    double size = 8; // points
     bool bold = false;
     bool italic = false;
     QColor color = Qt::black;
@@ -51,7 +51,7 @@ struct FontSpec {
 };
 
 struct PageSetup {
-    double paperWidth = 210;    // mm, as given for portrait
+    double paperWidth = 210; // mm, as given for portrait
     double paperHeight = 297;
     Orientation orientation = Orientation::Portrait;
     double marginTop = 6.35, marginLeft = 6.35, marginRight = 6.35, marginBottom = 6.35;
@@ -93,8 +93,8 @@ class TextComponent : public Component {
 public:
     FontSpec font;
     Align align = Align::Left;
-    QColor background;              // invalid: transparent
-    bool anchorRight = false;       // keeps its distance to the band's right edge
+    QColor background;        // invalid: transparent
+    bool anchorRight = false; // keeps its distance to the band's right edge
 
 protected:
     using Component::Component;
@@ -132,7 +132,7 @@ public:
 class Line : public Component {
 public:
     explicit Line(QString name) : Component(ComponentKind::Line, std::move(name)) {}
-    double weight = 0.75;     // points
+    double weight = 0.75; // points
     bool vertical = false;
     QColor color = Qt::black;
 };
@@ -141,9 +141,9 @@ public:
 class Shape : public Component {
 public:
     explicit Shape(QString name) : Component(ComponentKind::Shape, std::move(name)) {}
-    QColor fill;              // invalid: not filled
+    QColor fill; // invalid: not filled
     bool outline = true;
-    double weight = 0.75;     // outline, points
+    double weight = 0.75; // outline, points
     QColor outlineColor = Qt::black;
 };
 
@@ -188,7 +188,7 @@ public:
     QString field;
     QString displayFormat;
     ResetOn reset = ResetOn::Report;
-    QString resetGroup;       // field of the group; empty: the enclosing group
+    QString resetGroup; // field of the group; empty: the enclosing group
 };
 
 class Group;
@@ -197,9 +197,9 @@ class Band {
 public:
     Band(BandKind kind, double height) : m_kind(kind), height(height) {}
     BandKind kind() const { return m_kind; }
-    double height;            // design height, mm
+    double height; // design height, mm
     bool visible = true;
-    Group *group = nullptr;   // for group header/footer bands
+    Group *group = nullptr; // for group header/footer bands
 
     Component &add(std::unique_ptr<Component> c);
     const std::vector<std::unique_ptr<Component>> &components() const { return m_components; }
@@ -211,11 +211,11 @@ private:
 
 class Group {
 public:
-    QString field;                  // the group breaks when this field's value changes
-    bool keepTogether = true;       // moves to a new page when it does not fit the rest of one
-    bool reprintHeader = true;      // header again at the top of a page the group continues on
-    std::unique_ptr<Band> header;   // may be null
-    std::unique_ptr<Band> footer;   // may be null
+    QString field;                // the group breaks when this field's value changes
+    bool keepTogether = true;     // moves to a new page when it does not fit the rest of one
+    bool reprintHeader = true;    // header again at the top of a page the group continues on
+    std::unique_ptr<Band> header; // may be null
+    std::unique_ptr<Band> footer; // may be null
 };
 
 class Report {
@@ -280,7 +280,7 @@ public:
     // Output device of print() and the PDF file name for PDFFile.
     DeviceType deviceType = DeviceType::Screen;
     QString pdfFileName;
-    bool showPrintDialog = true;     // Printer device
+    bool showPrintDialog = true; // Printer device
 
     // Checks every field reference against the pipeline's fields (or the
     // declared list when there is no pipeline); throws EngineError naming the

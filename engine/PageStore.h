@@ -37,7 +37,7 @@ Page decodePage(const QByteArray &bytes, const PageBounds &bounds = {});
 
 class PageStore : public PageSink {
 public:
-    static constexpr qsizetype kDefaultMemoryBudget = 1 << 20;   // bytes of encoded pages
+    static constexpr qsizetype kDefaultMemoryBudget = 1 << 20; // bytes of encoded pages
 
     explicit PageStore(qsizetype memoryBudget = kDefaultMemoryBudget);
     ~PageStore() override;
@@ -71,8 +71,8 @@ private:
     // Pages in memory are packed one after another into chunks of their
     // own (one allocation for many pages); the others are in the file.
     struct Entry {
-        int chunk = -1;          // -1: in the spool file
-        qint64 offset = 0;       // in the chunk or the file
+        int chunk = -1;    // -1: in the spool file
+        qint64 offset = 0; // in the chunk or the file
         qsizetype size = 0;
     };
     void add(const QByteArray &bytes);

@@ -9,8 +9,8 @@
 #include <QSaveFile>
 
 #include "core/Progress.h"
-#include <QTextLayout>
 #include <QGlyphRun>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -35,8 +35,10 @@ void putInt(QByteArray &out, long long v)
         buf[n++] = char('0' + u % 10);
         u /= 10;
     } while (u);
-    if (v < 0) out += '-';
-    while (n) out += buf[--n];
+    if (v < 0)
+        out += '-';
+    while (n)
+        out += buf[--n];
 }
 
 // Appends numbers the way PDF wants them: at most three decimals, no
@@ -50,10 +52,12 @@ void putNumber(QByteArray &out, double v)
     }
     putInt(out, t / 1000);
     int frac = int(t % 1000);
-    if (!frac) return;
+    if (!frac)
+        return;
     char buf[4] = {'.', char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10)};
     int n = 4;
-    while (buf[n - 1] == '0') --n;
+    while (buf[n - 1] == '0')
+        --n;
     out.append(buf, n);
 }
 
@@ -82,11 +86,13 @@ QByteArray literal(const QString &text)
     QByteArray out = "(";
     bool ascii = true;
     for (QChar c : text)
-        if (c.unicode() > 126) ascii = false;
+        if (c.unicode() > 126)
+            ascii = false;
     if (ascii) {
         for (QChar c : text) {
             const char ch = char(c.unicode());
-            if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
+            if (ch == '(' || ch == ')' || ch == '\\')
+                out += '\\';
             out += ch;
         }
     } else {
@@ -97,7 +103,8 @@ QByteArray literal(const QString &text)
             u += char(c.unicode() & 0xff);
         }
         for (char ch : u) {
-            if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
+            if (ch == '(' || ch == ')' || ch == '\\')
+                out += '\\';
             out += ch;
         }
     }
@@ -119,13 +126,14 @@ QByteArray deflate(const QByteArray &data, int level)
 // reads, so that the PDF embeds exactly the font the layout measured with.
 QByteArray sfntOf(const QRawFont &raw)
 {
-    static const char *const kTags[] = {"GDEF", "GPOS", "GSUB", "OS/2", "cmap", "cvt ", "fpgm", "gasp",
-                                        "glyf", "head", "hhea", "hmtx", "kern", "loca", "maxp", "name",
-                                        "post", "prep"};   // sorted, as the table directory wants
+    static const char *const kTags[] = {
+        "GDEF", "GPOS", "GSUB", "OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf",
+        "head", "hhea", "hmtx", "kern", "loca", "maxp", "name", "post", "prep"}; // sorted, as the table directory wants
     std::vector<std::pair<const char *, QByteArray>> tables;
     for (const char *tag : kTags) {
         QByteArray t = raw.fontTable(tag);
-        if (!t.isEmpty()) tables.emplace_back(tag, std::move(t));
+        if (!t.isEmpty())
+            tables.emplace_back(tag, std::move(t));
     }
     const auto be16 = [](QByteArray &o, unsigned v) {
         o += char((v >> 8) & 0xff);
@@ -139,7 +147,8 @@ QByteArray sfntOf(const QRawFont &raw)
     };
     const unsigned n = unsigned(tables.size());
     unsigned entry = 0;
-    while ((2u << entry) <= n) ++entry;
+    while ((2u << entry) <= n)
+        ++entry;
     const unsigned searchRange = (1u << entry) * 16;
     QByteArray out;
     be32(out, 0x00010000);
@@ -164,20 +173,21 @@ QByteArray sfntOf(const QRawFont &raw)
     }
     for (const auto &t : tables) {
         out += t.second;
-        while (out.size() % 4) out += '\0';
+        while (out.size() % 4)
+            out += '\0';
     }
     return out;
 }
 
 // One embedded font face (family, weight, slant); every size of it shares it.
 struct Face {
-    QByteArray data;                // the whole font file
+    QByteArray data; // the whole font file
     hb_blob_t *blob = nullptr;
     hb_face_t *face = nullptr;
     hb_font_t *font = nullptr;
     unsigned upem = 1000;
-    std::vector<char> used;         // per glyph id
-    std::map<unsigned, QString> unicode;   // glyph id -> the text it stands for
+    std::vector<char> used;              // per glyph id
+    std::map<unsigned, QString> unicode; // glyph id -> the text it stands for
     bool italic = false;
 
     Face() = default;
@@ -185,11 +195,13 @@ struct Face {
     Face &operator=(const Face &) = delete;
     ~Face()
     {
-        if (font) hb_font_destroy(font);
-        if (face) hb_face_destroy(face);
-        if (blob) hb_blob_destroy(blob);
+        if (font)
+            hb_font_destroy(font);
+        if (face)
+            hb_face_destroy(face);
+        if (blob)
+            hb_blob_destroy(blob);
     }
-
 };
 
 // A face at one size. Qt draws text at a whole pixel size of the device
@@ -197,13 +209,13 @@ struct Face {
 // same scale so that every glyph lands where Qt would put it.
 struct SizedFont {
     int face = 0;
-    int object = 0;                 // its Type0 font object
-    QByteArray resource;            // "F0"
-    std::vector<char> used;         // per glyph id, for its widths
-    hb_font_t *font = nullptr;      // scale: 1/64 pixel
-    double pixels = 0;              // pixel size at 600 dpi
-    double points = 0;              // the same in points (Tf operand)
-    QHash<QString, QByteArray> runs;   // text -> its TJ operand
+    int object = 0;                  // its Type0 font object
+    QByteArray resource;             // "F0"
+    std::vector<char> used;          // per glyph id, for its widths
+    hb_font_t *font = nullptr;       // scale: 1/64 pixel
+    double pixels = 0;               // pixel size at 600 dpi
+    double points = 0;               // the same in points (Tf operand)
+    QHash<QString, QByteArray> runs; // text -> its TJ operand
 
     // Advance at this size as the shaper rounds it, thousandths of the em.
     double width1000(unsigned gid) const { return hb_font_get_glyph_h_advance(font, gid) * 1000.0 / (pixels * 64); }
@@ -213,7 +225,8 @@ struct SizedFont {
     SizedFont &operator=(const SizedFont &) = delete;
     ~SizedFont()
     {
-        if (font) hb_font_destroy(font);
+        if (font)
+            hb_font_destroy(font);
     }
 };
 
@@ -247,7 +260,8 @@ QByteArray subsetTag(const Face &f)
 {
     quint32 h = 2166136261u;
     for (size_t i = 0; i < f.used.size(); ++i)
-        if (f.used[i]) h = (h ^ quint32(i)) * 16777619u;
+        if (f.used[i])
+            h = (h ^ quint32(i)) * 16777619u;
     QByteArray tag;
     for (int i = 0; i < 6; ++i) {
         tag += char('A' + h % 26);
@@ -260,40 +274,44 @@ QByteArray subsetTag(const Face &f)
 
 struct PdfWriter::Impl {
     QString fileName;
-    QSaveFile file;                 // when writing a file by name
-    QIODevice *device = &file;      // where the bytes go
+    QSaveFile file;            // when writing a file by name
+    QIODevice *device = &file; // where the bytes go
     bool ownsFile = true;
     bool writeFailed = false;
-    QByteArray out;                 // written up to here but not yet flushed
+    QByteArray out; // written up to here but not yet flushed
     qint64 flushed = 0;
     std::vector<qint64> offsets{0}; // per object number
     int catalog = 0, pagesRoot = 0, resources = 0;
     std::vector<int> pageObjects;
-    double pageW = 595, pageH = 842;   // points
+    double pageW = 595, pageH = 842; // points
     QString reportName;
 
     std::vector<std::unique_ptr<Face>> faces;
-    std::vector<std::unique_ptr<SizedFont>> fonts;   // per document font
-    std::vector<int> pictureObjects;   // per document picture; 0 until written
+    std::vector<std::unique_ptr<SizedFont>> fonts; // per document font
+    std::vector<int> pictureObjects;               // per document picture; 0 until written
     hb_buffer_t *shaper = nullptr;
-    QByteArray content;             // the page being written
+    QByteArray content; // the page being written
 
     ~Impl()
     {
-        if (shaper) hb_buffer_destroy(shaper);
+        if (shaper)
+            hb_buffer_destroy(shaper);
     }
 
     [[noreturn]] void fail()
     {
         writeFailed = true;
-        if (!ownsFile) throw EngineError(QStringLiteral("report %1: cannot write the PDF").arg(reportName));
+        if (!ownsFile)
+            throw EngineError(QStringLiteral("report %1: cannot write the PDF").arg(reportName));
         throw EngineError(QStringLiteral("report %1: cannot write the PDF file %2").arg(reportName, fileName));
     }
     qint64 position() const { return flushed + out.size(); }
     void flush(bool always = false)
     {
-        if (out.isEmpty() || (!always && out.size() < (1 << 18))) return;
-        if (device->write(out) != out.size()) fail();
+        if (out.isEmpty() || (!always && out.size() < (1 << 18)))
+            return;
+        if (device->write(out) != out.size())
+            fail();
         flushed += out.size();
         out.clear();
     }
@@ -322,7 +340,8 @@ struct PdfWriter::Impl {
         beginObject(n);
         out += "<< /Length ";
         putInt(out, body.size());
-        if (compress) out += " /Filter /FlateDecode";
+        if (compress)
+            out += " /Filter /FlateDecode";
         out += extra;
         out += " >>\nstream\n";
         out += body;
@@ -354,7 +373,8 @@ void PdfWriter::Impl::setUpFonts(const Document &doc)
             f->face = hb_face_create(f->blob, 0);
             f->upem = hb_face_get_upem(f->face);
             if (hb_face_get_glyph_count(f->face) == 0)
-                throw EngineError(QStringLiteral("report %1: the font %2 cannot be embedded").arg(reportName, spec.family));
+                throw EngineError(
+                    QStringLiteral("report %1: the font %2 cannot be embedded").arg(reportName, spec.family));
             f->font = hb_font_create(f->face);
             hb_font_set_scale(f->font, int(f->upem), int(f->upem));
             f->used.assign(hb_face_get_glyph_count(f->face), 0);
@@ -386,10 +406,12 @@ constexpr qsizetype kShapedRunsKept = 2048;
 const QByteArray &PdfWriter::Impl::shaped(SizedFont &sized, const QString &text)
 {
     auto cached = sized.runs.constFind(text);
-    if (cached != sized.runs.constEnd()) return *cached;
+    if (cached != sized.runs.constEnd())
+        return *cached;
     // Bounded: most figures occur once, while the texts that repeat (labels,
     // dates, names) are shaped again at little cost after a clear.
-    if (sized.runs.size() >= kShapedRunsKept) sized.runs.clear();
+    if (sized.runs.size() >= kShapedRunsKept)
+        sized.runs.clear();
     Face &f = *faces[size_t(sized.face)];
 
     hb_buffer_clear_contents(shaper);
@@ -405,14 +427,16 @@ const QByteArray &PdfWriter::Impl::shaped(SizedFont &sized, const QString &text)
     const double toEm = 1000.0 / (sized.pixels * 64);
     QByteArray op = "[<";
     const auto adjust = [&](double a) {
-        if (std::fabs(a) < 0.0005) return;
+        if (std::fabs(a) < 0.0005)
+            return;
         op += '>';
         putNumber(op, a);
         op += '<';
     };
     for (unsigned i = 0; i < n; ++i) {
         const unsigned gid = info[i].codepoint;
-        if (gid < f.used.size()) f.used[gid] = sized.used[gid] = 1;
+        if (gid < f.used.size())
+            f.used[gid] = sized.used[gid] = 1;
         const unsigned end = i + 1 < n ? info[i + 1].cluster : unsigned(text.size());
         if (end > info[i].cluster && !f.unicode.count(gid))
             f.unicode.emplace(gid, text.mid(info[i].cluster, end - info[i].cluster));
@@ -428,10 +452,13 @@ const QByteArray &PdfWriter::Impl::shaped(SizedFont &sized, const QString &text)
 
 int PdfWriter::Impl::pictureObject(const Document &doc, int index)
 {
-    if (index < 0 || size_t(index) >= doc.pictures.size()) return 0;
-    if (pictureObjects.size() < doc.pictures.size()) pictureObjects.resize(doc.pictures.size(), 0);
+    if (index < 0 || size_t(index) >= doc.pictures.size())
+        return 0;
+    if (pictureObjects.size() < doc.pictures.size())
+        pictureObjects.resize(doc.pictures.size(), 0);
     int &obj = pictureObjects[size_t(index)];
-    if (obj) return obj;
+    if (obj)
+        return obj;
     const QImage &src = doc.pictures[size_t(index)];
     const QImage rgb = src.convertToFormat(QImage::Format_RGB888);
     QByteArray pixels;
@@ -445,15 +472,15 @@ int PdfWriter::Impl::pictureObject(const Document &doc, int index)
         for (int y = 0; y < alpha.height(); ++y)
             a.append(reinterpret_cast<const char *>(alpha.constScanLine(y)), alpha.width());
         mask = reserve();
-        QByteArray extra = " /Type /XObject /Subtype /Image /Width " + QByteArray::number(alpha.width()) +
-                           " /Height " + QByteArray::number(alpha.height()) +
-                           " /ColorSpace /DeviceGray /BitsPerComponent 8";
+        QByteArray extra = " /Type /XObject /Subtype /Image /Width " + QByteArray::number(alpha.width()) + " /Height " +
+                           QByteArray::number(alpha.height()) + " /ColorSpace /DeviceGray /BitsPerComponent 8";
         stream(mask, a, extra);
     }
     obj = reserve();
     QByteArray extra = " /Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) + " /Height " +
                        QByteArray::number(rgb.height()) + " /ColorSpace /DeviceRGB /BitsPerComponent 8";
-    if (mask) extra += " /SMask " + QByteArray::number(mask) + " 0 R";
+    if (mask)
+        extra += " /SMask " + QByteArray::number(mask) + " 0 R";
     stream(obj, pixels, extra);
     return obj;
 }
@@ -467,15 +494,17 @@ void PdfWriter::Impl::writePageContent(const Document &doc, const Page &page)
     c.clear();
     bool inText = false;
     int font = -1;
-    long long tx = 0, ty = 0;       // text line start, thousandths of a point
+    long long tx = 0, ty = 0; // text line start, thousandths of a point
     QRgb fill = 0xff000000, stroke = 0xff000000;
     double lineWidth = 1;
     const auto endText = [&] {
-        if (inText) c += "ET\n";
+        if (inText)
+            c += "ET\n";
         inText = false;
     };
     const auto setFill = [&](QRgb col) {
-        if ((col & 0xffffff) == (fill & 0xffffff)) return;
+        if ((col & 0xffffff) == (fill & 0xffffff))
+            return;
         fill = col;
         putColor(c, col, "rg");
     };
@@ -496,7 +525,8 @@ void PdfWriter::Impl::writePageContent(const Document &doc, const Page &page)
     for (const Primitive &p : page.items) {
         switch (p.kind) {
         case Primitive::Text: {
-            if (p.text.isEmpty() || size_t(p.font) >= fonts.size()) break;
+            if (p.text.isEmpty() || size_t(p.font) >= fonts.size())
+                break;
             SizedFont &sized = *fonts[p.font];
             if (!inText) {
                 c += "BT\n";
@@ -530,12 +560,24 @@ void PdfWriter::Impl::writePageContent(const Document &doc, const Page &page)
             const double half = w / 2;
             if (p.h == 0) {
                 const double y = Y(p.y) - half;
-                putNumber(c, X(p.x)); c += ' '; putNumber(c, y); c += " m ";
-                putNumber(c, X(p.x + p.w)); c += ' '; putNumber(c, y); c += " l S\n";
+                putNumber(c, X(p.x));
+                c += ' ';
+                putNumber(c, y);
+                c += " m ";
+                putNumber(c, X(p.x + p.w));
+                c += ' ';
+                putNumber(c, y);
+                c += " l S\n";
             } else {
                 const double x = X(p.x) + half;
-                putNumber(c, x); c += ' '; putNumber(c, Y(p.y)); c += " m ";
-                putNumber(c, x); c += ' '; putNumber(c, Y(p.y + p.h)); c += " l S\n";
+                putNumber(c, x);
+                c += ' ';
+                putNumber(c, Y(p.y));
+                c += " m ";
+                putNumber(c, x);
+                c += ' ';
+                putNumber(c, Y(p.y + p.h));
+                c += " l S\n";
             }
             break;
         }
@@ -544,26 +586,42 @@ void PdfWriter::Impl::writePageContent(const Document &doc, const Page &page)
             const double x = X(p.x), y = Y(p.y + p.h), w = p.w * kPtPerMm, h = p.h * kPtPerMm;
             if (qAlpha(p.fill) != 0) {
                 setFill(p.fill);
-                putNumber(c, x); c += ' '; putNumber(c, y); c += ' ';
-                putNumber(c, w); c += ' '; putNumber(c, h); c += " re f\n";
+                putNumber(c, x);
+                c += ' ';
+                putNumber(c, y);
+                c += ' ';
+                putNumber(c, w);
+                c += ' ';
+                putNumber(c, h);
+                c += " re f\n";
             }
             if (p.outline) {
                 const double pw = std::max(p.pen, 0.1);
                 setStroke(p.color, pw);
                 const double half = pw / 2;
-                putNumber(c, x + half); c += ' '; putNumber(c, y + half); c += ' ';
-                putNumber(c, w - pw); c += ' '; putNumber(c, h - pw); c += " re S\n";
+                putNumber(c, x + half);
+                c += ' ';
+                putNumber(c, y + half);
+                c += ' ';
+                putNumber(c, w - pw);
+                c += ' ';
+                putNumber(c, h - pw);
+                c += " re S\n";
             }
             break;
         }
         case Primitive::Picture: {
             const int obj = pictureObject(doc, p.picture);
-            if (!obj) break;
+            if (!obj)
+                break;
             endText();
             c += "q ";
-            putNumber(c, p.w * kPtPerMm); c += " 0 0 ";
-            putNumber(c, p.h * kPtPerMm); c += ' ';
-            putNumber(c, X(p.x)); c += ' ';
+            putNumber(c, p.w * kPtPerMm);
+            c += " 0 0 ";
+            putNumber(c, p.h * kPtPerMm);
+            c += ' ';
+            putNumber(c, X(p.x));
+            c += ' ';
             putNumber(c, Y(p.y + p.h));
             c += " cm /Im" + QByteArray::number(p.picture) + " Do Q\n";
             break;
@@ -573,15 +631,33 @@ void PdfWriter::Impl::writePageContent(const Document &doc, const Page &page)
             setStroke(0xff000000, 0.5);
             const double s = std::min(p.w, p.h) * kPtPerMm;
             const double x = X(p.x), y = Y(p.y) - s;
-            putNumber(c, x); c += ' '; putNumber(c, y); c += ' ';
-            putNumber(c, s); c += ' '; putNumber(c, s); c += " re S\n";
+            putNumber(c, x);
+            c += ' ';
+            putNumber(c, y);
+            c += ' ';
+            putNumber(c, s);
+            c += ' ';
+            putNumber(c, s);
+            c += " re S\n";
             if (p.checked) {
                 setStroke(0xff000000, 0.9);
                 const double i = s * 0.2;
-                putNumber(c, x + i); c += ' '; putNumber(c, y + s - i); c += " m ";
-                putNumber(c, x + s - i); c += ' '; putNumber(c, y + i); c += " l S\n";
-                putNumber(c, x + s - i); c += ' '; putNumber(c, y + s - i); c += " m ";
-                putNumber(c, x + i); c += ' '; putNumber(c, y + i); c += " l S\n";
+                putNumber(c, x + i);
+                c += ' ';
+                putNumber(c, y + s - i);
+                c += " m ";
+                putNumber(c, x + s - i);
+                c += ' ';
+                putNumber(c, y + i);
+                c += " l S\n";
+                putNumber(c, x + s - i);
+                c += ' ';
+                putNumber(c, y + s - i);
+                c += " m ";
+                putNumber(c, x + i);
+                c += ' ';
+                putNumber(c, y + i);
+                c += " l S\n";
             }
             break;
         }
@@ -597,16 +673,20 @@ void PdfWriter::Impl::writeFont(int faceIndex)
     Face &f = *faces[size_t(faceIndex)];
     // The subset keeps the glyph ids, so the page contents need no remapping.
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
-    if (!input) throw EngineError(QStringLiteral("PDF: out of memory"));
+    if (!input)
+        throw EngineError(QStringLiteral("PDF: out of memory"));
     hb_set_t *glyphs = hb_subset_input_glyph_set(input);
     for (size_t g = 0; g < f.used.size(); ++g)
-        if (f.used[g]) hb_set_add(glyphs, hb_codepoint_t(g));
+        if (f.used[g])
+            hb_set_add(glyphs, hb_codepoint_t(g));
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
     hb_set_t *drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
-    for (const char *t : {"GSUB", "GPOS", "GDEF", "kern", "gasp"}) hb_set_add(drop, hb_tag_from_string(t, 4));
+    for (const char *t : {"GSUB", "GPOS", "GDEF", "kern", "gasp"})
+        hb_set_add(drop, hb_tag_from_string(t, 4));
     hb_face_t *sub = hb_subset_or_fail(f.face, input);
     hb_subset_input_destroy(input);
-    if (!sub) throw EngineError(QStringLiteral("PDF: a font subset could not be made"));
+    if (!sub)
+        throw EngineError(QStringLiteral("PDF: a font subset could not be made"));
     hb_blob_t *blob = hb_face_reference_blob(sub);
     unsigned len = 0;
     const char *bytes = hb_blob_get_data(blob, &len);
@@ -618,7 +698,8 @@ void PdfWriter::Impl::writeFont(int faceIndex)
     unsigned psLen = sizeof psName;
     hb_ot_name_get_utf8(f.face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &psLen, psName);
     QByteArray name = subsetTag(f) + "+" + QByteArray(psName).replace(' ', "");
-    if (psLen == 0) name = subsetTag(f) + "+Font";
+    if (psLen == 0)
+        name = subsetTag(f) + "+Font";
 
     const auto units = [&](hb_position_t v) { return v * 1000.0 / f.upem; };
     hb_position_t ascender = 0, descender = 0, capHeight = 0;
@@ -628,7 +709,9 @@ void PdfWriter::Impl::writeFont(int faceIndex)
     hb_blob_t *head = hb_face_reference_table(f.face, HB_TAG('h', 'e', 'a', 'd'));
     unsigned headLen = 0;
     const auto *h = reinterpret_cast<const unsigned char *>(hb_blob_get_data(head, &headLen));
-    const auto s16 = [&](unsigned at) { return headLen >= at + 2 ? qint16(quint16(h[at] << 8 | h[at + 1])) : qint16(0); };
+    const auto s16 = [&](unsigned at) {
+        return headLen >= at + 2 ? qint16(quint16(h[at] << 8 | h[at + 1])) : qint16(0);
+    };
     const qint16 bbox[4] = {s16(36), s16(38), s16(40), s16(42)};
     hb_blob_destroy(head);
 
@@ -655,11 +738,10 @@ void PdfWriter::Impl::writeFont(int faceIndex)
     out += d;
     endObject();
 
-    QByteArray cmap =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<std::pair<unsigned, QString>> map(f.unicode.begin(), f.unicode.end());
     for (size_t i = 0; i < map.size(); i += 100) {
         const size_t n = std::min<size_t>(100, map.size() - i);
@@ -668,7 +750,8 @@ void PdfWriter::Impl::writeFont(int faceIndex)
             cmap += '<';
             putHex4(cmap, map[k].first);
             cmap += "> <";
-            for (QChar ch : map[k].second) putHex4(cmap, ch.unicode());
+            for (QChar ch : map[k].second)
+                putHex4(cmap, ch.unicode());
             cmap += ">\n";
         }
         cmap += "endbfchar\n";
@@ -677,7 +760,8 @@ void PdfWriter::Impl::writeFont(int faceIndex)
     stream(toUnicode, cmap);
 
     for (const auto &sized : fonts) {
-        if (sized->face != faceIndex) continue;
+        if (sized->face != faceIndex)
+            continue;
         QByteArray w = "[";
         for (size_t g = 0; g < sized->used.size();) {
             if (!sized->used[g]) {
@@ -717,25 +801,33 @@ PdfWriter::PdfWriter(QIODevice &device) : d(std::make_unique<Impl>())
     d->ownsFile = false;
 }
 
-PdfWriter::~PdfWriter() = default;   // an unfinished file is discarded
+PdfWriter::~PdfWriter() = default; // an unfinished file is discarded
 
-bool PdfWriter::writeFailed() const { return d->writeFailed; }
+bool PdfWriter::writeFailed() const
+{
+    return d->writeFailed;
+}
 
-int PdfWriter::pageCount() const { return int(d->pageObjects.size()); }
+int PdfWriter::pageCount() const
+{
+    return int(d->pageObjects.size());
+}
 
 void PdfWriter::begin(const Document &doc)
 {
     d->reportName = doc.reportName;
     if (d->ownsFile) {
         d->file.setFileName(d->fileName);
-        if (d->fileName.isEmpty() || !d->file.open(QIODevice::WriteOnly)) d->fail();
+        if (d->fileName.isEmpty() || !d->file.open(QIODevice::WriteOnly))
+            d->fail();
     } else if (!d->device->isWritable()) {
         d->fail();
     }
     const bool landscape = doc.orientation == Orientation::Landscape;
     const QSizeF paper = landscape ? QSizeF(doc.pageHeight, doc.pageWidth) : QSizeF(doc.pageWidth, doc.pageHeight);
     QSizeF points = QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch).sizePoints();
-    if (landscape) points.transpose();
+    if (landscape)
+        points.transpose();
     d->pageW = points.width();
     d->pageH = points.height();
     d->out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
@@ -757,8 +849,8 @@ void PdfWriter::page(const Document &doc, Page &&page)
     putNumber(d->out, d->pageW);
     d->out += ' ';
     putNumber(d->out, d->pageH);
-    d->out += "] /Resources " + QByteArray::number(d->resources) + " 0 R /Contents " +
-              QByteArray::number(contents) + " 0 R >>\n";
+    d->out += "] /Resources " + QByteArray::number(d->resources) + " 0 R /Contents " + QByteArray::number(contents) +
+              " 0 R >>\n";
     d->endObject();
     d->pageObjects.push_back(obj);
 }
@@ -766,27 +858,32 @@ void PdfWriter::page(const Document &doc, Page &&page)
 void PdfWriter::end(const Document &doc)
 {
     Impl &m = *d;
-    for (size_t i = 0; i < m.faces.size(); ++i) m.writeFont(int(i));
+    for (size_t i = 0; i < m.faces.size(); ++i)
+        m.writeFont(int(i));
 
     m.beginObject(m.resources);
     m.out += "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font <<";
-    for (auto &f : m.fonts) m.out += " /" + f->resource + ' ' + QByteArray::number(f->object) + " 0 R";
+    for (auto &f : m.fonts)
+        m.out += " /" + f->resource + ' ' + QByteArray::number(f->object) + " 0 R";
     m.out += " >> /XObject <<";
     for (size_t i = 0; i < m.pictureObjects.size(); ++i)
-        if (m.pictureObjects[i]) m.out += " /Im" + QByteArray::number(qsizetype(i)) + ' ' + QByteArray::number(m.pictureObjects[i]) + " 0 R";
+        if (m.pictureObjects[i])
+            m.out += " /Im" + QByteArray::number(qsizetype(i)) + ' ' + QByteArray::number(m.pictureObjects[i]) + " 0 R";
     m.out += " >> >>\n";
     m.endObject();
 
     m.beginObject(m.pagesRoot);
     m.out += "<< /Type /Pages /Count " + QByteArray::number(qsizetype(m.pageObjects.size())) + " /Kids [";
-    for (int p : m.pageObjects) m.out += QByteArray::number(p) + " 0 R ";
+    for (int p : m.pageObjects)
+        m.out += QByteArray::number(p) + " 0 R ";
     m.out += "] >>\n";
     m.endObject();
 
     const int info = m.reserve();
     m.beginObject(info);
     const QDateTime at = doc.printedAt.isValid() ? doc.printedAt : QDateTime::currentDateTime();
-    m.out += "<< /Title " + literal(doc.title.isEmpty() ? doc.reportName : doc.title) + " /Creator (DED063) /Producer (DED063) /CreationDate (D:" +
+    m.out += "<< /Title " + literal(doc.title.isEmpty() ? doc.reportName : doc.title) +
+             " /Creator (DED063) /Producer (DED063) /CreationDate (D:" +
              at.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + ") >>\n";
     m.endObject();
 
@@ -808,7 +905,8 @@ void PdfWriter::end(const Document &doc)
     if (m.ownsFile) {
         // A press cancelled while the file was finished keeps the earlier file.
         progressCheckpoint();
-        if (!m.file.commit()) m.fail();
+        if (!m.file.commit())
+            m.fail();
     }
 }
 

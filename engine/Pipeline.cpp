@@ -8,20 +8,23 @@ int RowSource::fieldIndex(const QString &name) const
 {
     const QStringList f = fieldNames();
     for (int i = 0; i < f.size(); ++i)
-        if (f[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (f[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
 QVariant RowSource::value(const QString &name) const
 {
     const int i = fieldIndex(name);
-    if (i < 0) throw EngineError(QStringLiteral("unknown field '%1'").arg(name));
+    if (i < 0)
+        throw EngineError(QStringLiteral("unknown field '%1'").arg(name));
     return value(i);
 }
 
 QVariant MemoryRowSource::value(int index) const
 {
-    if (eof() || index < 0) return {};
+    if (eof() || index < 0)
+        return {};
     const QVariantList &row = m_rows[size_t(m_cursor)];
     return index < row.size() ? row[index] : QVariant();
 }

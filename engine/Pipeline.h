@@ -22,7 +22,7 @@ public:
     virtual bool eof() const = 0;
     // Value of the current row.
     virtual QVariant value(int index) const = 0;
-    QVariant value(const QString &name) const;   // throws EngineError for an unknown field
+    QVariant value(const QString &name) const; // throws EngineError for an unknown field
 };
 
 // Rows held in memory (tests, work lists).
@@ -30,14 +30,20 @@ class MemoryRowSource : public RowSource {
 public:
     MemoryRowSource() = default;
     MemoryRowSource(QStringList fields, std::vector<QVariantList> rows)
-        : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
+        : m_fields(std::move(fields)), m_rows(std::move(rows))
+    {
+    }
     void setFields(const QStringList &f) { m_fields = f; }
     void addRow(const QVariantList &row) { m_rows.push_back(row); }
     int rowCount() const { return int(m_rows.size()); }
 
     QStringList fieldNames() const override { return m_fields; }
     void first() override { m_cursor = 0; }
-    void next() override { if (m_cursor < int(m_rows.size())) ++m_cursor; }
+    void next() override
+    {
+        if (m_cursor < int(m_rows.size()))
+            ++m_cursor;
+    }
     bool eof() const override { return m_cursor >= int(m_rows.size()); }
     QVariant value(int index) const override;
 
@@ -64,9 +70,11 @@ public:
     }
     void next() override
     {
-        if (m_source.eof()) return;
+        if (m_source.eof())
+            return;
         m_source.next();
-        if (!m_source.eof()) ++m_count;
+        if (!m_source.eof())
+            ++m_count;
     }
     bool eof() const override { return m_source.eof(); }
     QVariant value(int index) const override { return m_source.value(index); }
@@ -75,6 +83,5 @@ private:
     RowSource &m_source;
     int m_count = 0;
 };
-
 
 } // namespace ded::engine

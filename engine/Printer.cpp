@@ -42,8 +42,10 @@ public:
     }
     void page(const Document &doc, Page &&page) override
     {
-        if (page.number < m_from || page.number > m_to) return;
-        if (m_drawn++ > 0) m_printer.newPage();
+        if (page.number < m_from || page.number > m_to)
+            return;
+        if (m_drawn++ > 0)
+            m_printer.newPage();
         drawPage(m_painter, doc, page, m_printer.resolution() / 25.4);
     }
     void end(const Document &) override { m_painter.end(); }
@@ -69,14 +71,16 @@ bool printReport(Report &report, QWidget *parent, bool withDialog, int knownPage
             generate(report, counter);
             count = counter.count;
         }
-        if (count <= 0) return false;
+        if (count <= 0)
+            return false;
         printer.setPageLayout(pageLayoutOf(report.page.pageWidth(), report.page.pageHeight(), report.page.orientation));
         printer.setFromTo(1, count);
         QPrintDialog dialog(&printer, parent);
         dialog.setMinMax(1, count);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        if (dialog.exec() != QDialog::Accepted) return false;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
         to = count;
         if (printer.printRange() == QPrinter::PageRange) {
             from = std::max(1, printer.fromPage());

@@ -5,8 +5,8 @@
 #include "engine/Devices.h"
 #include "engine/Template.h"
 
-#include <QGuiApplication>
 #include <QDate>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <cstdio>
@@ -27,7 +27,8 @@ int main(int argc, char **argv)
             auto report = loadTemplate(QString::fromLocal8Bit(argv[2]));
             QStringList numeric;
             for (Component *c : report->allComponents()) {
-                if (c->kind() == ComponentKind::Calc) numeric << static_cast<Calc *>(c)->field.toUpper();
+                if (c->kind() == ComponentKind::Calc)
+                    numeric << static_cast<Calc *>(c)->field.toUpper();
                 if (c->kind() == ComponentKind::DBText && !static_cast<DBText *>(c)->displayFormat.isEmpty())
                     numeric << static_cast<DBText *>(c)->field.toUpper();
             }
@@ -36,9 +37,12 @@ int main(int argc, char **argv)
             for (int i = 0; i < 150; ++i) {
                 QVariantList row;
                 for (const QString &f : report->declaredFields) {
-                    if (f.toUpper().startsWith("DATA")) row << QDate(2025, 3, 1 + i / 40);
-                    else if (numeric.contains(f.toUpper())) row << 1000.0 + i * 12.345;
-                    else row << QStringLiteral("%1 %2").arg(f).arg(i + 1);
+                    if (f.toUpper().startsWith("DATA"))
+                        row << QDate(2025, 3, 1 + i / 40);
+                    else if (numeric.contains(f.toUpper()))
+                        row << 1000.0 + i * 12.345;
+                    else
+                        row << QStringLiteral("%1 %2").arg(f).arg(i + 1);
                 }
                 rows.addRow(row);
             }
@@ -60,10 +64,12 @@ int main(int argc, char **argv)
             const int lots = 12 + day * 7;
             for (int i = 0; i < lots; ++i, ++seq) {
                 QString obs;
-                if (i % 5 == 0) obs = "Lote com observação longa que quebra em várias linhas para mostrar a memória esticando a banda.";
-                else if (i % 7 == 0) obs = "Primeira linha\n\nTerceira linha após uma vazia";
-                rows.addRow({d, seq, cidades[i % 4], sexos[(i + day) % 4], 10 + i % 9,
-                             1234.5 + i * 17.25, obs});
+                if (i % 5 == 0)
+                    obs = "Lote com observação longa que quebra em várias linhas para mostrar a memória esticando a "
+                          "banda.";
+                else if (i % 7 == 0)
+                    obs = "Primeira linha\n\nTerceira linha após uma vazia";
+                rows.addRow({d, seq, cidades[i % 4], sexos[(i + day) % 4], 10 + i % 9, 1234.5 + i * 17.25, obs});
             }
         }
         report->setPipeline(&rows);

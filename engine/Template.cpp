@@ -10,8 +10,8 @@ namespace {
 
 struct Statement {
     int line = 0;
-    QStringList words;                 // leading words without '='
-    QHash<QString, QString> keys;      // key=value
+    QStringList words;            // leading words without '='
+    QHash<QString, QString> keys; // key=value
     QSet<QString> used;
 };
 
@@ -27,7 +27,7 @@ private:
     Band *m_band = nullptr;
     Group *m_group = nullptr;
     FontSpec m_font;
-    QHash<QString, int> m_names;       // lower-case name -> line
+    QHash<QString, int> m_names; // lower-case name -> line
     int m_line = 0;
 
     [[noreturn]] void fail(const QString &msg) const
@@ -36,8 +36,8 @@ private:
     }
     [[noreturn]] void failComponent(const QString &name, const QString &msg) const
     {
-        throw EngineError(QStringLiteral("template %1, line %2: component '%3': %4")
-                              .arg(m_source).arg(m_line).arg(name, msg));
+        throw EngineError(
+            QStringLiteral("template %1, line %2: component '%3': %4").arg(m_source).arg(m_line).arg(name, msg));
     }
 
     Statement tokenize(const QString &line);
@@ -76,24 +76,28 @@ Statement Parser::tokenize(const QString &line)
             inQuote = true;
             started = true;
         } else if (c.isSpace()) {
-            if (started) tokens << cur;
+            if (started)
+                tokens << cur;
             cur.clear();
             started = false;
         } else if (c == '#' && !started) {
-            break;      // comment to the end of the line
+            break; // comment to the end of the line
         } else {
             cur += c;
             started = true;
         }
     }
-    if (inQuote) fail(QStringLiteral("unterminated quote"));
-    if (started) tokens << cur;
+    if (inQuote)
+        fail(QStringLiteral("unterminated quote"));
+    if (started)
+        tokens << cur;
 
     for (const QString &t : tokens) {
         const int eq = t.indexOf('=');
         if (eq > 0) {
             const QString k = t.left(eq).toLower();
-            if (s.keys.contains(k)) fail(QStringLiteral("key '%1' given twice").arg(k));
+            if (s.keys.contains(k))
+                fail(QStringLiteral("key '%1' given twice").arg(k));
             s.keys.insert(k, t.mid(eq + 1));
         } else {
             s.words << t;
@@ -105,7 +109,8 @@ Statement Parser::tokenize(const QString &line)
 QString Parser::take(Statement &s, const QString &key, const QString &def)
 {
     auto it = s.keys.constFind(key);
-    if (it == s.keys.constEnd()) return def;
+    if (it == s.keys.constEnd())
+        return def;
     s.used.insert(key);
     return it.value();
 }
@@ -125,14 +130,16 @@ double Parser::toNumber(const QString &text, const QString &what)
 {
     bool ok = false;
     const double v = text.toDouble(&ok);
-    if (!ok) fail(QStringLiteral("%1: '%2' is not a number").arg(what, text));
+    if (!ok)
+        fail(QStringLiteral("%1: '%2' is not a number").arg(what, text));
     return v;
 }
 
 double Parser::number(Statement &s, const QString &key, double def, bool required)
 {
     if (!s.keys.contains(key)) {
-        if (required) fail(QStringLiteral("%1 needs %2=").arg(s.words.value(0), key));
+        if (required)
+            fail(QStringLiteral("%1 needs %2=").arg(s.words.value(0), key));
         return def;
     }
     return toNumber(take(s, key), key);
@@ -141,7 +148,8 @@ double Parser::number(Statement &s, const QString &key, double def, bool require
 QColor Parser::color(const QString &text)
 {
     QColor c = QColor::fromString(text);
-    if (!c.isValid()) fail(QStringLiteral("'%1' is not a colour").arg(text));
+    if (!c.isValid())
+        fail(QStringLiteral("'%1' is not a colour").arg(text));
     return c;
 }
 
@@ -149,7 +157,8 @@ void Parser::finish(Statement &s, const QString &component)
 {
     for (auto it = s.keys.constBegin(); it != s.keys.constEnd(); ++it) {
         if (!s.used.contains(it.key())) {
-            if (component.isEmpty()) fail(QStringLiteral("unknown key '%1'").arg(it.key()));
+            if (component.isEmpty())
+                fail(QStringLiteral("unknown key '%1'").arg(it.key()));
             failComponent(component, QStringLiteral("unknown key '%1'").arg(it.key()));
         }
     }
@@ -157,7 +166,8 @@ void Parser::finish(Statement &s, const QString &component)
 
 void Parser::checkField(const QString &comp, const QString &field)
 {
-    if (field.isEmpty()) failComponent(comp, QStringLiteral("no field given"));
+    if (field.isEmpty())
+        failComponent(comp, QStringLiteral("no field given"));
     if (!m_report->declaredFields.isEmpty() && !m_report->declaredFields.contains(field, Qt::CaseInsensitive))
         failComponent(comp, QStringLiteral("unknown field '%1'").arg(field));
 }
@@ -168,9 +178,11 @@ std::unique_ptr<Report> Parser::run(const QString &text)
     for (int i = 0; i < lines.size(); ++i) {
         m_line = i + 1;
         const QString trimmed = lines[i].trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith('#')) continue;
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            continue;
         Statement s = tokenize(trimmed);
-        if (s.words.isEmpty()) fail(QStringLiteral("statement without a keyword"));
+        if (s.words.isEmpty())
+            fail(QStringLiteral("statement without a keyword"));
         statement(s);
     }
     if (!m_report) {
@@ -184,26 +196,35 @@ void Parser::statement(Statement &s)
 {
     const QString kw = s.words[0].toLower();
     if (kw == QLatin1String("report")) {
-        if (m_report) fail(QStringLiteral("second 'report' statement"));
-        if (s.words.size() != 2) fail(QStringLiteral("report needs one name"));
+        if (m_report)
+            fail(QStringLiteral("second 'report' statement"));
+        if (s.words.size() != 2)
+            fail(QStringLiteral("report needs one name"));
         m_report = std::make_unique<Report>(s.words[1]);
         finish(s);
         return;
     }
-    if (!m_report) fail(QStringLiteral("'%1' before the 'report' statement").arg(s.words[0]));
+    if (!m_report)
+        fail(QStringLiteral("'%1' before the 'report' statement").arg(s.words[0]));
     PageSetup &p = m_report->page;
     if (kw == QLatin1String("paper")) {
-        if (s.words.size() != 3) fail(QStringLiteral("paper needs width and height"));
+        if (s.words.size() != 3)
+            fail(QStringLiteral("paper needs width and height"));
         p.paperWidth = toNumber(s.words[1], QStringLiteral("paper"));
         p.paperHeight = toNumber(s.words[2], QStringLiteral("paper"));
-        if (p.paperWidth <= 0 || p.paperHeight <= 0) fail(QStringLiteral("paper size must be positive"));
+        if (p.paperWidth <= 0 || p.paperHeight <= 0)
+            fail(QStringLiteral("paper size must be positive"));
     } else if (kw == QLatin1String("orientation")) {
         const QString o = s.words.value(1).toLower();
-        if (o == QLatin1String("portrait")) p.orientation = Orientation::Portrait;
-        else if (o == QLatin1String("landscape")) p.orientation = Orientation::Landscape;
-        else fail(QStringLiteral("orientation is portrait or landscape"));
+        if (o == QLatin1String("portrait"))
+            p.orientation = Orientation::Portrait;
+        else if (o == QLatin1String("landscape"))
+            p.orientation = Orientation::Landscape;
+        else
+            fail(QStringLiteral("orientation is portrait or landscape"));
     } else if (kw == QLatin1String("margins")) {
-        if (s.words.size() != 5) fail(QStringLiteral("margins needs top left right bottom"));
+        if (s.words.size() != 5)
+            fail(QStringLiteral("margins needs top left right bottom"));
         p.marginTop = toNumber(s.words[1], kw);
         p.marginLeft = toNumber(s.words[2], kw);
         p.marginRight = toNumber(s.words[3], kw);
@@ -211,7 +232,8 @@ void Parser::statement(Statement &s)
     } else if (kw == QLatin1String("font")) {
         m_font.family = take(s, QStringLiteral("family"), m_font.family);
         m_font.size = number(s, QStringLiteral("size"), m_font.size);
-        if (s.keys.contains(QStringLiteral("color"))) m_font.color = color(take(s, QStringLiteral("color")));
+        if (s.keys.contains(QStringLiteral("color")))
+            m_font.color = color(take(s, QStringLiteral("color")));
         m_font.bold = flag(s, QStringLiteral("bold"));
         m_font.italic = flag(s, QStringLiteral("italic"));
     } else if (kw == QLatin1String("fields")) {
@@ -230,7 +252,8 @@ void Parser::statement(Statement &s)
     } else if (kw == QLatin1String("groupfooter")) {
         bandStatement(s, BandKind::GroupFooter);
     } else if (kw == QLatin1String("group")) {
-        if (s.words.size() < 2) fail(QStringLiteral("group needs a field"));
+        if (s.words.size() < 2)
+            fail(QStringLiteral("group needs a field"));
         const QString field = s.words[1];
         if (!m_report->declaredFields.isEmpty() && !m_report->declaredFields.contains(field, Qt::CaseInsensitive))
             fail(QStringLiteral("group on unknown field '%1'").arg(field));
@@ -239,9 +262,11 @@ void Parser::statement(Statement &s)
                 fail(QStringLiteral("second group on '%1'").arg(field));
         auto g = std::make_unique<Group>();
         g->field = field;
-        if (flag(s, QStringLiteral("no-keep-together"))) g->keepTogether = false;
+        if (flag(s, QStringLiteral("no-keep-together")))
+            g->keepTogether = false;
         flag(s, QStringLiteral("keep-together"));
-        if (flag(s, QStringLiteral("no-reprint"))) g->reprintHeader = false;
+        if (flag(s, QStringLiteral("no-reprint")))
+            g->reprintHeader = false;
         m_group = g.get();
         m_band = nullptr;
         m_report->groups.push_back(std::move(g));
@@ -250,9 +275,9 @@ void Parser::statement(Statement &s)
         return;
     }
     for (int i = 1; i < s.words.size(); ++i)
-        if (!s.used.contains(QLatin1Char('!') + QString::number(i))
-            && kw != QLatin1String("paper") && kw != QLatin1String("orientation")
-            && kw != QLatin1String("margins") && !(kw == QLatin1String("group") && i == 1))
+        if (!s.used.contains(QLatin1Char('!') + QString::number(i)) && kw != QLatin1String("paper") &&
+            kw != QLatin1String("orientation") && kw != QLatin1String("margins") &&
+            !(kw == QLatin1String("group") && i == 1))
             fail(QStringLiteral("unknown word '%1'").arg(s.words[i]));
     finish(s);
 }
@@ -260,24 +285,37 @@ void Parser::statement(Statement &s)
 void Parser::bandStatement(Statement &s, BandKind kind)
 {
     auto band = std::make_unique<Band>(kind, number(s, QStringLiteral("height"), 0, true));
-    if (band->height < 0) fail(QStringLiteral("band height must not be negative"));
-    if (flag(s, QStringLiteral("hidden"))) band->visible = false;
+    if (band->height < 0)
+        fail(QStringLiteral("band height must not be negative"));
+    if (flag(s, QStringLiteral("hidden")))
+        band->visible = false;
     std::unique_ptr<Band> *slot = nullptr;
     const QString kw = s.words[0];
     switch (kind) {
-    case BandKind::Header: slot = &m_report->header; break;
-    case BandKind::Detail: slot = &m_report->detail; break;
-    case BandKind::Footer: slot = &m_report->footer; break;
-    case BandKind::Summary: slot = &m_report->summary; break;
+    case BandKind::Header:
+        slot = &m_report->header;
+        break;
+    case BandKind::Detail:
+        slot = &m_report->detail;
+        break;
+    case BandKind::Footer:
+        slot = &m_report->footer;
+        break;
+    case BandKind::Summary:
+        slot = &m_report->summary;
+        break;
     case BandKind::GroupHeader:
     case BandKind::GroupFooter:
-        if (!m_group) fail(QStringLiteral("%1 outside a group").arg(kw));
+        if (!m_group)
+            fail(QStringLiteral("%1 outside a group").arg(kw));
         slot = kind == BandKind::GroupHeader ? &m_group->header : &m_group->footer;
         band->group = m_group;
         break;
     }
-    if (*slot) fail(QStringLiteral("second %1 band").arg(kw));
-    if (kind != BandKind::GroupHeader && kind != BandKind::GroupFooter) m_group = nullptr;
+    if (*slot)
+        fail(QStringLiteral("second %1 band").arg(kw));
+    if (kind != BandKind::GroupHeader && kind != BandKind::GroupFooter)
+        m_group = nullptr;
     m_band = band.get();
     *slot = std::move(band);
 }
@@ -287,26 +325,38 @@ void Parser::textOptions(Statement &s, TextComponent &c)
     c.font = m_font;
     c.font.family = take(s, QStringLiteral("family"), c.font.family);
     c.font.size = number(s, QStringLiteral("size"), c.font.size);
-    if (c.font.size <= 0) failComponent(c.name(), QStringLiteral("font size must be positive"));
-    if (flag(s, QStringLiteral("bold"))) c.font.bold = true;
-    if (flag(s, QStringLiteral("italic"))) c.font.italic = true;
-    if (flag(s, QStringLiteral("regular"))) c.font.bold = c.font.italic = false;
-    if (s.keys.contains(QStringLiteral("color"))) c.font.color = color(take(s, QStringLiteral("color")));
-    if (s.keys.contains(QStringLiteral("background"))) c.background = color(take(s, QStringLiteral("background")));
+    if (c.font.size <= 0)
+        failComponent(c.name(), QStringLiteral("font size must be positive"));
+    if (flag(s, QStringLiteral("bold")))
+        c.font.bold = true;
+    if (flag(s, QStringLiteral("italic")))
+        c.font.italic = true;
+    if (flag(s, QStringLiteral("regular")))
+        c.font.bold = c.font.italic = false;
+    if (s.keys.contains(QStringLiteral("color")))
+        c.font.color = color(take(s, QStringLiteral("color")));
+    if (s.keys.contains(QStringLiteral("background")))
+        c.background = color(take(s, QStringLiteral("background")));
     const QString a = take(s, QStringLiteral("align"), QStringLiteral("left")).toLower();
-    if (a == QLatin1String("left")) c.align = Align::Left;
-    else if (a == QLatin1String("right")) c.align = Align::Right;
-    else if (a == QLatin1String("center") || a == QLatin1String("centre")) c.align = Align::Center;
-    else failComponent(c.name(), QStringLiteral("align is left, center or right"));
+    if (a == QLatin1String("left"))
+        c.align = Align::Left;
+    else if (a == QLatin1String("right"))
+        c.align = Align::Right;
+    else if (a == QLatin1String("center") || a == QLatin1String("centre"))
+        c.align = Align::Center;
+    else
+        failComponent(c.name(), QStringLiteral("align is left, center or right"));
     c.anchorRight = flag(s, QStringLiteral("anchor-right"));
 }
 
 void Parser::componentStatement(Statement &s)
 {
     const QString kind = s.words[0].toLower();
-    if (s.words.size() < 2) fail(QStringLiteral("%1 needs a name").arg(kind));
+    if (s.words.size() < 2)
+        fail(QStringLiteral("%1 needs a name").arg(kind));
     const QString name = s.words[1];
-    if (!m_band) failComponent(name, QStringLiteral("outside a band"));
+    if (!m_band)
+        failComponent(name, QStringLiteral("outside a band"));
     const QString key = name.toLower();
     if (m_names.contains(key))
         failComponent(name, QStringLiteral("duplicate name (first on line %1)").arg(m_names.value(key)));
@@ -319,8 +369,10 @@ void Parser::componentStatement(Statement &s)
         comp = std::move(c);
     } else if (kind == QLatin1String("field") || kind == QLatin1String("memo")) {
         std::unique_ptr<DBText> c;
-        if (kind == QLatin1String("memo")) c = std::make_unique<Memo>(name);
-        else c = std::make_unique<DBText>(name);
+        if (kind == QLatin1String("memo"))
+            c = std::make_unique<Memo>(name);
+        else
+            c = std::make_unique<DBText>(name);
         textOptions(s, *c);
         c->field = take(s, QStringLiteral("field"));
         c->displayFormat = take(s, QStringLiteral("format"));
@@ -330,10 +382,14 @@ void Parser::componentStatement(Statement &s)
         auto c = std::make_unique<SystemVariable>(name);
         textOptions(s, *c);
         const QString v = take(s, QStringLiteral("var")).toLower();
-        if (v == QLatin1String("pagenumber")) c->variable = SysVar::PageNumber;
-        else if (v == QLatin1String("printdate")) c->variable = SysVar::PrintDate;
-        else if (v == QLatin1String("printdatetime")) c->variable = SysVar::PrintDateTime;
-        else failComponent(name, QStringLiteral("var is pagenumber, printdate or printdatetime"));
+        if (v == QLatin1String("pagenumber"))
+            c->variable = SysVar::PageNumber;
+        else if (v == QLatin1String("printdate"))
+            c->variable = SysVar::PrintDate;
+        else if (v == QLatin1String("printdatetime"))
+            c->variable = SysVar::PrintDateTime;
+        else
+            failComponent(name, QStringLiteral("var is pagenumber, printdate or printdatetime"));
         comp = std::move(c);
     } else if (kind == QLatin1String("calc")) {
         auto c = std::make_unique<Calc>(name);
@@ -348,14 +404,19 @@ void Parser::componentStatement(Statement &s)
             c->reset = ResetOn::Group;
             c->resetGroup = take(s, QStringLiteral("group"));
             if (c->resetGroup.isEmpty()) {
-                if (m_band->group) c->resetGroup = m_band->group->field;
-                else if (!m_report->groups.empty()) c->resetGroup = m_report->groups.back()->field;
-                else failComponent(name, QStringLiteral("reset=group without a group"));
+                if (m_band->group)
+                    c->resetGroup = m_band->group->field;
+                else if (!m_report->groups.empty())
+                    c->resetGroup = m_report->groups.back()->field;
+                else
+                    failComponent(name, QStringLiteral("reset=group without a group"));
             } else {
                 bool found = false;
                 for (const auto &g : m_report->groups)
-                    if (g->field.compare(c->resetGroup, Qt::CaseInsensitive) == 0) found = true;
-                if (!found) failComponent(name, QStringLiteral("no group on '%1'").arg(c->resetGroup));
+                    if (g->field.compare(c->resetGroup, Qt::CaseInsensitive) == 0)
+                        found = true;
+                if (!found)
+                    failComponent(name, QStringLiteral("no group on '%1'").arg(c->resetGroup));
             }
         } else {
             failComponent(name, QStringLiteral("reset is group or report"));
@@ -365,14 +426,17 @@ void Parser::componentStatement(Statement &s)
         auto c = std::make_unique<Line>(name);
         c->weight = number(s, QStringLiteral("weight"), 0.75);
         c->vertical = flag(s, QStringLiteral("vertical"));
-        if (s.keys.contains(QStringLiteral("color"))) c->color = color(take(s, QStringLiteral("color")));
+        if (s.keys.contains(QStringLiteral("color")))
+            c->color = color(take(s, QStringLiteral("color")));
         comp = std::move(c);
     } else if (kind == QLatin1String("shape")) {
         auto c = std::make_unique<Shape>(name);
-        if (s.keys.contains(QStringLiteral("fill"))) c->fill = color(take(s, QStringLiteral("fill")));
+        if (s.keys.contains(QStringLiteral("fill")))
+            c->fill = color(take(s, QStringLiteral("fill")));
         c->outline = !flag(s, QStringLiteral("no-outline"));
         c->weight = number(s, QStringLiteral("weight"), 0.75);
-        if (s.keys.contains(QStringLiteral("color"))) c->outlineColor = color(take(s, QStringLiteral("color")));
+        if (s.keys.contains(QStringLiteral("color")))
+            c->outlineColor = color(take(s, QStringLiteral("color")));
         comp = std::move(c);
     } else if (kind == QLatin1String("image")) {
         comp = std::make_unique<Image>(name);
@@ -388,8 +452,10 @@ void Parser::componentStatement(Statement &s)
     comp->top = number(s, QStringLiteral("top"), 0);
     comp->width = number(s, QStringLiteral("width"), 0);
     comp->height = number(s, QStringLiteral("height"), 0);
-    if (comp->width < 0 || comp->height < 0) failComponent(name, QStringLiteral("negative size"));
-    if (flag(s, QStringLiteral("hidden"))) comp->visible = false;
+    if (comp->width < 0 || comp->height < 0)
+        failComponent(name, QStringLiteral("negative size"));
+    if (flag(s, QStringLiteral("hidden")))
+        comp->visible = false;
     for (int i = 2; i < s.words.size(); ++i)
         if (!s.used.contains(QLatin1Char('!') + QString::number(i)))
             failComponent(name, QStringLiteral("unknown word '%1'").arg(s.words[i]));

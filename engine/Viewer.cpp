@@ -31,14 +31,16 @@ void Viewer::setReport(Report *report)
 
 void Viewer::setStatus(const QString &s)
 {
-    if (s == m_status) return;
+    if (s == m_status)
+        return;
     m_status = s;
     emit statusChanged(s);
 }
 
 void Viewer::printToDevices()
 {
-    if (!m_report) return;
+    if (!m_report)
+        return;
     setStatus(QStringLiteral("Gerando páginas..."));
     PageStore store(m_pageBudget);
     generate(*m_report, store);
@@ -69,13 +71,15 @@ void Viewer::showStore(PageStore &&store)
 
 void Viewer::print()
 {
-    if (!m_report) return;
+    if (!m_report)
+        return;
     printReport(*m_report, this, true, pageCount());
 }
 
 void Viewer::gotoPage(int pageNo)
 {
-    if (pageCount() == 0) return;
+    if (pageCount() == 0)
+        return;
     pageNo = std::clamp(pageNo, 1, pageCount());
     if (pageNo - 1 != m_page) {
         m_shown = m_pages.pageAt(pageNo - 1);
@@ -155,11 +159,13 @@ void Viewer::scrollContentsBy(int, int)
 void Viewer::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    if (pageCount() == 0) return;
+    if (pageCount() == 0)
+        return;
     const QSize page = pagePixels();
     const QSize vs = viewport()->size();
     int x = m_deadSpace - horizontalScrollBar()->value();
-    if (page.width() + 2 * m_deadSpace < vs.width()) x = (vs.width() - page.width()) / 2;
+    if (page.width() + 2 * m_deadSpace < vs.width())
+        x = (vs.width() - page.width()) / 2;
     const int y = m_deadSpace - verticalScrollBar()->value();
     const QRect pageRect(x, y, page.width(), page.height());
     painter.fillRect(pageRect.translated(3, 3), palette().color(QPalette::Shadow));

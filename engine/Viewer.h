@@ -36,8 +36,8 @@ public:
     void print();
 
     int pageCount() const { return m_pages.pageCount(); }
-    int absolutePageNo() const { return m_page + 1; }     // 1-based; 0 when no pages
-    void gotoPage(int pageNo);                            // clamped to 1..pageCount
+    int absolutePageNo() const { return m_page + 1; } // 1-based; 0 when no pages
+    void gotoPage(int pageNo);                        // clamped to 1..pageCount
     void firstPage() { gotoPage(1); }
     void priorPage() { gotoPage(absolutePageNo() - 1); }
     void nextPage() { gotoPage(absolutePageNo() + 1); }
@@ -46,12 +46,16 @@ public:
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     void setZoomSetting(ZoomSetting z);
     int zoomPercentage() const { return m_zoomPercent; }
-    void setZoomPercentage(int percent);       // also sets the setting to Percentage
+    void setZoomPercentage(int percent); // also sets the setting to Percentage
     // Scale in effect: device pixels per millimetre.
     double pixelsPerMm() const;
 
     int deadSpace() const { return m_deadSpace; }
-    void setDeadSpace(int px) { m_deadSpace = px; updateGeometryOfPage(); }
+    void setDeadSpace(int px)
+    {
+        m_deadSpace = px;
+        updateGeometryOfPage();
+    }
     QColor pageColor = Qt::white;
 
     QString status() const { return m_status; }
@@ -70,7 +74,7 @@ private:
     PageStore m_pages;
     qsizetype m_pageBudget = PageStore::kDefaultMemoryBudget;
     int m_page = 0;
-    Page m_shown;                    // the page shown, decoded
+    Page m_shown; // the page shown, decoded
 
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercent = 100;

@@ -1,13 +1,13 @@
 // Deterministic demo data of the substitute ERP. Reference data first, then
 // one function per map; a map's data uses the reference rows by their ids.
-#include "demo_producao.h"
-#include "demo_parts.h"
-#include "demo_sales.h"
-#include "demo_receipts.h"
-#include "demo_verificacao.h"
-#include "erp_sqlite.h"
-#include "erp_connect.h"
 #include "db/DbError.h"
+#include "demo_parts.h"
+#include "demo_producao.h"
+#include "demo_receipts.h"
+#include "demo_sales.h"
+#include "demo_verificacao.h"
+#include "erp_connect.h"
+#include "erp_sqlite.h"
 
 #include <libpq-fe.h>
 
@@ -24,30 +24,29 @@ namespace {
 
 // Purchase orders, their receipts, slaughter lots, pens and GTAs, in the
 // order their keys need.
-void writeOrdersAndLots(Sink &s, const std::vector<Row> &ocg, const std::vector<Row> &rec,
-                        const std::vector<Row> &la, const std::vector<Row> &lac,
-                        const std::vector<Row> &gta) {
+void writeOrdersAndLots(Sink &s, const std::vector<Row> &ocg, const std::vector<Row> &rec, const std::vector<Row> &la,
+                        const std::vector<Row> &lac, const std::vector<Row> &gta)
+{
     table(s, "kelmo_pec.ordem_compra_gado",
-          {"id_ordem_compra_gado", "codigo_empresa", "id_linha_producao", "id_entidade_acessor",
-           "data_compra", "quantidade"},
+          {"id_ordem_compra_gado", "codigo_empresa", "id_linha_producao", "id_entidade_acessor", "data_compra",
+           "quantidade"},
           ocg);
     table(s, "kelmo_pec.recebimento_gado",
-          {"id_recebimento_gado", "id_ordem_compra_gado", "id_propriedade_rural",
-           "id_entidade_proprietario", "data_recebimento", "quantidade"},
+          {"id_recebimento_gado", "id_ordem_compra_gado", "id_propriedade_rural", "id_entidade_proprietario",
+           "data_recebimento", "quantidade"},
           rec);
-    table(s, "kelmo_pec.lote_abate",
-          {"id_lote_abate", "id_ordem_compra_gado", "sequencia", "data", "quantidade"}, la);
+    table(s, "kelmo_pec.lote_abate", {"id_lote_abate", "id_ordem_compra_gado", "sequencia", "data", "quantidade"}, la);
     table(s, "kelmo_pec.lote_abate_curral",
-          {"id_lote_abate_curral", "id_lote_abate", "numero_curral", "quantidade",
-           "quantidade_morto", "quantidade_emergencia"},
+          {"id_lote_abate_curral", "id_lote_abate", "numero_curral", "quantidade", "quantidade_morto",
+           "quantidade_emergencia"},
           lac);
-    table(s, "kelmo_pec.gta", {"id_gta", "id_lote_abate", "numero_gta", "serie", "quantidade"},
-          gta);
+    table(s, "kelmo_pec.gta", {"id_gta", "id_lote_abate", "numero_gta", "serie", "quantidade"}, gta);
 }
 
 // ------------------------------------------------------------ reference data
 
-void writeReference(Sink &s) {
+void writeReference(Sink &s)
+{
     table(s, "kelmo_fis.pais", {"id_pais", "descricao", "sigla"},
           {{I(1058), S("Brasil"), S("BR")},
            {I(2496), S("Estados Unidos"), S("US")},
@@ -56,16 +55,15 @@ void writeReference(Sink &s) {
            {I(6769), S("Federação da Rússia"), S("RU")}});
 
     table(s, "kelmo_fis.empresa",
-          {"codigo_empresa", "razao_social", "nome_fantasia", "cnpj", "sif", "cidade", "uf",
-           "logotipo"},
-          {{I(1), S("Frigorífico São João Ltda"), S("Frigo São João"), S("82.123.456/0001-10"),
-            I(1234), S("Chapecó"), S("SC"), demoLogoPng()},
-           {I(2), S("Indústria de Carnes Paraná S.A."), S("Carnes Paraná"),
-            S("76.543.210/0001-99"), I(4567), S("Toledo"), S("PR"), null},
-           {I(3), S("Açougue e Charcutaria Modelo Ltda"), S("Modelo"), S("11.222.333/0001-44"),
-            null, S("Concórdia"), S("SC"), null},
-           {I(4), S("Frigorífico Três Irmãos Ltda"), S("Três Irmãos"), S("55.666.777/0001-88"),
-            I(8910), S("Erechim"), S("RS"), null}});
+          {"codigo_empresa", "razao_social", "nome_fantasia", "cnpj", "sif", "cidade", "uf", "logotipo"},
+          {{I(1), S("Frigorífico São João Ltda"), S("Frigo São João"), S("82.123.456/0001-10"), I(1234), S("Chapecó"),
+            S("SC"), demoLogoPng()},
+           {I(2), S("Indústria de Carnes Paraná S.A."), S("Carnes Paraná"), S("76.543.210/0001-99"), I(4567),
+            S("Toledo"), S("PR"), null},
+           {I(3), S("Açougue e Charcutaria Modelo Ltda"), S("Modelo"), S("11.222.333/0001-44"), null, S("Concórdia"),
+            S("SC"), null},
+           {I(4), S("Frigorífico Três Irmãos Ltda"), S("Três Irmãos"), S("55.666.777/0001-88"), I(8910), S("Erechim"),
+            S("RS"), null}});
 
     std::vector<Row> users, grants;
     for (const DemoUser &u : demoUsers()) {
@@ -110,20 +108,13 @@ void writeReference(Sink &s) {
     // 1-9 cattle people, 20-29 customers
     table(s, "kelmo_ven.entidade", {"id_entidade", "nome", "cnpj_cpf", "cidade", "uf", "id_pais"},
           {{I(1), S("João da Silva"), S("123.456.789-01"), S("Chapecó"), S("SC"), I(1058)},
-           {I(2), S("Maria Aparecida Souza"), S("234.567.890-12"), S("Concórdia"), S("SC"),
-            I(1058)},
-           {I(3), S("Agropecuária Boa Vista Ltda"), S("12.345.678/0001-90"), S("Xanxerê"),
-            S("SC"), I(1058)},
-           {I(4), S("Corretora de Gado Oeste Ltda"), S("23.456.789/0001-01"), S("Chapecó"),
-            S("SC"), I(1058)},
-           {I(5), S("Granjas Reunidas do Paraná"), S("34.567.890/0001-12"), S("Toledo"),
-            S("PR"), I(1058)},
-           {I(6), S("Lúcio Ferreira Müller"), S("345.678.901-23"), S("Erechim"), S("RS"),
-            I(1058)},
-           {I(20), S("Supermercados Paulistão S.A."), S("45.678.901/0001-23"), S("São Paulo"),
-            S("SP"), I(1058)},
-           {I(21), S("Distribuidora Pantanal Ltda"), S("56.789.012/0001-34"),
-            S("Campo Grande"), S("MS"), I(1058)},
+           {I(2), S("Maria Aparecida Souza"), S("234.567.890-12"), S("Concórdia"), S("SC"), I(1058)},
+           {I(3), S("Agropecuária Boa Vista Ltda"), S("12.345.678/0001-90"), S("Xanxerê"), S("SC"), I(1058)},
+           {I(4), S("Corretora de Gado Oeste Ltda"), S("23.456.789/0001-01"), S("Chapecó"), S("SC"), I(1058)},
+           {I(5), S("Granjas Reunidas do Paraná"), S("34.567.890/0001-12"), S("Toledo"), S("PR"), I(1058)},
+           {I(6), S("Lúcio Ferreira Müller"), S("345.678.901-23"), S("Erechim"), S("RS"), I(1058)},
+           {I(20), S("Supermercados Paulistão S.A."), S("45.678.901/0001-23"), S("São Paulo"), S("SP"), I(1058)},
+           {I(21), S("Distribuidora Pantanal Ltda"), S("56.789.012/0001-34"), S("Campo Grande"), S("MS"), I(1058)},
            {I(22), S("Tokyo Meat Trading Co."), null, S("Tóquio"), S("EX"), I(3999)},
            {I(23), S("Shanghai Food Import Ltd."), null, S("Xangai"), S("EX"), I(1600)}});
 
@@ -134,8 +125,7 @@ void writeReference(Sink &s) {
            {I(103), I(23), S("Shanghai Food Import Ltd."), S("EX")}});
 
     // slaughter lines have process type 'M'
-    table(s, "kelmo_pcp.linha_producao",
-          {"id_linha_producao", "codigo_empresa", "descricao", "tipo_processo"},
+    table(s, "kelmo_pcp.linha_producao", {"id_linha_producao", "codigo_empresa", "descricao", "tipo_processo"},
           {{I(1), I(1), S("Abate de Bovinos"), S("M")},
            {I(2), I(1), S("Abate de Suínos"), S("M")},
            {I(3), I(1), S("Desossa"), S("P")},
@@ -176,33 +166,31 @@ struct Species {
 };
 
 const Species kSpecies[] = {
-    {1, "BOI", "M", 11, 110, 160},
-    {2, "VACA", "F", 21, 95, 135},
-    {3, "NOVILHA", "F", 31, 85, 120},
-    {4, "SUINO MACHO CASTRADO", "M", 41, 40, 52},
-    {5, "PORCA", "F", 51, 45, 60},
-    {6, "PORCO INTEIRO", "M", 61, 42, 55},
+    {1, "BOI", "M", 11, 110, 160},    {2, "VACA", "F", 21, 95, 135},
+    {3, "NOVILHA", "F", 31, 85, 120}, {4, "SUINO MACHO CASTRADO", "M", 41, 40, 52},
+    {5, "PORCA", "F", 51, 45, 60},    {6, "PORCO INTEIRO", "M", 61, 42, 55},
     {7, "BEZERRO", "I", 71, 40, 70},
 };
 
-const Species &species(int id) { return kSpecies[id - 1]; }
+const Species &species(int id)
+{
+    return kSpecies[id - 1];
+}
 
-void writeSlaughterReference(Sink &s) {
+void writeSlaughterReference(Sink &s)
+{
     std::vector<Row> esp, cls;
     for (const Species &sp : kSpecies) {
         esp.push_back({I(sp.id), S(sp.descricao), sp.sexo ? S(sp.sexo) : Value(null)});
-        cls.push_back({I(sp.classification), I(sp.id),
-                       S(std::string("Classificação ") + sp.descricao)});
+        cls.push_back({I(sp.classification), I(sp.id), S(std::string("Classificação ") + sp.descricao)});
     }
     // a second classification of the same species (cattle type B)
     cls.push_back({I(12), I(1), S("Classificação BOI tipo B")});
     table(s, "kelmo_pec.especie_gado", {"id_especie_gado", "descricao", "sexo"}, esp);
-    table(s, "kelmo_pec.classificacao_pesagem",
-          {"id_classificacao_pesagem", "id_especie_gado", "descricao"}, cls);
+    table(s, "kelmo_pec.classificacao_pesagem", {"id_classificacao_pesagem", "id_especie_gado", "descricao"}, cls);
 
     // properties 4 and 5 lie in the same municipality (Toledo)
-    table(s, "kelmo_pec.propriedade_rural",
-          {"id_propriedade_rural", "nome", "id_entidade_proprietario", "cep"},
+    table(s, "kelmo_pec.propriedade_rural", {"id_propriedade_rural", "nome", "id_entidade_proprietario", "cep"},
           {{I(1), S("Fazenda Santa Rita"), I(1), S("89802-100")},
            {I(2), S("Sítio Bela Vista"), I(2), S("89700-000")},
            {I(3), S("Fazenda Três Pinheiros"), I(3), S("89820-000")},
@@ -241,7 +229,8 @@ struct Lot {
 };
 
 // Fixed lots of November 2026, each chosen for a case of the slaughter map.
-void writeSlaughterFixed(Sink &s) {
+void writeSlaughterFixed(Sink &s)
+{
     const std::vector<Order> orders = {
         // one property
         {1, 1, 1, 4, 2, {{1, 1, 8}}},
@@ -275,11 +264,10 @@ void writeSlaughterFixed(Sink &s) {
     std::vector<Row> ocg, rec;
     int recId = 1;
     for (const Order &o : orders) {
-        ocg.push_back({I(o.id), I(o.company), I(o.line), I(o.agent),
-                       S(kMonth.plusDays(o.day - 1).text()), null});
+        ocg.push_back({I(o.id), I(o.company), I(o.line), I(o.agent), S(kMonth.plusDays(o.day - 1).text()), null});
         for (const Receipt &r : o.receipts)
-            rec.push_back({I(recId++), I(o.id), I(r.property), I(r.owner),
-                           S(kMonth.plusDays(o.day - 1).text()), I(r.head)});
+            rec.push_back(
+                {I(recId++), I(o.id), I(r.property), I(r.owner), S(kMonth.plusDays(o.day - 1).text()), I(r.head)});
     }
 
     Rng rng(20261101);
@@ -292,28 +280,27 @@ void writeSlaughterFixed(Sink &s) {
         la.push_back({I(l.id), I(l.order), I(l.sequencia), S(l.data.text()), I(head)});
         int curral = 1;
         for (const Pen &p : l.pens)
-            lac.push_back({I(penId++), I(l.id), I(curral++), I(p.head), I(p.dead),
-                           I(p.emergency)});
+            lac.push_back({I(penId++), I(l.id), I(curral++), I(p.head), I(p.dead), I(p.emergency)});
         for (const Gta &g : l.gtas)
             gta.push_back({I(gtaId++), I(l.id), I(g.numero), S(g.serie), I(g.head)});
         const int spId = l.classification == 12 ? 1 : l.classification / 10;
         const Species &sp = species(spId);
         for (int i = 0; i < head; ++i)
-            car.push_back({I(carId++), I(l.id), I(l.classification), I(i + 1),
-                           D(rng.kg(sp.minKg, sp.maxKg)), D(rng.kg(sp.minKg, sp.maxKg)),
-                           S(l.data.text())});
+            car.push_back({I(carId++), I(l.id), I(l.classification), I(i + 1), D(rng.kg(sp.minKg, sp.maxKg)),
+                           D(rng.kg(sp.minKg, sp.maxKg)), S(l.data.text())});
     }
     writeOrdersAndLots(s, ocg, rec, la, lac, gta);
     table(s, "kelmo_pec.carcaca_pesagem",
-          {"id_carcaca_pesagem", "id_lote_abate", "id_classificacao_pesagem", "sequencia_carcaca",
-           "peso1", "peso2", "data_pesagem"},
+          {"id_carcaca_pesagem", "id_lote_abate", "id_classificacao_pesagem", "sequencia_carcaca", "peso1", "peso2",
+           "data_pesagem"},
           car);
 }
 
 // A large plant: `days` days ending on 2026-11-30, `headPerDay` head a day in
 // lots of at most 100 head, alternating cattle (line 1) and pigs (line 2) of
 // company 1. Ids start at 1,000,000 to stay clear of the fixed data.
-void writeSlaughterBulk(Sink &s, const DemoSize &size) {
+void writeSlaughterBulk(Sink &s, const DemoSize &size)
+{
     if (size.days <= 0 || size.headPerDay <= 0)
         return;
     const DateTime first = DateTime{2026, 11, 30}.plusDays(1 - size.days);
@@ -342,12 +329,10 @@ void writeSlaughterBulk(Sink &s, const DemoSize &size) {
             ocg.push_back({I(lotId), I(1), I(pig ? 2 : 1), I(4), S(date), I(head)});
             rec.push_back({I(recId++), I(lotId), I(property), null, S(date), I(head)});
             if (rng.next() % 5 == 0) // some orders come from a second property
-                rec.push_back({I(recId++), I(lotId), I(1 + (property % 6)), null, S(date),
-                               I(head / 2)});
+                rec.push_back({I(recId++), I(lotId), I(1 + (property % 6)), null, S(date), I(head / 2)});
             la.push_back({I(lotId), I(lotId), I(seq++), S(date), I(head)});
             const int dead = static_cast<int>(rng.next() % 3);
-            lac.push_back({I(lotId), I(lotId), I(1), I(head), I(dead),
-                           I(static_cast<int>(rng.next() % 2))});
+            lac.push_back({I(lotId), I(lotId), I(1), I(head), I(dead), I(static_cast<int>(rng.next() % 2))});
             gta.push_back({I(lotId), I(lotId), I(lotId), S("A"), I(head)});
             planned.push_back({lotId, head, cls, date});
             ++lotId;
@@ -355,9 +340,8 @@ void writeSlaughterBulk(Sink &s, const DemoSize &size) {
     }
     writeOrdersAndLots(s, ocg, rec, la, lac, gta);
 
-    s.begin("kelmo_pec.carcaca_pesagem",
-            {"id_carcaca_pesagem", "id_lote_abate", "id_classificacao_pesagem",
-             "sequencia_carcaca", "peso1", "peso2", "data_pesagem"});
+    s.begin("kelmo_pec.carcaca_pesagem", {"id_carcaca_pesagem", "id_lote_abate", "id_classificacao_pesagem",
+                                          "sequencia_carcaca", "peso1", "peso2", "data_pesagem"});
     std::int64_t carId = base;
     Row r(7);
     for (const Planned &p : planned) {
@@ -376,7 +360,8 @@ void writeSlaughterBulk(Sink &s, const DemoSize &size) {
     s.end();
 }
 
-void writeSlaughter(Sink &s, const DemoSize &size) {
+void writeSlaughter(Sink &s, const DemoSize &size)
+{
     writeSlaughterReference(s);
     writeSlaughterFixed(s);
     writeSlaughterBulk(s, size);
@@ -384,7 +369,8 @@ void writeSlaughter(Sink &s, const DemoSize &size) {
 
 } // namespace
 
-const std::vector<DemoUser> &demoUsers() {
+const std::vector<DemoUser> &demoUsers()
+{
     static const std::vector<DemoUser> users = {
         {"KELMO", "Administrador do Sistema", {1, 2, 3, 4}, {1, 2, 3, 4, 5, 6, 7}},
         {"OPERADOR", "Operador de Abate", {1, 3}, {1, 3, 6}},
@@ -395,7 +381,8 @@ const std::vector<DemoUser> &demoUsers() {
     return users;
 }
 
-std::vector<unsigned char> demoLogoPng() {
+std::vector<unsigned char> demoLogoPng()
+{
     QImage img(160, 100, QImage::Format_RGB32);
     img.fill(QColor(255, 255, 255));
     {
@@ -418,7 +405,8 @@ std::vector<unsigned char> demoLogoPng() {
 }
 
 // Reference data, then one writer per map.
-void writeDemo(Sink &s, const DemoSize &size) {
+void writeDemo(Sink &s, const DemoSize &size)
+{
     writeReference(s);
     writeSlaughter(s, size);
     writeCatalog(s, size);
@@ -428,7 +416,8 @@ void writeDemo(Sink &s, const DemoSize &size) {
     writeVerification(s);
 }
 
-void loadDemoData(sqlite3 *db, const DemoSize &size) {
+void loadDemoData(sqlite3 *db, const DemoSize &size)
+{
     SqliteSink sink(db);
     sink.exec("BEGIN");
     try {
@@ -441,7 +430,8 @@ void loadDemoData(sqlite3 *db, const DemoSize &size) {
     }
 }
 
-void loadDemoData(PGconn *conn, const DemoSize &size) {
+void loadDemoData(PGconn *conn, const DemoSize &size)
+{
     PgSink sink(conn);
     sink.exec("BEGIN");
     try {
@@ -458,12 +448,14 @@ void loadDemoData(PGconn *conn, const DemoSize &size) {
 }
 
 // Deletes a database file with the journals a previous use may have left.
-static void removeDatabaseFile(const std::string &file) {
+static void removeDatabaseFile(const std::string &file)
+{
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         std::remove((file + suffix).c_str());
 }
 
-void createSqliteDemo(const std::string &path, const DemoSize &size) {
+void createSqliteDemo(const std::string &path, const DemoSize &size)
+{
     removeDatabaseFile(path);
     for (const std::string &schema : schemaNames()) {
         char *f = erp_sqlite_schema_file(path.c_str(), schema.c_str());
@@ -481,24 +473,24 @@ void createSqliteDemo(const std::string &path, const DemoSize &size) {
     // a demo is rebuilt, not recovered: no need to wait for the disk
     sqlite3_exec(db, "PRAGMA main.synchronous = OFF", nullptr, nullptr, nullptr);
     for (const std::string &schema : schemaNames())
-        sqlite3_exec(db, ("PRAGMA " + schema + ".synchronous = OFF").c_str(), nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(db, ("PRAGMA " + schema + ".synchronous = OFF").c_str(), nullptr, nullptr, nullptr);
     createSchema(db);
     loadDemoData(db, size);
     for (const std::string &schema : schemaNames())
         sqlite3_exec(db, ("ANALYZE " + schema).c_str(), nullptr, nullptr, nullptr);
 }
 
-void createPgDemo(const std::string &conninfo, const DemoSize &size) {
+void createPgDemo(const std::string &conninfo, const DemoSize &size)
+{
     ConnectOptions options;
     options.engine = db::Engine::PostgreSql;
     options.where = QString::fromStdString(conninfo);
-    options.beginSession = false;   // the schema is created below
+    options.beginSession = false; // the schema is created below
     std::unique_ptr<NativeConnection> conn;
     try {
         conn = openNative(options);
     } catch (const db::DbError &e) {
-        throw ErpError(e.message().toStdString());   // never holds the connection string
+        throw ErpError(e.message().toStdString()); // never holds the connection string
     }
     createSchemaWithoutForeignKeys(conn->pg());
     createDemoRoles(conn->pg());

@@ -10,32 +10,34 @@ namespace ded::erp {
 
 namespace {
 
-const char *const kCuts[] = {"Picanha", "Alcatra", "Costela", "Fraldinha", "Músculo", "Acém",
-                             "Cupim", "Lombo", "Pernil", "Paleta", "Bisteca", "Toucinho",
-                             "Linguiça", "Coração", "Fígado", "Língua", "Maminha", "Patinho",
-                             "Contrafilé", "Miolo da alcatra", "Capa de filé", "Costelinha",
-                             "Joelho", "Rabada", "Bucho"};
-const char *const kKinds[] = {"bovina", "suína", "resfriada", "congelada", "temperada", "defumada",
-                              "in natura", "porcionada"};
-const char *const kPacks[] = {"1 kg", "500 g", "caixa 20 kg", "a vácuo", "bandeja", "granel",
-                              "peça inteira", "fatiada"};
+const char *const kCuts[] = {
+    "Picanha",    "Alcatra",          "Costela",      "Fraldinha",  "Músculo", "Acém",   "Cupim",  "Lombo",   "Pernil",
+    "Paleta",     "Bisteca",          "Toucinho",     "Linguiça",   "Coração", "Fígado", "Língua", "Maminha", "Patinho",
+    "Contrafilé", "Miolo da alcatra", "Capa de filé", "Costelinha", "Joelho",  "Rabada", "Bucho"};
+const char *const kKinds[] = {"bovina",    "suína",    "resfriada", "congelada",
+                              "temperada", "defumada", "in natura", "porcionada"};
+const char *const kPacks[] = {"1 kg",    "500 g",  "caixa 20 kg",  "a vácuo",
+                              "bandeja", "granel", "peça inteira", "fatiada"};
 
-const char *const kFirst[] = {"João", "Maria", "José", "Ana", "Antônio", "Francisca", "Luís",
-                              "Conceição", "Sebastião", "Lúcia", "Márcio", "Cláudia", "Rogério",
-                              "Fátima", "Vinícius", "Inês", "Otávio", "Débora", "Ângelo", "Célia"};
-const char *const kLast[] = {"Silva", "Souza", "Conceição", "Gonçalves", "Araújo", "Müller",
-                             "Fagundes", "Simões", "Guimarães", "Magalhães", "Brandão", "Assunção",
-                             "Mendonça", "Peçanha", "Nóbrega", "Sá", "Loureiro", "Pimentel"};
+const char *const kFirst[] = {"João",      "Maria",     "José",   "Ana",    "Antônio", "Francisca", "Luís",
+                              "Conceição", "Sebastião", "Lúcia",  "Márcio", "Cláudia", "Rogério",   "Fátima",
+                              "Vinícius",  "Inês",      "Otávio", "Débora", "Ângelo",  "Célia"};
+const char *const kLast[] = {"Silva",    "Souza",   "Conceição", "Gonçalves", "Araújo",   "Müller",
+                             "Fagundes", "Simões",  "Guimarães", "Magalhães", "Brandão",  "Assunção",
+                             "Mendonça", "Peçanha", "Nóbrega",   "Sá",        "Loureiro", "Pimentel"};
 const char *const kForms[] = {"", " Ltda", " S.A.", " ME", " Agropecuária", " e Filhos"};
-const char *const kCities[][2] = {{"Chapecó", "SC"}, {"Concórdia", "SC"}, {"Toledo", "PR"},
-                                  {"Cascavel", "PR"}, {"Erechim", "RS"}, {"São Paulo", "SP"},
-                                  {"Campo Grande", "MS"}, {"Goiânia", "GO"}};
+const char *const kCities[][2] = {{"Chapecó", "SC"}, {"Concórdia", "SC"}, {"Toledo", "PR"},       {"Cascavel", "PR"},
+                                  {"Erechim", "RS"}, {"São Paulo", "SP"}, {"Campo Grande", "MS"}, {"Goiânia", "GO"}};
 
-template <class T, std::size_t N> constexpr std::size_t count(T (&)[N]) { return N; }
+template <class T, std::size_t N> constexpr std::size_t count(T (&)[N])
+{
+    return N;
+}
 
 } // namespace
 
-void writeCatalog(Sink &s, const DemoSize &size) {
+void writeCatalog(Sink &s, const DemoSize &size)
+{
     if (!size.largeCatalog)
         return;
     const std::int64_t base = 1000000;
@@ -44,9 +46,8 @@ void writeCatalog(Sink &s, const DemoSize &size) {
     s.begin("kelmo_mat.material", {"codigo_material", "descricao", "tipo_material", "situacao"});
     s.row({std::int64_t(base), std::string("Produtos do catálogo"), std::string("P"), std::string("D")});
     s.end();
-    s.begin("kelmo_ven.produto",
-            {"sequencial_produto", "codigo_produto", "descricao", "data_criacao", "id_inspecao_federal",
-             "id_categoria_sif", "comestivel", "codigo_material"});
+    s.begin("kelmo_ven.produto", {"sequencial_produto", "codigo_produto", "descricao", "data_criacao",
+                                  "id_inspecao_federal", "id_categoria_sif", "comestivel", "codigo_material"});
     std::vector<Value> row(8);
     for (int i = 0; i < kCatalogProducts; ++i) {
         const std::size_t a = std::size_t(i) % count(kCuts);

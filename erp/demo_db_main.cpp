@@ -8,27 +8,28 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: ded063-demo-db (--sqlite PATH | --pg CONNINFO)"
-                 " [--days N --head-per-day N] [--large-catalog]"
-                 " [--sales-days N --sales-items-per-day N]"
-                 " [--receipt-days N --receipt-items-per-day N]"
-                 " [--lots-per-day N --weighings-per-day N]\n"
-                 "  Drops a previous demo and creates the ERP schema with demo data.\n"
-                 "  --days/--head-per-day add a large plant's slaughter data\n"
-                 "  (N days ending on 2026-11-30, N head a day).\n"
-                 "  --large-catalog adds 20000 products and 5000 entities.\n"
-                 "  --sales-days/--sales-items-per-day add a large plant's sales\n"
-                 "  (N days ending on 2026-11-30, N invoiced order items a day).\n"
-                 "  --receipt-days/--receipt-items-per-day add a large plant's receipts\n"
-                 "  (N days ending on 2026-11-30, N received items a day).\n"
-                 "  --lots-per-day/--weighings-per-day add a large plant's production\n"
-                 "  lots and product weighings over the --days days.\n");
+int usage()
+{
+    std::fprintf(stderr, "usage: ded063-demo-db (--sqlite PATH | --pg CONNINFO)"
+                         " [--days N --head-per-day N] [--large-catalog]"
+                         " [--sales-days N --sales-items-per-day N]"
+                         " [--receipt-days N --receipt-items-per-day N]"
+                         " [--lots-per-day N --weighings-per-day N]\n"
+                         "  Drops a previous demo and creates the ERP schema with demo data.\n"
+                         "  --days/--head-per-day add a large plant's slaughter data\n"
+                         "  (N days ending on 2026-11-30, N head a day).\n"
+                         "  --large-catalog adds 20000 products and 5000 entities.\n"
+                         "  --sales-days/--sales-items-per-day add a large plant's sales\n"
+                         "  (N days ending on 2026-11-30, N invoiced order items a day).\n"
+                         "  --receipt-days/--receipt-items-per-day add a large plant's receipts\n"
+                         "  (N days ending on 2026-11-30, N received items a day).\n"
+                         "  --lots-per-day/--weighings-per-day add a large plant's production\n"
+                         "  lots and product weighings over the --days days.\n");
     return 2;
 }
 
-bool toInt(const char *s, int &out) {
+bool toInt(const char *s, int &out)
+{
     char *end = nullptr;
     const long v = std::strtol(s, &end, 10);
     if (!s[0] || *end || v < 0 || v > 100000000)
@@ -39,7 +40,8 @@ bool toInt(const char *s, int &out) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     std::string sqlitePath, pgConninfo;
     ded::erp::DemoSize size;
     for (int i = 1; i < argc; ++i) {

@@ -23,8 +23,8 @@ const char *const kTypes[] = {"E", "N", "X", "C", "A", "R"};
 struct Product {
     int id;
     const char *descricao;
-    int inspecao;   // id_inspecao_federal; 0: none
-    int categoria;  // id_categoria_sif; 0: none
+    int inspecao;  // id_inspecao_federal; 0: none
+    int categoria; // id_categoria_sif; 0: none
     int comestivel;
 };
 
@@ -53,7 +53,7 @@ struct Sender {
     const char *nome;
     const char *cidade;
     const char *uf;
-    int pais;   // 0: none
+    int pais; // 0: none
 };
 
 const Sender kSenders[] = {
@@ -85,25 +85,23 @@ const int kSifs[] = {337, 2014, 3047, 4267, 1811, 826, 2960};
 
 struct Box {
     int numero;
-    std::vector<int> recSifs;      // "REC" lots in id order (the last counts)
-    bool otherKinds;               // lots of other kinds as well
+    std::vector<int> recSifs; // "REC" lots in id order (the last counts)
+    bool otherKinds;          // lots of other kinds as well
 };
 
-void writeReceiptReference(Sink &s) {
+void writeReceiptReference(Sink &s)
+{
     table(s, "kelmo_fis.pais", {"id_pais", "descricao", "sigla"},
-          {{I(8451), S("Uruguai"), S("UY")},
-           {I(5860), S("Paraguai"), S("PY")},
-           {I(639), S("Argentina"), S("AR")}});
+          {{I(8451), S("Uruguai"), S("UY")}, {I(5860), S("Paraguai"), S("PY")}, {I(639), S("Argentina"), S("AR")}});
 
     std::vector<Row> prod;
     for (const Product &p : kProducts)
-        prod.push_back({I(p.id), S(std::to_string(p.id)), S(p.descricao),
-                        p.inspecao ? I(p.inspecao) : Value(null),
+        prod.push_back({I(p.id), S(std::to_string(p.id)), S(p.descricao), p.inspecao ? I(p.inspecao) : Value(null),
                         p.categoria ? I(p.categoria) : Value(null), I(p.comestivel)});
-    table(s, "kelmo_ven.produto",
-          {"sequencial_produto", "codigo_produto", "descricao", "id_inspecao_federal",
-           "id_categoria_sif", "comestivel"},
-          prod);
+    table(
+        s, "kelmo_ven.produto",
+        {"sequencial_produto", "codigo_produto", "descricao", "id_inspecao_federal", "id_categoria_sif", "comestivel"},
+        prod);
 
     std::vector<Row> ent;
     for (const Sender &e : kSenders)
@@ -119,7 +117,8 @@ struct Rows {
 
 // Entry lots of a box: its "REC" lots, and for some boxes a production and a
 // transfer lot with higher ids (which must not count).
-void addBox(Rows &r, const Box &b, int product) {
+void addBox(Rows &r, const Box &b, int product)
+{
     for (int sif : b.recSifs)
         r.le.push_back({I(r.lot++), I(1), I(product), I(b.numero), S("REC"), I(sif), I(0)});
     if (b.otherKinds) {
@@ -128,30 +127,30 @@ void addBox(Rows &r, const Box &b, int product) {
     }
 }
 
-std::int64_t addReceipt(Rows &r, int empresa, int sender, const char *type, const DateTime &when,
-                        bool closed) {
+std::int64_t addReceipt(Rows &r, int empresa, int sender, const char *type, const DateTime &when, bool closed)
+{
     const std::int64_t id = r.receipt++;
-    r.rp.push_back({I(id), I(empresa), I(sender), S(type), S(when.text()),
-                    closed ? S(when.plusDays(1).text()) : Value(null)});
+    r.rp.push_back(
+        {I(id), I(empresa), I(sender), S(type), S(when.text()), closed ? S(when.plusDays(1).text()) : Value(null)});
     return id;
 }
 
-void addItem(Rows &r, std::int64_t receipt, int product, int box, double kg) {
+void addItem(Rows &r, std::int64_t receipt, int product, int box, double kg)
+{
     r.irp.push_back({I(r.item++), I(receipt), I(product), box ? I(box) : Value(null), D(kg)});
 }
 
-void flush(Sink &s, Rows &r) {
-    table(s, "kelmo_ven.recepcao_produto",
-          {"id_recepcao_produto", "codigo_empresa", "id_entidade", "tipo_recepcao", "data_recepcao",
-           "data_encerramento"},
-          r.rp);
+void flush(Sink &s, Rows &r)
+{
+    table(
+        s, "kelmo_ven.recepcao_produto",
+        {"id_recepcao_produto", "codigo_empresa", "id_entidade", "tipo_recepcao", "data_recepcao", "data_encerramento"},
+        r.rp);
     table(s, "kelmo_ven.item_recepcao_produto",
-          {"id_item_recepcao_produto", "id_recepcao_produto", "sequencial_produto", "numero_caixa",
-           "peso"},
-          r.irp);
+          {"id_item_recepcao_produto", "id_recepcao_produto", "sequencial_produto", "numero_caixa", "peso"}, r.irp);
     table(s, "kelmo_pcp.lote_entrada",
-          {"id_lote_entrada", "codigo_empresa", "sequencial_produto", "numero_caixa",
-           "especie_movimento", "codigo_sif", "producao"},
+          {"id_lote_entrada", "codigo_empresa", "sequencial_produto", "numero_caixa", "especie_movimento", "codigo_sif",
+           "producao"},
           r.le);
     r.rp.clear();
     r.irp.clear();
@@ -161,7 +160,8 @@ void flush(Sink &s, Rows &r) {
 // November 2026: every sender, product, receipt type and closing state.
 // Boxes cycle through: no entry lot, one "REC" lot, two "REC" lots (the
 // later counts), and "REC" lots followed by lots of other kinds.
-void writeReceiptsFixed(Sink &s) {
+void writeReceiptsFixed(Sink &s)
+{
     Rows r(30000);
     Rng rng(20261130);
     int nextBox = 930000;
@@ -177,7 +177,7 @@ void writeReceiptsFixed(Sink &s) {
             b.recSifs = {kSifs[rng.next() % 7]};
             b.otherKinds = true;
         } else if (kind == 4)
-            b.recSifs = {kSifs[n % 3]};   // a few common origins, so that rows add up
+            b.recSifs = {kSifs[n % 3]}; // a few common origins, so that rows add up
         addBox(r, b, product);
         return n;
     };
@@ -188,8 +188,8 @@ void writeReceiptsFixed(Sink &s) {
         const int receipts = day % 2 == 0 ? 4 : 3;
         for (int k = 0; k < receipts; ++k) {
             const bool foreign = k == 3;
-            const Sender &e = foreign ? kSenders[kDomestic + (day / 2) % kForeign]
-                                      : kSenders[(day * 3 + k) % kDomestic];
+            const Sender &e =
+                foreign ? kSenders[kDomestic + (day / 2) % kForeign] : kSenders[(day * 3 + k) % kDomestic];
             const char *type = kTypes[(day + k) % 6];
             const DateTime when = kMonth.plusDays(day);
             const DateTime at{when.y, when.m, when.d, 6 + 3 * k, (day * 7) % 60, 0};
@@ -218,8 +218,7 @@ void writeReceiptsFixed(Sink &s) {
     addItem(r, id, 3001, newBox(3001), 777.0);
     // companies 2 (not seen by OPERADOR) and 3
     for (int day = 1; day < 30; day += 4) {
-        id = addReceipt(r, 2, kSenders[day % kDomestic].id, kTypes[day % 6],
-                        kMonth.plusDays(day), true);
+        id = addReceipt(r, 2, kSenders[day % kDomestic].id, kTypes[day % 6], kMonth.plusDays(day), true);
         addItem(r, id, 3004, newBox(3004), rng.kg(300, 900));
         id = addReceipt(r, 2, 3023, "C", kMonth.plusDays(day), day % 3 != 0);
         addItem(r, id, 3001, newBox(3001), rng.kg(300, 900));
@@ -232,7 +231,8 @@ void writeReceiptsFixed(Sink &s) {
 // A large plant: `days` days ending on 2026-11-30, `itemsPerDay` items a day
 // for company 1 from 40 senders (every tenth foreign), 20 items a receipt.
 // Three boxes in four have a "REC" lot.
-void writeReceiptsBulk(Sink &s, const DemoSize &size) {
+void writeReceiptsBulk(Sink &s, const DemoSize &size)
+{
     if (size.receiptDays <= 0 || size.receiptItemsPerDay <= 0)
         return;
     const int base = 3000000;
@@ -240,8 +240,8 @@ void writeReceiptsBulk(Sink &s, const DemoSize &size) {
     std::vector<Row> ent;
     for (int i = 0; i < 40; ++i) {
         const Sender &model = kSenders[i % 10 == 9 ? kDomestic + i % kForeign : i % kDomestic];
-        ent.push_back({I(base + i), S(std::string(model.nome) + " - unidade " + std::to_string(i + 1)),
-                       S(model.cidade), S(model.uf), model.pais ? I(model.pais) : Value(null)});
+        ent.push_back({I(base + i), S(std::string(model.nome) + " - unidade " + std::to_string(i + 1)), S(model.cidade),
+                       S(model.uf), model.pais ? I(model.pais) : Value(null)});
     }
     table(s, "kelmo_ven.entidade", {"id_entidade", "nome", "cidade", "uf", "id_pais"}, ent);
 
@@ -256,14 +256,12 @@ void writeReceiptsBulk(Sink &s, const DemoSize &size) {
             left -= items;
             const int sender = base + static_cast<int>(rng.next() % 40);
             const DateTime at{day.y, day.m, day.d, 5 + (k % 16), static_cast<int>(rng.next() % 60), 0};
-            const std::int64_t id = addReceipt(r, 1, sender, kTypes[rng.next() % 6], at,
-                                               rng.next() % 10 != 0);
+            const std::int64_t id = addReceipt(r, 1, sender, kTypes[rng.next() % 6], at, rng.next() % 10 != 0);
             ++k;
             for (int i = 0; i < items; ++i) {
                 const Product &p = kProducts[rng.next() % kListedProducts];
                 if (rng.next() % 4 != 0)
-                    r.le.push_back({I(r.lot++), I(1), I(p.id), I(box), S("REC"),
-                                    I(kSifs[rng.next() % 7]), I(0)});
+                    r.le.push_back({I(r.lot++), I(1), I(p.id), I(box), S("REC"), I(kSifs[rng.next() % 7]), I(0)});
                 addItem(r, id, p.id, box++, rng.kg(50, 1500));
             }
         }
@@ -275,7 +273,8 @@ void writeReceiptsBulk(Sink &s, const DemoSize &size) {
 
 } // namespace
 
-void writeReceipts(Sink &s, const DemoSize &size) {
+void writeReceipts(Sink &s, const DemoSize &size)
+{
     writeReceiptReference(s);
     writeReceiptsFixed(s);
     writeReceiptsBulk(s, size);

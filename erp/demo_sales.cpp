@@ -45,8 +45,8 @@ const Inspecao kInspecoes[] = {
 struct Produto {
     int id;
     const char *descricao;
-    int inspecao;     // id_inspecao_federal (0: none)
-    int categoria;    // id_categoria_sif (0: none)
+    int inspecao;  // id_inspecao_federal (0: none)
+    int categoria; // id_categoria_sif (0: none)
     int comestivel;
     int minKg, maxKg; // weight of an order item
 };
@@ -89,8 +89,8 @@ struct Cliente {
     int id;
     const char *nome;
     const char *cidade;
-    const char *uf;       // entity's state ("EX" abroad)
-    int pais;             // entity's country
+    const char *uf; // entity's state ("EX" abroad)
+    int pais;       // entity's country
     const char *ufCliente;
 };
 
@@ -121,7 +121,8 @@ const Cliente kClientes[] = {
 };
 constexpr int kDomestic = 12;
 
-void writeSalesReference(Sink &s) {
+void writeSalesReference(Sink &s)
+{
     table(s, "kelmo_fis.pais", {"id_pais", "descricao", "sigla"},
           {{I(3514), S("Hong Kong"), S("HK")},
            {I(1589), S("Chile"), S("CL")},
@@ -142,10 +143,10 @@ void writeSalesReference(Sink &s) {
         prod.push_back({I(p.id), S("P" + std::to_string(p.id)), S(p.descricao),
                         p.inspecao ? I(p.inspecao) : Value(null), p.categoria ? I(p.categoria) : Value(null),
                         I(p.comestivel)});
-    table(s, "kelmo_ven.produto",
-          {"sequencial_produto", "codigo_produto", "descricao", "id_inspecao_federal", "id_categoria_sif",
-           "comestivel"},
-          prod);
+    table(
+        s, "kelmo_ven.produto",
+        {"sequencial_produto", "codigo_produto", "descricao", "id_inspecao_federal", "id_categoria_sif", "comestivel"},
+        prod);
 
     std::vector<Row> ent, cli;
     for (const Cliente &c : kClientes) {
@@ -169,14 +170,14 @@ void writeSalesReference(Sink &s) {
 struct SalesRows {
     std::vector<Row> pedido, item, ordemVenda, invoice, container, nota, bo, lote, itemLote;
 
-    void write(Sink &s) const {
+    void write(Sink &s) const
+    {
         table(s, "kelmo_ven.pedido",
               {"sequencial_pedido", "codigo_empresa", "codigo_cliente", "sequencial_categoria_pedido", "situacao",
                "origem", "data_pedido", "data_faturamento"},
               pedido);
         table(s, "kelmo_ven.item_pedido",
-              {"sequencial_item_pedido", "sequencial_pedido", "sequencial_produto", "quantidade",
-               "quantidade_peso"},
+              {"sequencial_item_pedido", "sequencial_pedido", "sequencial_produto", "quantidade", "quantidade_peso"},
               item);
         table(s, "kelmo_ven.ordem_venda", {"id_ordem_venda", "codigo_empresa", "pais_destino"}, ordemVenda);
         table(s, "kelmo_ven.invoice", {"id_invoice", "id_ordem_venda", "numero_invoice"}, invoice);
@@ -196,18 +197,20 @@ struct SalesRows {
 struct SalesIds {
     std::int64_t pedido, item, ordem, invoice, container, nota, bo, lote, itemLote;
     explicit SalesIds(std::int64_t base)
-        : pedido(base), item(base), ordem(base), invoice(base), container(base), nota(base), bo(base),
-          lote(base), itemLote(base) {}
+        : pedido(base), item(base), ordem(base), invoice(base), container(base), nota(base), bo(base), lote(base),
+          itemLote(base)
+    {
+    }
 };
 
 // One order with its items; returns its id.
 std::int64_t addOrder(SalesRows &r, SalesIds &ids, Rng &rng, int empresa, int cliente, int categoria,
                       const char *situacao, const char *origem, const DateTime &faturamento,
-                      const std::vector<int> &produtos) {
+                      const std::vector<int> &produtos)
+{
     const std::int64_t id = ids.pedido++;
     r.pedido.push_back({I(id), I(empresa), I(cliente), categoria ? I(categoria) : Value(null), S(situacao),
-                        origem ? S(origem) : Value(null), S(faturamento.plusDays(-2).text()),
-                        S(faturamento.text())});
+                        origem ? S(origem) : Value(null), S(faturamento.plusDays(-2).text()), S(faturamento.text())});
     for (int pi : produtos) {
         const Produto &p = kProdutos[pi];
         const double kg = rng.kg(p.minKg, p.maxKg);
@@ -218,7 +221,8 @@ std::int64_t addOrder(SalesRows &r, SalesIds &ids, Rng &rng, int empresa, int cl
 
 // A container export: sales order to `pais`, its invoice, and `containers`
 // containers naming the order.
-void ship(SalesRows &r, SalesIds &ids, std::int64_t pedido, int empresa, int pais, int containers = 1) {
+void ship(SalesRows &r, SalesIds &ids, std::int64_t pedido, int empresa, int pais, int containers = 1)
+{
     const std::int64_t ov = ids.ordem++, inv = ids.invoice++;
     r.ordemVenda.push_back({I(ov), I(empresa), I(pais)});
     r.invoice.push_back({I(inv), I(ov), S("INV-" + std::to_string(inv))});
@@ -230,7 +234,8 @@ void ship(SalesRows &r, SalesIds &ids, std::int64_t pedido, int empresa, int pai
 
 // A return of `kg` of product index `produto` of an order, entered on `entrada`.
 void giveBack(SalesRows &r, SalesIds &ids, int empresa, std::int64_t pedido, int cliente, const DateTime &entrada,
-              int produto, double kg) {
+              int produto, double kg)
+{
     const std::int64_t n = ids.nota++, bo = ids.bo++, ld = ids.lote++;
     r.nota.push_back({I(n), I(empresa), I(n % 1000000), S(entrada.text())});
     r.bo.push_back({I(bo), I(n), I(pedido), I(cliente)});
@@ -239,10 +244,14 @@ void giveBack(SalesRows &r, SalesIds &ids, int empresa, std::int64_t pedido, int
 }
 
 // Index in kProdutos of a product id.
-int prod(int id) { return id - 5001; }
+int prod(int id)
+{
+    return id - 5001;
+}
 
 // November 2026 of companies 1 to 4, each case of the sales maps present.
-void writeSalesFixed(Sink &s) {
+void writeSalesFixed(Sink &s)
+{
     SalesRows r;
     SalesIds ids(50000);
     Rng rng(20261130);
@@ -307,7 +316,8 @@ void writeSalesFixed(Sink &s) {
     addOrder(r, ids, rng, 1, 5012, 1, "F", nullptr, DateTime{2026, 11, 30, 22, 45}, {prod(5016), prod(5015)});
     // the day after the month, and the last day of the month before
     addOrder(r, ids, rng, 1, 5007, 1, "F", nullptr, DateTime{2026, 12, 1}, {prod(5001)});
-    const std::int64_t october = addOrder(r, ids, rng, 1, 5005, 1, "F", nullptr, DateTime{2026, 10, 31, 18}, {prod(5014)});
+    const std::int64_t october =
+        addOrder(r, ids, rng, 1, 5005, 1, "F", nullptr, DateTime{2026, 10, 31, 18}, {prod(5014)});
     // products without inspection record or SIF category
     addOrder(r, ids, rng, 1, 5008, 1, "F", nullptr, kMonth.plusDays(3), {prod(5027), prod(5028)});
 
@@ -332,7 +342,8 @@ void writeSalesFixed(Sink &s) {
             addOrder(r, ids, rng, empresa, kClientes[(day + empresa) % kDomestic].id, 1, "F", nullptr, date,
                      {prod(5001), prod(5010), prod(5015)});
             const Cliente &c = kClientes[kDomestic + (day + empresa) % foreignCount];
-            const std::int64_t id = addOrder(r, ids, rng, empresa, c.id, 2, "F", nullptr, date, {prod(5003), prod(5007)});
+            const std::int64_t id =
+                addOrder(r, ids, rng, empresa, c.id, 2, "F", nullptr, date, {prod(5003), prod(5007)});
             ship(r, ids, id, empresa, c.pais);
         }
     r.write(s);
@@ -344,11 +355,12 @@ void writeSalesFixed(Sink &s) {
 // export in a container, one in thirty a domestic container order of
 // operation "R", one in fifty of origin "R"; one order in a hundred has a
 // return entered a few days later.
-void writeSalesBulk(Sink &s, const DemoSize &size) {
+void writeSalesBulk(Sink &s, const DemoSize &size)
+{
     if (size.salesDays <= 0 || size.salesItemsPerDay <= 0)
         return;
     static const std::array<const char *, 20> states = {"SC", "PR", "RS", "SP", "MS", "GO", "MG", "RJ", "BA", "PE",
-                                                         "CE", "PA", "AM", "MT", "DF", "ES", "PB", "RN", "AL", "TO"};
+                                                        "CE", "PA", "AM", "MT", "DF", "ES", "PB", "RN", "AL", "TO"};
     static const std::array<int, 10> countries = {2496, 1600, 3999, 6769, 3514, 1589, 2402, 2445, 531, 7412};
     const int base = 5000000;
     std::vector<Row> ent, cli;
@@ -397,7 +409,8 @@ void writeSalesBulk(Sink &s, const DemoSize &size) {
 
 } // namespace
 
-void writeSales(Sink &s, const DemoSize &size) {
+void writeSales(Sink &s, const DemoSize &size)
+{
     writeSalesReference(s);
     writeSalesFixed(s);
     writeSalesBulk(s, size);

@@ -9,14 +9,19 @@ namespace ded::erp {
 
 namespace {
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
-int daysIn(int y, int m) {
+int daysIn(int y, int m)
+{
     static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && leap(y) ? 29 : d[m - 1];
 }
 
-std::string numberText(double v) {
+std::string numberText(double v)
+{
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, end);
@@ -24,13 +29,15 @@ std::string numberText(double v) {
 
 } // namespace
 
-std::string DateTime::text() const {
+std::string DateTime::text() const
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, mi, ss);
     return buf;
 }
 
-DateTime DateTime::plusDays(int days) const {
+DateTime DateTime::plusDays(int days) const
+{
     DateTime r = *this;
     while (days > 0) {
         if (++r.d > daysIn(r.y, r.m)) {
@@ -57,9 +64,13 @@ DateTime DateTime::plusDays(int days) const {
 
 // ------------------------------------------------------------------ SQLite
 
-SqliteSink::~SqliteSink() { sqlite3_finalize(stmt_); }
+SqliteSink::~SqliteSink()
+{
+    sqlite3_finalize(stmt_);
+}
 
-void SqliteSink::begin(const std::string &table, const std::vector<std::string> &columns) {
+void SqliteSink::begin(const std::string &table, const std::vector<std::string> &columns)
+{
     std::string sql = "INSERT INTO " + table + " (";
     std::string marks;
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -74,7 +85,8 @@ void SqliteSink::begin(const std::string &table, const std::vector<std::string> 
         throw ErpError("SQLite: " + std::string(sqlite3_errmsg(db_)) + " in " + sql);
 }
 
-void SqliteSink::row(const std::vector<Value> &values) {
+void SqliteSink::row(const std::vector<Value> &values)
+{
     for (size_t i = 0; i < values.size(); ++i) {
         const int n = static_cast<int>(i + 1);
         const Value &v = values[i];
@@ -95,12 +107,14 @@ void SqliteSink::row(const std::vector<Value> &values) {
     sqlite3_clear_bindings(stmt_);
 }
 
-void SqliteSink::end() {
+void SqliteSink::end()
+{
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
 }
 
-void SqliteSink::exec(const std::string &sql) {
+void SqliteSink::exec(const std::string &sql)
+{
     char *err = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "";
@@ -111,7 +125,8 @@ void SqliteSink::exec(const std::string &sql) {
 
 // ------------------------------------------------------------------ PostgreSQL
 
-void PgSink::begin(const std::string &table, const std::vector<std::string> &columns) {
+void PgSink::begin(const std::string &table, const std::vector<std::string> &columns)
+{
     std::string sql = "COPY " + table + " (";
     for (size_t i = 0; i < columns.size(); ++i)
         sql += (i ? ", " : "") + columns[i];
@@ -127,7 +142,8 @@ void PgSink::begin(const std::string &table, const std::vector<std::string> &col
     buffer_.clear();
 }
 
-void PgSink::row(const std::vector<Value> &values) {
+void PgSink::row(const std::vector<Value> &values)
+{
     static const char hex[] = "0123456789abcdef";
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
@@ -142,11 +158,20 @@ void PgSink::row(const std::vector<Value> &values) {
         } else if (auto s = std::get_if<std::string>(&v)) {
             for (char c : *s) {
                 switch (c) {
-                case '\\': buffer_ += "\\\\"; break;
-                case '\t': buffer_ += "\\t"; break;
-                case '\n': buffer_ += "\\n"; break;
-                case '\r': buffer_ += "\\r"; break;
-                default: buffer_ += c;
+                case '\\':
+                    buffer_ += "\\\\";
+                    break;
+                case '\t':
+                    buffer_ += "\\t";
+                    break;
+                case '\n':
+                    buffer_ += "\\n";
+                    break;
+                case '\r':
+                    buffer_ += "\\r";
+                    break;
+                default:
+                    buffer_ += c;
                 }
             }
         } else if (auto b = std::get_if<Blob>(&v)) {
@@ -162,14 +187,15 @@ void PgSink::row(const std::vector<Value> &values) {
         flush();
 }
 
-void PgSink::flush() {
-    if (!buffer_.empty() &&
-        PQputCopyData(conn_, buffer_.data(), static_cast<int>(buffer_.size())) != 1)
+void PgSink::flush()
+{
+    if (!buffer_.empty() && PQputCopyData(conn_, buffer_.data(), static_cast<int>(buffer_.size())) != 1)
         throw ErpError("PostgreSQL: " + std::string(PQerrorMessage(conn_)));
     buffer_.clear();
 }
 
-void PgSink::end() {
+void PgSink::end()
+{
     if (!copying_)
         return;
     copying_ = false;
@@ -189,7 +215,8 @@ void PgSink::end() {
         throw ErpError("PostgreSQL: " + msg + " loading " + table_);
 }
 
-void PgSink::exec(const std::string &sql) {
+void PgSink::exec(const std::string &sql)
+{
     PGresult *r = PQexec(conn_, sql.c_str());
     const auto st = PQresultStatus(r);
     const std::string msg = PQresultErrorMessage(r);

@@ -13,12 +13,12 @@ namespace {
 
 struct Finished {
     int id;
-    const char *codigo;        // nullptr: no product code
+    const char *codigo; // nullptr: no product code
     const char *descricao;
-    int inspecao;              // id_inspecao_federal; 0: none
+    int inspecao; // id_inspecao_federal; 0: none
     int categoria;
     int comestivel;
-    const char *tipo, *situacao;   // the material's type and situation
+    const char *tipo, *situacao; // the material's type and situation
 };
 
 const Finished kFinished[] = {
@@ -50,13 +50,14 @@ const Finished kFinished[] = {
 
 } // namespace
 
-void writeVerification(Sink &s) {
+void writeVerification(Sink &s)
+{
     std::vector<Row> mat, prod;
     for (const Finished &f : kFinished) {
         mat.push_back({I(f.id), S(f.descricao), S(f.tipo), S(f.situacao)});
         prod.push_back({I(f.id), f.codigo ? S(f.codigo) : Value(null), I(f.id), S(f.descricao),
-                        S(DateTime{2026, 3, 1}.plusDays(f.id % 200).text()),
-                        f.inspecao ? I(f.inspecao) : Value(null), I(f.categoria), I(f.comestivel)});
+                        S(DateTime{2026, 3, 1}.plusDays(f.id % 200).text()), f.inspecao ? I(f.inspecao) : Value(null),
+                        I(f.categoria), I(f.comestivel)});
     }
     table(s, "kelmo_mat.material", {"codigo_material", "descricao", "tipo_material", "situacao"}, mat);
     table(s, "kelmo_ven.produto",

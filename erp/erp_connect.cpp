@@ -14,14 +14,15 @@ namespace ded::erp {
 
 namespace {
 
-[[noreturn]] void sqliteFail(sqlite3 *db, char *err, int rc) {
-    const QString msg = err ? QString::fromUtf8(err)
-                            : QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+[[noreturn]] void sqliteFail(sqlite3 *db, char *err, int rc)
+{
+    const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_free(err);
     throw db::DbError(msg);
 }
 
-void pgRun(PGconn *conn, const char *sql, int n = 0, const char *const *values = nullptr) {
+void pgRun(PGconn *conn, const char *sql, int n = 0, const char *const *values = nullptr)
+{
     PGresult *r = PQexecParams(conn, sql, n, nullptr, values, nullptr, nullptr, 0);
     const ExecStatusType s = PQresultStatus(r);
     const QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
@@ -32,23 +33,26 @@ void pgRun(PGconn *conn, const char *sql, int n = 0, const char *const *values =
 
 } // namespace
 
-NativeConnection::~NativeConnection() {
+NativeConnection::~NativeConnection()
+{
     if (m_lite)
         sqlite3_close_v2(m_lite);
     if (m_pg)
         PQfinish(m_pg);
 }
 
-db::NativeHandle NativeConnection::dbHandle() const {
+db::NativeHandle NativeConnection::dbHandle() const
+{
     return m_lite ? db::NativeHandle{db::Engine::Sqlite, m_lite} : db::NativeHandle{db::Engine::PostgreSql, m_pg};
 }
 
-Ded063DbHandle NativeConnection::handle() const {
-    return m_lite ? Ded063DbHandle{DED063_ENGINE_SQLITE, m_lite}
-                  : Ded063DbHandle{DED063_ENGINE_POSTGRESQL, m_pg};
+Ded063DbHandle NativeConnection::handle() const
+{
+    return m_lite ? Ded063DbHandle{DED063_ENGINE_SQLITE, m_lite} : Ded063DbHandle{DED063_ENGINE_POSTGRESQL, m_pg};
 }
 
-std::unique_ptr<NativeConnection> openNative(const ConnectOptions &o) {
+std::unique_ptr<NativeConnection> openNative(const ConnectOptions &o)
+{
     if (o.engine == db::Engine::Sqlite) {
         if (o.where.isEmpty())
             throw db::DbError(QStringLiteral("No SQLite database file given"));
@@ -64,13 +68,15 @@ std::unique_ptr<NativeConnection> openNative(const ConnectOptions &o) {
     }
     auto conn = std::make_unique<NativeConnection>(nullptr, db::connectPg(o.where, o.user, o.password));
     // Notices (for example of IF EXISTS statements) are not the caller's output.
-    PQsetNoticeProcessor(conn->pg(), [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn->pg(), [](void *, const char *) {}, nullptr);
     if (o.beginSession)
         beginSession(conn->pg());
     return conn;
 }
 
-const char *pgSessionStartRoutine() {
+const char *pgSessionStartRoutine()
+{
     return R"(CREATE FUNCTION kelmo.iniciar_sessao() RETURNS integer
 LANGUAGE plpgsql AS $fn$
 BEGIN
@@ -94,10 +100,13 @@ END
 $fn$)";
 }
 
-void beginSession(PGconn *conn) { pgRun(conn, "SELECT kelmo.iniciar_sessao()"); }
+void beginSession(PGconn *conn)
+{
+    pgRun(conn, "SELECT kelmo.iniciar_sessao()");
+}
 
-void leaveSessionParams(const NativeConnection &conn,
-                        const std::vector<std::pair<QString, QString>> &params) {
+void leaveSessionParams(const NativeConnection &conn, const std::vector<std::pair<QString, QString>> &params)
+{
     int order = 0;
     for (const auto &[name, value] : params) {
         const QByteArray key = QByteArrayLiteral("*BDE*") + name.toUtf8();
@@ -106,8 +115,7 @@ void leaveSessionParams(const NativeConnection &conn,
         if (sqlite3 *lite = conn.lite()) {
             sqlite3_stmt *st = nullptr;
             int rc = sqlite3_prepare_v2(
-                lite, "INSERT INTO temp.kelmo_session (name, c_value, n_value) VALUES (?1, ?2, ?3)",
-                -1, &st, nullptr);
+                lite, "INSERT INTO temp.kelmo_session (name, c_value, n_value) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
             if (rc == SQLITE_OK) {
                 sqlite3_bind_text(st, 1, key.constData(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_text(st, 2, text.constData(), -1, SQLITE_TRANSIENT);
@@ -119,18 +127,18 @@ void leaveSessionParams(const NativeConnection &conn,
                 sqliteFail(lite, nullptr, rc);
         } else {
             const char *values[3] = {key.constData(), text.constData(), n.constData()};
-            pgRun(conn.pg(),
-                  "INSERT INTO pg_temp.kelmo_session (name, c_value, n_value) VALUES ($1, $2, $3)",
-                  3, values);
+            pgRun(conn.pg(), "INSERT INTO pg_temp.kelmo_session (name, c_value, n_value) VALUES ($1, $2, $3)", 3,
+                  values);
         }
     }
 }
 
-std::string withDatabase(const std::string &conninfo, const std::string &dbname) {
+std::string withDatabase(const std::string &conninfo, const std::string &dbname)
+{
     char *err = nullptr;
     PQconninfoOption *opts = PQconninfoParse(conninfo.c_str(), &err);
     if (err)
-        PQfreemem(err);   // quotes the string
+        PQfreemem(err); // quotes the string
     if (!opts)
         throw db::DbError(QStringLiteral("PostgreSQL: the connection string is not valid"));
     auto quoted = [](const char *v) {
@@ -153,7 +161,8 @@ std::string withDatabase(const std::string &conninfo, const std::string &dbname)
 }
 
 PgScratchDatabase::PgScratchDatabase(const std::string &serverConninfo, const std::string &prefix)
-    : m_server(serverConninfo) {
+    : m_server(serverConninfo)
+{
     static int serial = 0;
     m_name = prefix + "_" + std::to_string(::getpid()) + "_" + std::to_string(++serial);
     ConnectOptions admin;
@@ -165,7 +174,8 @@ PgScratchDatabase::PgScratchDatabase(const std::string &serverConninfo, const st
     pgRun(conn->pg(), ("CREATE DATABASE " + m_name).c_str());
 }
 
-PgScratchDatabase::~PgScratchDatabase() {
+PgScratchDatabase::~PgScratchDatabase()
+{
     try {
         ConnectOptions admin;
         admin.engine = db::Engine::PostgreSql;
@@ -178,9 +188,13 @@ PgScratchDatabase::~PgScratchDatabase() {
     }
 }
 
-std::string PgScratchDatabase::conninfo() const { return withDatabase(m_server, m_name); }
+std::string PgScratchDatabase::conninfo() const
+{
+    return withDatabase(m_server, m_name);
+}
 
-void installConnectionSetup() {
+void installConnectionSetup()
+{
     db::setConnectionSetupHook(db::Engine::Sqlite, [](const db::ConnectionSetup &s) {
         auto *lite = static_cast<sqlite3 *>(s.native);
         if (s.origin == db::Origin::Adopted) {
@@ -195,9 +209,8 @@ void installConnectionSetup() {
         if (rc != SQLITE_OK)
             sqliteFail(lite, err, rc);
     });
-    db::setConnectionSetupHook(db::Engine::PostgreSql, [](const db::ConnectionSetup &s) {
-        beginSession(static_cast<PGconn *>(s.native));
-    });
+    db::setConnectionSetupHook(db::Engine::PostgreSql,
+                               [](const db::ConnectionSetup &s) { beginSession(static_cast<PGconn *>(s.native)); });
 }
 
 } // namespace ded::erp

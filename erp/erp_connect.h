@@ -78,8 +78,7 @@ void beginSession(PGconn *conn);
 // Leaves connection parameters for the module as the ERP does: one row per
 // parameter in the session table (name "*BDE*" + NAME, the value as text,
 // n_value 1, 2, ... in the given order). Throws db::DbError.
-void leaveSessionParams(const NativeConnection &conn,
-                        const std::vector<std::pair<QString, QString>> &params);
+void leaveSessionParams(const NativeConnection &conn, const std::vector<std::pair<QString, QString>> &params);
 
 // A PostgreSQL database of its own for one run of a tool or a test: created
 // on the server of `serverConninfo` (key=value or URI form) under the name

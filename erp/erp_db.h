@@ -60,8 +60,8 @@ struct DemoSize {
     // `receiptItemsPerDay` received items a day (company 1, 40 senders).
     int receiptDays = 0;
     int receiptItemsPerDay = 0;
-    int productionLotsPerDay = 0;   // production map: lots a day
-    int weighingsPerDay = 0;        // production map: product weighings a day
+    int productionLotsPerDay = 0; // production map: lots a day
+    int weighingsPerDay = 0;      // production map: product weighings a day
 };
 inline constexpr int kCatalogProducts = 20000;
 inline constexpr int kCatalogEntities = 5000;

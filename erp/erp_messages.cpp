@@ -5,33 +5,27 @@
 
 namespace {
 
-const char *const kDuplicate =
-    "Registro duplicado: já existe um registro com esta chave.";
-const char *const kParentMissing =
-    "Registro relacionado não encontrado: o código informado não existe no cadastro.";
-const char *const kChildExists =
-    "O registro não pode ser excluído ou alterado porque é usado por outros registros.";
-const char *const kReference =
-    "Violação de integridade: o registro faz referência a um cadastro inexistente "
-    "ou é usado por outros registros.";
+const char *const kDuplicate = "Registro duplicado: já existe um registro com esta chave.";
+const char *const kParentMissing = "Registro relacionado não encontrado: o código informado não existe no cadastro.";
+const char *const kChildExists = "O registro não pode ser excluído ou alterado porque é usado por outros registros.";
+const char *const kReference = "Violação de integridade: o registro faz referência a um cadastro inexistente "
+                               "ou é usado por outros registros.";
 const char *const kNotNull = "Campo obrigatório não informado.";
 const char *const kCheck = "Valor não permitido para o campo.";
-const char *const kConnection =
-    "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.";
-const char *const kLocked =
-    "O registro está bloqueado por outro usuário. Aguarde e tente novamente.";
+const char *const kConnection = "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.";
+const char *const kLocked = "O registro está bloqueado por outro usuário. Aguarde e tente novamente.";
 const char *const kPermission = "Usuário sem permissão para esta operação no banco de dados.";
 const char *const kAccess = "Não foi possível acessar o banco de dados.";
 
-bool containsNoCase(const char *hay, const char *needle) {
+bool containsNoCase(const char *hay, const char *needle)
+{
     const size_t n = std::strlen(needle);
     if (n == 0)
         return true;
     for (const char *p = hay; *p; ++p) {
         size_t i = 0;
         while (i < n && p[i] &&
-               std::tolower(static_cast<unsigned char>(p[i])) ==
-                   std::tolower(static_cast<unsigned char>(needle[i])))
+               std::tolower(static_cast<unsigned char>(p[i])) == std::tolower(static_cast<unsigned char>(needle[i])))
             ++i;
         if (i == n)
             return true;
@@ -53,32 +47,32 @@ extern "C" const ErpMessageRule erp_message_rules[] = {
     {"SQLSTATE 23503:", kReference},
     {"SQLSTATE 23502:", kNotNull},
     {"SQLSTATE 23514:", kCheck},
-    {"SQLSTATE 08", kConnection},        // the whole connection-exception class
+    {"SQLSTATE 08", kConnection}, // the whole connection-exception class
     {"SQLSTATE 57P01:", kConnection},
     {"SQLSTATE 57P02:", kConnection},
     {"SQLSTATE 57P03:", kConnection},
-    {"SQLSTATE 40P01:", kLocked},        // deadlock
-    {"SQLSTATE 55P03:", kLocked},        // lock not available
+    {"SQLSTATE 40P01:", kLocked}, // deadlock
+    {"SQLSTATE 55P03:", kLocked}, // lock not available
     {"SQLSTATE 42501:", kPermission},
     // SQLite: "SQLITE <primary>/<extended>:"; a primary code alone covers
     // every extended code of its kind.
-    {"SQLITE 19/2067:", kDuplicate},     // SQLITE_CONSTRAINT_UNIQUE
-    {"SQLITE 19/1555:", kDuplicate},     // SQLITE_CONSTRAINT_PRIMARYKEY
-    {"SQLITE 19/787:", kReference},      // SQLITE_CONSTRAINT_FOREIGNKEY
-    {"SQLITE 19/1299:", kNotNull},       // SQLITE_CONSTRAINT_NOTNULL
-    {"SQLITE 19/275:", kCheck},          // SQLITE_CONSTRAINT_CHECK
-    {"SQLITE 5/", kLocked},              // SQLITE_BUSY
-    {"SQLITE 6/", kLocked},              // SQLITE_LOCKED
-    {"SQLITE 8/", kPermission},          // SQLITE_READONLY
-    {"SQLITE 23/", kPermission},         // SQLITE_AUTH
-    {"SQLITE 14/", kAccess},             // SQLITE_CANTOPEN
-    {"SQLITE 10/", kAccess},             // SQLITE_IOERR
-    {"SQLITE 11/", kAccess},             // SQLITE_CORRUPT
-    {"SQLITE 26/", kAccess},             // SQLITE_NOTADB
+    {"SQLITE 19/2067:", kDuplicate}, // SQLITE_CONSTRAINT_UNIQUE
+    {"SQLITE 19/1555:", kDuplicate}, // SQLITE_CONSTRAINT_PRIMARYKEY
+    {"SQLITE 19/787:", kReference},  // SQLITE_CONSTRAINT_FOREIGNKEY
+    {"SQLITE 19/1299:", kNotNull},   // SQLITE_CONSTRAINT_NOTNULL
+    {"SQLITE 19/275:", kCheck},      // SQLITE_CONSTRAINT_CHECK
+    {"SQLITE 5/", kLocked},          // SQLITE_BUSY
+    {"SQLITE 6/", kLocked},          // SQLITE_LOCKED
+    {"SQLITE 8/", kPermission},      // SQLITE_READONLY
+    {"SQLITE 23/", kPermission},     // SQLITE_AUTH
+    {"SQLITE 14/", kAccess},         // SQLITE_CANTOPEN
+    {"SQLITE 10/", kAccess},         // SQLITE_IOERR
+    {"SQLITE 11/", kAccess},         // SQLITE_CORRUPT
+    {"SQLITE 26/", kAccess},         // SQLITE_NOTADB
     // English fragments of the engines' texts, for raw texts without a code
     // unique and primary keys
-    {"UNIQUE constraint failed", kDuplicate},             // SQLite
-    {"duplicate key value violates unique", kDuplicate},  // PostgreSQL
+    {"UNIQUE constraint failed", kDuplicate},            // SQLite
+    {"duplicate key value violates unique", kDuplicate}, // PostgreSQL
     {"ORA-00001", kDuplicate},
     // foreign keys: PostgreSQL and Oracle tell both sides apart, SQLite does not
     {"update or delete on table", kChildExists},
@@ -123,7 +117,8 @@ extern "C" const ErpMessageRule erp_message_rules[] = {
     {nullptr, nullptr},
 };
 
-extern "C" const char *erp_message_for(const char *raw) {
+extern "C" const char *erp_message_for(const char *raw)
+{
     if (!raw)
         return nullptr;
     for (const ErpMessageRule *r = erp_message_rules; r->fragment; ++r)

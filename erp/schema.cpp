@@ -1,7 +1,7 @@
 // Translation of schema.sql into each engine's DDL, and the schema's
 // creation with the routines, roles and grants.
-#include "erp_db.h"
 #include "erp_connect.h"
+#include "erp_db.h"
 #include "erp_messages.h"
 #include "erp_sqlite.h"
 
@@ -19,8 +19,8 @@ extern const char *const kSchemaSql; // generated from schema.sql
 
 namespace {
 
-
-std::vector<std::string> splitStatements(const std::string &sql) {
+std::vector<std::string> splitStatements(const std::string &sql)
+{
     std::vector<std::string> out;
     std::istringstream in(sql);
     std::string line, cur;
@@ -40,9 +40,9 @@ std::vector<std::string> splitStatements(const std::string &sql) {
     return out;
 }
 
-std::string mapTypes(std::string s, Engine e) {
-    static const std::regex number(R"(\bNUMBER\b)"), date(R"(\bDATE\b)"), blob(R"(\bBLOB\b)"),
-        clob(R"(\bCLOB\b)");
+std::string mapTypes(std::string s, Engine e)
+{
+    static const std::regex number(R"(\bNUMBER\b)"), date(R"(\bDATE\b)"), blob(R"(\bBLOB\b)"), clob(R"(\bCLOB\b)");
     if (e == Engine::Sqlite) {
         s = std::regex_replace(s, number, "NUMERIC");
         s = std::regex_replace(s, date, "TEXT");
@@ -57,17 +57,18 @@ std::string mapTypes(std::string s, Engine e) {
 }
 
 // "kelmo_pec.lote_abate" -> {"kelmo_pec", "lote_abate"}
-std::pair<std::string, std::string> splitName(const std::string &q) {
+std::pair<std::string, std::string> splitName(const std::string &q)
+{
     const auto dot = q.find('.');
     return {q.substr(0, dot), q.substr(dot + 1)};
 }
 
-std::vector<std::string> translate(Engine e) {
+std::vector<std::string> translate(Engine e)
+{
     static const std::regex createTable(R"(^CREATE TABLE (\w+)\.(\w+))");
     static const std::regex createIndex(R"(^CREATE (UNIQUE )?INDEX (\w+) ON (\w+)\.(\w+))");
     static const std::regex createView(R"(^CREATE VIEW (\w+)\.(\w+))");
-    static const std::regex fkLine(
-        R"(^\s*, FOREIGN KEY \(([^)]*)\) REFERENCES (\w+)\.(\w+) \(([^)]*)\)\s*$)");
+    static const std::regex fkLine(R"(^\s*, FOREIGN KEY \(([^)]*)\) REFERENCES (\w+)\.(\w+) \(([^)]*)\)\s*$)");
     std::vector<std::string> out, late;
     for (std::string st : splitStatements(kSchemaSql)) {
         std::smatch m;
@@ -80,12 +81,11 @@ std::vector<std::string> translate(Engine e) {
                 if (std::regex_match(line, f, fkLine)) {
                     if (e == Engine::Sqlite) {
                         if (f[2] == schema)
-                            body += "  , FOREIGN KEY (" + f[1].str() + ") REFERENCES " +
-                                    f[3].str() + " (" + f[4].str() + ")\n";
+                            body += "  , FOREIGN KEY (" + f[1].str() + ") REFERENCES " + f[3].str() + " (" +
+                                    f[4].str() + ")\n";
                     } else {
-                        late.push_back("ALTER TABLE " + schema + "." + table +
-                                       " ADD FOREIGN KEY (" + f[1].str() + ") REFERENCES " +
-                                       f[2].str() + "." + f[3].str() + " (" + f[4].str() + ")");
+                        late.push_back("ALTER TABLE " + schema + "." + table + " ADD FOREIGN KEY (" + f[1].str() +
+                                       ") REFERENCES " + f[2].str() + "." + f[3].str() + " (" + f[4].str() + ")");
                     }
                     continue;
                 }
@@ -116,7 +116,8 @@ std::vector<std::string> translate(Engine e) {
 
 // ------------------------------------------------------------------ SQLite
 
-void execSqlite(sqlite3 *db, const std::string &sql) {
+void execSqlite(sqlite3 *db, const std::string &sql)
+{
     char *err = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db);
@@ -125,8 +126,8 @@ void execSqlite(sqlite3 *db, const std::string &sql) {
     }
 }
 
-std::vector<std::pair<std::string, std::string>> sqliteObjects(sqlite3 *db,
-                                                               const std::string &schema) {
+std::vector<std::pair<std::string, std::string>> sqliteObjects(sqlite3 *db, const std::string &schema)
+{
     std::vector<std::pair<std::string, std::string>> objs;
     sqlite3_stmt *st = nullptr;
     const std::string sql = "SELECT type, name FROM " + schema +
@@ -143,7 +144,8 @@ std::vector<std::pair<std::string, std::string>> sqliteObjects(sqlite3 *db,
 
 // ------------------------------------------------------------------ PostgreSQL
 
-void execPg(PGconn *conn, const std::string &sql) {
+void execPg(PGconn *conn, const std::string &sql)
+{
     PGresult *r = PQexec(conn, sql.c_str());
     const auto status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -154,21 +156,19 @@ void execPg(PGconn *conn, const std::string &sql) {
     PQclear(r);
 }
 
-
 // The message function is generated from the same rules as the SQLite one.
-std::string pgMensagemErro() {
-    std::string body =
-        "CREATE FUNCTION kelmo.pkg_erro_mensagem_erro(p_texto text) RETURNS text\n"
-        "LANGUAGE plpgsql IMMUTABLE AS $fn$\n"
-        "DECLARE t text := lower(coalesce(p_texto, ''));\n"
-        "BEGIN\n"
-        "  IF p_texto IS NULL THEN RETURN NULL; END IF;\n";
+std::string pgMensagemErro()
+{
+    std::string body = "CREATE FUNCTION kelmo.pkg_erro_mensagem_erro(p_texto text) RETURNS text\n"
+                       "LANGUAGE plpgsql IMMUTABLE AS $fn$\n"
+                       "DECLARE t text := lower(coalesce(p_texto, ''));\n"
+                       "BEGIN\n"
+                       "  IF p_texto IS NULL THEN RETURN NULL; END IF;\n";
     for (const ErpMessageRule *r = erp_message_rules; r->fragment; ++r) {
         std::string frag = r->fragment;
         for (char &c : frag)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        body += "  IF strpos(t, " + sqlLiteral(frag) + ") > 0 THEN RETURN " +
-                sqlLiteral(r->message) + "; END IF;\n";
+        body += "  IF strpos(t, " + sqlLiteral(frag) + ") > 0 THEN RETURN " + sqlLiteral(r->message) + "; END IF;\n";
     }
     body += "  RETURN p_texto;\nEND\n$fn$";
     return body;
@@ -253,16 +253,18 @@ $fn$)",
 
 // Roles belong to the whole server: another session may be creating the
 // same one at this moment.
-void createRole(PGconn *conn, const std::string &role, const char *options) {
-    execPg(conn, "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = " +
-                     sqlLiteral(role) + ") THEN CREATE ROLE " + role + " " + options +
+void createRole(PGconn *conn, const std::string &role, const char *options)
+{
+    execPg(conn, "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = " + sqlLiteral(role) +
+                     ") THEN CREATE ROLE " + role + " " + options +
                      "; END IF; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; "
                      "END $$");
 }
 
 } // namespace
 
-const std::vector<std::string> &schemaNames() {
+const std::vector<std::string> &schemaNames()
+{
     static const std::vector<std::string> names = [] {
         std::vector<std::string> v;
         for (int i = 0; const char *s = erp_sqlite_schema_names(i); ++i)
@@ -272,15 +274,19 @@ const std::vector<std::string> &schemaNames() {
     return names;
 }
 
-std::vector<std::string> schemaStatements(Engine engine) { return translate(engine); }
+std::vector<std::string> schemaStatements(Engine engine)
+{
+    return translate(engine);
+}
 
-void createSchema(sqlite3 *db) {
+void createSchema(sqlite3 *db)
+{
     execSqlite(db, "PRAGMA foreign_keys = OFF");
     try {
         for (const std::string &schema : schemaNames())
             for (const auto &[type, name] : sqliteObjects(db, schema))
-                execSqlite(db, "DROP " + std::string(type == "view" ? "VIEW" : "TABLE") +
-                                   " IF EXISTS " + schema + "." + name);
+                execSqlite(db, "DROP " + std::string(type == "view" ? "VIEW" : "TABLE") + " IF EXISTS " + schema + "." +
+                                   name);
         execSqlite(db, "DROP VIEW IF EXISTS main.dual");
         execSqlite(db, "BEGIN");
         for (const std::string &st : schemaStatements(Engine::Sqlite))
@@ -297,11 +303,15 @@ void createSchema(sqlite3 *db) {
 
 namespace {
 
-bool isForeignKey(const std::string &st) { return st.rfind("ALTER TABLE ", 0) == 0; }
+bool isForeignKey(const std::string &st)
+{
+    return st.rfind("ALTER TABLE ", 0) == 0;
+}
 
 } // namespace
 
-void addForeignKeys(PGconn *conn) {
+void addForeignKeys(PGconn *conn)
+{
     execPg(conn, "BEGIN");
     try {
         for (const std::string &st : schemaStatements(Engine::PostgreSql))
@@ -314,12 +324,14 @@ void addForeignKeys(PGconn *conn) {
     }
 }
 
-void createSchema(PGconn *conn) {
+void createSchema(PGconn *conn)
+{
     createSchemaWithoutForeignKeys(conn);
     addForeignKeys(conn);
 }
 
-void createSchemaWithoutForeignKeys(PGconn *conn) {
+void createSchemaWithoutForeignKeys(PGconn *conn)
+{
     execPg(conn, "SET client_min_messages = warning");
     execPg(conn, "BEGIN");
     try {
@@ -340,8 +352,7 @@ void createSchemaWithoutForeignKeys(PGconn *conn) {
         createRole(conn, "kelmo_user", "NOLOGIN");
         for (const std::string &schema : schemaNames()) {
             execPg(conn, "GRANT USAGE ON SCHEMA " + schema + " TO kelmo_user");
-            execPg(conn, "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA " +
-                             schema + " TO kelmo_user");
+            execPg(conn, "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA " + schema + " TO kelmo_user");
             execPg(conn, "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA " + schema + " TO kelmo_user");
         }
         execPg(conn, "GRANT SELECT ON public.dual TO PUBLIC");
@@ -352,7 +363,8 @@ void createSchemaWithoutForeignKeys(PGconn *conn) {
     }
 }
 
-void createDemoRoles(PGconn *conn) {
+void createDemoRoles(PGconn *conn)
+{
     const char *pw = std::getenv("DED063_DEMO_PASSWORD");
     for (const DemoUser &u : demoUsers()) {
         if (std::strcmp(u.login, "POSTGRES") == 0)
@@ -369,12 +381,12 @@ void createDemoRoles(PGconn *conn) {
             PQfreemem(lit);
             execPg(conn, sql);
         }
-        execPg(conn, "DO $$ BEGIN GRANT kelmo_user TO " + role +
-                         "; EXCEPTION WHEN unique_violation THEN NULL; END $$");
+        execPg(conn, "DO $$ BEGIN GRANT kelmo_user TO " + role + "; EXCEPTION WHEN unique_violation THEN NULL; END $$");
     }
 }
 
-std::string sqlLiteral(const std::string &s) {
+std::string sqlLiteral(const std::string &s)
+{
     std::string out = "'";
     for (char c : s) {
         if (c == '\'')

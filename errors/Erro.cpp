@@ -103,8 +103,9 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent)
     QFont bold = SpeedButton1->font();
     bold.setBold(true);
     SpeedButton1->setFont(bold);
-    SpeedButton1->setStyleSheet(QStringLiteral("QToolButton { color: navy; border: 1px solid #9cb6d6; background: white; }"
-                                               "QToolButton:hover { background: #e6f0ff; }"));
+    SpeedButton1->setStyleSheet(
+        QStringLiteral("QToolButton { color: navy; border: 1px solid #9cb6d6; background: white; }"
+                       "QToolButton:hover { background: #e6f0ff; }"));
 
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));

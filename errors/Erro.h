@@ -46,8 +46,8 @@ public:
     QString sMensagemTecnica;
 
     // The artwork, drawn by the module itself.
-    static QPixmap backgroundArtwork();   // 479 x 209
-    static QPixmap iconArtwork();         // 48 x 49
+    static QPixmap backgroundArtwork(); // 479 x 209
+    static QPixmap iconArtwork();       // 48 x 49
 
 protected:
     // The inconsistency report of an accounting error (a window for one use).

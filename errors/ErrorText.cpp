@@ -15,10 +15,18 @@ namespace {
 // What the database client says when the server went away or cannot be
 // reached (libpq, SQLite, Oracle), compared without regard to case.
 const char *const kConnectionLostFragments[] = {
-    "server closed the connection", "no connection to the server", "terminating connection",
-    "connection to server",         "could not connect to server", "could not receive data from server",
-    "could not send data to server", "connection lost",            "conexão com o banco de dados foi perdida",
-    "ORA-03113",                    "ORA-03114",                   "ORA-03135",
+    "server closed the connection",
+    "no connection to the server",
+    "terminating connection",
+    "connection to server",
+    "could not connect to server",
+    "could not receive data from server",
+    "could not send data to server",
+    "connection lost",
+    "conexão com o banco de dados foi perdida",
+    "ORA-03113",
+    "ORA-03114",
+    "ORA-03135",
 };
 
 // The error's own text as the ERP's message function receives it: with the
@@ -74,9 +82,8 @@ QString removeSecrets(const QString &text)
     out.replace(uri, kHidden);
     // Any URI of a database client, with or without credentials (its query
     // part may carry a password).
-    static const QRegularExpression dbUri(
-        QStringLiteral(R"((?:postgres(?:ql)?|sqlite|oracle|jdbc:[a-z]+)://[^\s'"]*)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dbUri(QStringLiteral(R"((?:postgres(?:ql)?|sqlite|oracle|jdbc:[a-z]+)://[^\s'"]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
     out.replace(dbUri, kHidden);
     // A key=value connection string: two or more known keys in a row.
     static const QRegularExpression conninfo(

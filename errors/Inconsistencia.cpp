@@ -4,10 +4,10 @@
 #include "db/Query.h"
 #include "engine/Model.h"
 #include "engine/Pipeline.h"
-#include "maps/QueryRowSource.h"
 #include "engine/Template.h"
 #include "forms/Guard.h"
 #include "forms/PrintForm5.h"
+#include "maps/QueryRowSource.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -24,9 +24,12 @@ constexpr int kGridCharacters = 250;
 const std::vector<InconsistenciaModel::Column> &InconsistenciaModel::columns()
 {
     static const std::vector<Column> c = {
-        {"CODIGO_EMPRESA", QStringLiteral("Empresa"), 76}, {"DATA", QStringLiteral("Data"), 74},
-        {"CHAVE", QStringLiteral("Chave"), 69},           {"ESPECIE", QStringLiteral("Espécie"), 126},
-        {"DOCUMENTO", QStringLiteral("Documento"), 146},  {"DESCRICAO", QStringLiteral("Descrição"), 0},
+        {"CODIGO_EMPRESA", QStringLiteral("Empresa"), 76},
+        {"DATA", QStringLiteral("Data"), 74},
+        {"CHAVE", QStringLiteral("Chave"), 69},
+        {"ESPECIE", QStringLiteral("Espécie"), 126},
+        {"DOCUMENTO", QStringLiteral("Documento"), 146},
+        {"DESCRICAO", QStringLiteral("Descrição"), 0},
     };
     return c;
 }

@@ -12,9 +12,15 @@ class QLabel;
 class QTableView;
 class QToolButton;
 
-namespace ded::db { class Query; }
-namespace ded::engine { class Report; }
-namespace ded::maps { class QueryRowSource; }
+namespace ded::db {
+class Query;
+}
+namespace ded::engine {
+class Report;
+}
+namespace ded::maps {
+class QueryRowSource;
+}
 
 namespace ded::errors {
 
@@ -25,7 +31,7 @@ public:
     struct Column {
         const char *field;
         QString caption;
-        int width;          // 0: the rest of the grid
+        int width; // 0: the rest of the grid
     };
     static const std::vector<Column> &columns();
 
@@ -51,7 +57,7 @@ public:
     QFrame *ToolButton1 = nullptr;
     QToolButton *B_Imprime = nullptr;
     QTableView *cxGrid1 = nullptr;
-    QLabel *footerTotal = nullptr;     // "Total:" count under the company column
+    QLabel *footerTotal = nullptr; // "Total:" count under the company column
     std::unique_ptr<db::Query> Q_Inconsistencia;
     InconsistenciaModel *DS_Inconsistencia = nullptr;
     std::unique_ptr<engine::Report> Relatorio;

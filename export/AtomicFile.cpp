@@ -66,7 +66,10 @@ void clearPending()
 #endif
 }
 
-QByteArray native(const QString &path) { return QFile::encodeName(path); }
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
 
 // A short hidden name in `folder`: short, so that a target whose own name is
 // near the system's limit still has room for it.
@@ -165,21 +168,32 @@ void syncFolder(const QString &folder)
 QString fileErrorText(int e)
 {
     switch (e) {
-    case ENOSPC: return QStringLiteral("disco cheio");
+    case ENOSPC:
+        return QStringLiteral("disco cheio");
 #ifdef EDQUOT
-    case EDQUOT: return QStringLiteral("disco cheio (cota do usuário esgotada)");
+    case EDQUOT:
+        return QStringLiteral("disco cheio (cota do usuário esgotada)");
 #endif
-    case EFBIG: return QStringLiteral("arquivo maior que o limite permitido");
+    case EFBIG:
+        return QStringLiteral("arquivo maior que o limite permitido");
     case EACCES:
-    case EPERM: return QStringLiteral("permissão negada");
-    case EROFS: return QStringLiteral("sistema de arquivos somente leitura");
-    case ENAMETOOLONG: return QStringLiteral("nome de arquivo longo demais");
-    case ENOENT: return QStringLiteral("arquivo ou pasta não encontrado");
-    case ENOTDIR: return QStringLiteral("parte do caminho não é uma pasta");
-    case EISDIR: return QStringLiteral("é uma pasta");
-    case EIO: return QStringLiteral("erro de leitura ou gravação no disco");
+    case EPERM:
+        return QStringLiteral("permissão negada");
+    case EROFS:
+        return QStringLiteral("sistema de arquivos somente leitura");
+    case ENAMETOOLONG:
+        return QStringLiteral("nome de arquivo longo demais");
+    case ENOENT:
+        return QStringLiteral("arquivo ou pasta não encontrado");
+    case ENOTDIR:
+        return QStringLiteral("parte do caminho não é uma pasta");
+    case EISDIR:
+        return QStringLiteral("é uma pasta");
+    case EIO:
+        return QStringLiteral("erro de leitura ou gravação no disco");
     case EMFILE:
-    case ENFILE: return QStringLiteral("arquivos abertos demais");
+    case ENFILE:
+        return QStringLiteral("arquivos abertos demais");
     default:
         return QStringLiteral("erro %1 do sistema (%2)").arg(e).arg(QString::fromLocal8Bit(std::strerror(e)));
     }
@@ -249,12 +263,15 @@ private:
 
 AtomicFile::AtomicFile(QString target) : m_target(std::move(target)) {}
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile()
+{
+    discard();
+}
 
 QIODevice &AtomicFile::device()
 {
     if (!m_device)
-        m_device = std::make_unique<Device>(-1);   // not open(): every write fails
+        m_device = std::make_unique<Device>(-1); // not open(): every write fails
     return *m_device;
 }
 
@@ -323,7 +340,7 @@ void AtomicFile::open()
             m_pending = true;
             return;
         }
-        ::close(unnamed);   // no /proc to name it by: a named file instead
+        ::close(unnamed); // no /proc to name it by: a named file instead
     }
 #endif
 
@@ -351,7 +368,7 @@ void AtomicFile::open()
         error = errno;
         clearPending();
         if (error != EEXIST)
-            break;          // not a name clash: the folder refuses new files
+            break; // not a name clash: the folder refuses new files
     }
     fail(fileErrorText(error));
 }
@@ -404,8 +421,8 @@ void AtomicFile::commit()
     if (m_unnamed) {
         const QByteArray proc = native(m_tempPath);
         // No target: the file gets its name in one step.
-        if (!QFileInfo::exists(m_target)
-            && ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, native(m_target).constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (!QFileInfo::exists(m_target) &&
+            ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, native(m_target).constData(), AT_SYMLINK_FOLLOW) == 0) {
             m_pending = false;
             closeFd();
             syncFolder(QFileInfo(m_target).absolutePath());

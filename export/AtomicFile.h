@@ -65,8 +65,8 @@ public:
 private:
     class Device;
     QString m_target;
-    QString m_tempPath;     // what a path writer opens
-    QString m_namedPath;    // the named new file, when it has a name
+    QString m_tempPath;  // what a path writer opens
+    QString m_namedPath; // the named new file, when it has a name
     std::unique_ptr<Device> m_device;
     int m_fd = -1;
     bool m_unnamed = false;

@@ -32,8 +32,8 @@ namespace {
 // and how many decimals its first (positive) section shows.
 struct NumberSpec {
     bool numeric = false;
-    int minDec = 0;     // '0' after the decimal point
-    int maxDec = 0;     // '0' and '#' after the decimal point
+    int minDec = 0; // '0' after the decimal point
+    int maxDec = 0; // '0' and '#' after the decimal point
 };
 
 NumberSpec numberSpec(const QString &format)
@@ -43,16 +43,22 @@ NumberSpec numberSpec(const QString &format)
     bool afterPoint = false, decimalsDone = false;
     for (QChar c : format) {
         if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
+            if (c == quote)
+                quote = QChar();
             continue;
         }
-        if (c == '"' || c == '\'') { quote = c; continue; }
-        if (c == ';') break;
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
+        if (c == ';')
+            break;
         if (c == '0' || c == '#') {
             spec.numeric = true;
             if (afterPoint && !decimalsDone) {
                 ++spec.maxDec;
-                if (c == '0') ++spec.minDec;
+                if (c == '0')
+                    ++spec.minDec;
             }
         } else if (c == '.' && !afterPoint) {
             afterPoint = true;
@@ -66,8 +72,14 @@ NumberSpec numberSpec(const QString &format)
 bool isNumber(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
         return true;
     default:
         return false;
@@ -96,8 +108,8 @@ bool asCalendar(const QVariant &v, Calendar *out)
         return dt.isValid();
     }
     case QMetaType::QString: {
-        static const QRegularExpression iso(QStringLiteral(
-            "^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?$"));
+        static const QRegularExpression iso(
+            QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?$"));
         const QString s = v.toString();
         if (s.size() < 10 || s.size() > 29 || s[4] != QLatin1Char('-'))
             return false;
@@ -136,8 +148,10 @@ QString numberText(double v, const NumberSpec &spec)
         if (spec.maxDec > spec.minDec && s.contains(QLatin1Char('.'))) {
             qsizetype keep = s.size();
             const qsizetype point = s.indexOf(QLatin1Char('.'));
-            while (keep > point + 1 + spec.minDec && s[keep - 1] == QLatin1Char('0')) --keep;
-            if (keep == point + 1) --keep;      // no decimals left: drop the point
+            while (keep > point + 1 + spec.minDec && s[keep - 1] == QLatin1Char('0'))
+                --keep;
+            if (keep == point + 1)
+                --keep; // no decimals left: drop the point
             s.truncate(keep);
         }
     } else if (v == std::trunc(v) && std::fabs(v) < 9.0e15) {
@@ -148,21 +162,25 @@ QString numberText(double v, const NumberSpec &spec)
         s = QString::number(v, 'g', 15);
         if (s.contains(QLatin1Char('e'))) {
             s = QString::number(v, 'f', 15);
-            while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-            if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
         }
     }
     // Never "-0" or "-0.000".
-    if (s.startsWith(QLatin1Char('-'))
-        && std::all_of(s.begin() + 1, s.end(), [](QChar c) { return c == '0' || c == '.'; }))
+    if (s.startsWith(QLatin1Char('-')) &&
+        std::all_of(s.begin() + 1, s.end(), [](QChar c) { return c == '0' || c == '.'; }))
         s.remove(0, 1);
     return s;
 }
 
 double toDouble(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::LongLong) return double(v.toLongLong());
-    if (v.typeId() == QMetaType::ULongLong) return double(v.toULongLong());
+    if (v.typeId() == QMetaType::LongLong)
+        return double(v.toLongLong());
+    if (v.typeId() == QMetaType::ULongLong)
+        return double(v.toULongLong());
     return v.toDouble();
 }
 
@@ -217,9 +235,10 @@ std::vector<Column> printedColumns(const engine::Report &report)
     std::vector<Column> out;
     for (const engine::Report::PrintedColumn &pc : report.printedColumns) {
         const engine::Component *c = find(pc.component);
-        if (!c || (c->kind() != engine::ComponentKind::DBText && c->kind() != engine::ComponentKind::Memo
-                   && c->kind() != engine::ComponentKind::Label))
-            throw ExportError(QStringLiteral("relatório %1: %2 não é um campo de dados").arg(report.name(), pc.component));
+        if (!c || (c->kind() != engine::ComponentKind::DBText && c->kind() != engine::ComponentKind::Memo &&
+                   c->kind() != engine::ComponentKind::Label))
+            throw ExportError(
+                QStringLiteral("relatório %1: %2 não é um campo de dados").arg(report.name(), pc.component));
         if (!c->isVisible())
             continue;
         QStringList words;
@@ -233,8 +252,8 @@ std::vector<Column> printedColumns(const engine::Report &report)
             words << t;
         }
         if (c->kind() == engine::ComponentKind::Label) {
-            out.push_back({QString(), QString(), words.join(QLatin1Char(' ')),
-                           static_cast<const engine::Label *>(c)->text()});
+            out.push_back(
+                {QString(), QString(), words.join(QLatin1Char(' ')), static_cast<const engine::Label *>(c)->text()});
             continue;
         }
         const auto *text = static_cast<const engine::DBText *>(c);
@@ -257,8 +276,8 @@ QString csvText(const QVariant &value, const QString &format)
     if (asCalendar(value, &day)) {
         if (day.midnight())
             return day.date.toString(Qt::ISODate);
-        return day.date.toString(Qt::ISODate) + QLatin1Char(' ')
-               + day.time.toString(day.time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+        return day.date.toString(Qt::ISODate) + QLatin1Char(' ') +
+               day.time.toString(day.time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
     }
     if (value.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(value.toByteArray().toHex());
@@ -295,7 +314,7 @@ std::vector<int> fieldIndexes(const engine::RowSource &rows, const std::vector<C
     std::vector<int> idx;
     for (const Column &c : columns) {
         if (c.field.isEmpty()) {
-            idx.push_back(-1);   // fixed text, no field
+            idx.push_back(-1); // fixed text, no field
             continue;
         }
         const int i = rows.fieldIndex(c.field);
@@ -320,8 +339,8 @@ int writeCsv(engine::RowSource &rows, const std::vector<Column> &columns, QIODev
     for (rows.first(); !rows.eof(); rows.next(), ++count) {
         fields.clear();
         for (size_t c = 0; c < columns.size(); ++c)
-            fields << csvField(csvText(idx[c] < 0 ? QVariant(columns[c].fixedText) : rows.value(idx[c]),
-                                       columns[c].format));
+            fields << csvField(
+                csvText(idx[c] < 0 ? QVariant(columns[c].fixedText) : rows.value(idx[c]), columns[c].format));
         writeLine(out, fields);
     }
     return count;
@@ -348,8 +367,11 @@ QString spreadsheetFormat(const QString &format, bool date)
     QChar quote;
     for (QChar c : format) {
         if (!quote.isNull()) {
-            if (c == quote) { quote = QChar(); out += QLatin1Char('"'); }
-            else out += c;
+            if (c == quote) {
+                quote = QChar();
+                out += QLatin1Char('"');
+            } else
+                out += c;
         } else if (c == '"' || c == '\'') {
             quote = c;
             out += QLatin1Char('"');
@@ -366,8 +388,7 @@ bool isDateFormat(const QString &format)
 {
     if (format.isEmpty() || numberSpec(format).numeric)
         return false;
-    return std::any_of(format.begin(), format.end(),
-                       [](QChar c) { return QStringLiteral("dDyY").contains(c); });
+    return std::any_of(format.begin(), format.end(), [](QChar c) { return QStringLiteral("dDyY").contains(c); });
 }
 
 // The spreadsheet library prints its own error lines to stderr; the error
@@ -381,13 +402,17 @@ public:
 #ifdef Q_OS_WIN
         m_saved = _dup(2);
         const int null = _open("NUL", _O_WRONLY);
-        if (m_saved >= 0 && null >= 0) _dup2(null, 2);
-        if (null >= 0) _close(null);
+        if (m_saved >= 0 && null >= 0)
+            _dup2(null, 2);
+        if (null >= 0)
+            _close(null);
 #else
         m_saved = ::dup(2);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (m_saved >= 0 && null >= 0) ::dup2(null, 2);
-        if (null >= 0) ::close(null);
+        if (m_saved >= 0 && null >= 0)
+            ::dup2(null, 2);
+        if (null >= 0)
+            ::close(null);
 #endif
     }
     ~QuietStderr()
@@ -423,7 +448,7 @@ public:
     ~Workbook()
     {
         if (m_wb)
-            workbook_close(m_wb);   // only after a failure: the caller discards the file
+            workbook_close(m_wb); // only after a failure: the caller discards the file
     }
     lxw_workbook *get() const { return m_wb; }
     void close()
@@ -473,16 +498,17 @@ public:
         const Column &column = m_columns[c];
         double number = 0;
         if (isNumber(v) || numericText(v, m_specs[c], &number)) {
-            if (isNumber(v)) number = toDouble(v);
+            if (isNumber(v))
+                number = toDouble(v);
             if (!std::isfinite(number))
                 return;
             number = shownNumber(number, m_specs[c]);
             Workbook::check(worksheet_write_number(m_ws, row, col, number, numberFormat(c)));
             fit(c, engine::formatValue(number, column.format));
         } else if (Calendar day; asCalendar(v, &day)) {
-            lxw_datetime x{day.date.year(), day.date.month(), day.date.day(), day.time.hour(),
-                           day.time.minute(), day.time.second() + day.time.msec() / 1000.0};
-            const QString fmt = m_dateFormat[c] ? column.format
+            lxw_datetime x{day.date.year(), day.date.month(),  day.date.day(),
+                           day.time.hour(), day.time.minute(), day.time.second() + day.time.msec() / 1000.0};
+            const QString fmt = m_dateFormat[c]  ? column.format
                                 : day.midnight() ? QStringLiteral("dd/mm/yyyy")
                                                  : QStringLiteral("dd/mm/yyyy hh:mm:ss");
             Workbook::check(worksheet_write_datetime(m_ws, row, col, &x, format(fmt, true)));
@@ -490,9 +516,8 @@ public:
             // what they show.
             fit(c, fmt);
         } else {
-            const QString text = v.typeId() == QMetaType::QByteArray
-                                     ? QString::fromLatin1(v.toByteArray().toHex())
-                                     : v.toString();
+            const QString text =
+                v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex()) : v.toString();
             Workbook::check(worksheet_write_string(m_ws, row, col, text.toUtf8().constData(), nullptr));
             fit(c, text);
         }
@@ -501,8 +526,8 @@ public:
     void widths()
     {
         for (size_t c = 0; c < m_width.size(); ++c)
-            Workbook::check(worksheet_set_column(m_ws, lxw_col_t(c), lxw_col_t(c),
-                                                 std::clamp(m_width[c] + 2, 8, 80), nullptr));
+            Workbook::check(
+                worksheet_set_column(m_ws, lxw_col_t(c), lxw_col_t(c), std::clamp(m_width[c] + 2, 8, 80), nullptr));
     }
 
 private:
@@ -522,10 +547,7 @@ private:
         m_width[c] = std::max(m_width[c], longest);
     }
 
-    lxw_format *numberFormat(size_t c)
-    {
-        return m_specs[c].numeric ? format(m_columns[c].format, false) : nullptr;
-    }
+    lxw_format *numberFormat(size_t c) { return m_specs[c].numeric ? format(m_columns[c].format, false) : nullptr; }
 
     lxw_format *format(const QString &displayFormat, bool date)
     {
@@ -567,8 +589,7 @@ int writeXlsx(engine::RowSource &rows, const std::vector<Column> &columns, const
 namespace {
 
 // Runs a writer; its failures name the target file.
-template <class Fn>
-int naming(const QString &target, Fn &&write)
+template <class Fn> int naming(const QString &target, Fn &&write)
 {
     try {
         return write();

@@ -22,14 +22,16 @@
 
 class QIODevice;
 
-namespace ded::engine { class Report; }
+namespace ded::engine {
+class Report;
+}
 
 namespace ded::exporter {
 
 struct Column {
-    QString field;     // name in the row source
-    QString format;    // display format ("#,0.000;-#,0.000", "dd/mm/yyyy"); empty: none
-    QString title;     // the spreadsheet's header text; empty: the field's name
+    QString field;  // name in the row source
+    QString format; // display format ("#,0.000;-#,0.000", "dd/mm/yyyy"); empty: none
+    QString title;  // the spreadsheet's header text; empty: the field's name
     // A column the report prints as fixed text on every row (a label of the
     // detail band): its field is empty and every row holds this text.
     QString fixedText;

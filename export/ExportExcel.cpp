@@ -109,9 +109,11 @@ TF_Export_Excel::TF_Export_Excel(QWidget *parent) : QDialog(parent)
     lbDestino->setGeometry(260, 20, 200, 232);
     lbDestino->setSelectionMode(QAbstractItemView::ExtendedSelection);
     SpeedButton1 = arrowButton(Panel2, "SpeedButton1", QStringLiteral(">"), QStringLiteral("Marca um Estado"), 30);
-    SpeedButton2 = arrowButton(Panel2, "SpeedButton2", QStringLiteral(">>"), QStringLiteral("Marca todos os Estados"), 80);
+    SpeedButton2 =
+        arrowButton(Panel2, "SpeedButton2", QStringLiteral(">>"), QStringLiteral("Marca todos os Estados"), 80);
     SpeedButton3 = arrowButton(Panel2, "SpeedButton3", QStringLiteral("<"), QStringLiteral("Desmarca um Estado"), 140);
-    SpeedButton4 = arrowButton(Panel2, "SpeedButton4", QStringLiteral("<<"), QStringLiteral("Desmarca todos os Estados"), 190);
+    SpeedButton4 =
+        arrowButton(Panel2, "SpeedButton4", QStringLiteral("<<"), QStringLiteral("Desmarca todos os Estados"), 190);
     SpeedButton3->setEnabled(false);
     SpeedButton4->setEnabled(false);
 

@@ -19,17 +19,19 @@ class QListWidget;
 class QProgressBar;
 class QToolButton;
 
-namespace ded::engine { class RowSource; }
+namespace ded::engine {
+class RowSource;
+}
 
 namespace ded::exporter {
 
 // What the export needs of a field of the data set.
 struct ExportField {
-    QString name;            // in the row source
-    QString displayName;     // header and list text
-    int displayWidth = 10;   // characters
-    int tag = 0;             // 2 number, 3 date, 1 masked text, other text
-    QString displayFormat;   // numbers
+    QString name;          // in the row source
+    QString displayName;   // header and list text
+    int displayWidth = 10; // characters
+    int tag = 0;           // 2 number, 3 date, 1 masked text, other text
+    QString displayFormat; // numbers
 };
 
 // Every field of `rows` by its name, with the default width and tag.
@@ -71,10 +73,10 @@ public:
     QLabel *Label2 = nullptr;
     QListWidget *lbOrigem = nullptr;
     QListWidget *lbDestino = nullptr;
-    QToolButton *SpeedButton1 = nullptr;   // >
-    QToolButton *SpeedButton2 = nullptr;   // >>
-    QToolButton *SpeedButton3 = nullptr;   // <
-    QToolButton *SpeedButton4 = nullptr;   // <<
+    QToolButton *SpeedButton1 = nullptr; // >
+    QToolButton *SpeedButton2 = nullptr; // >>
+    QToolButton *SpeedButton3 = nullptr; // <
+    QToolButton *SpeedButton4 = nullptr; // <<
     QProgressBar *Gauge1 = nullptr;
     QWidget *ToolBar1 = nullptr;
     QToolButton *B_OK = nullptr;
@@ -91,7 +93,7 @@ public:
     void SpeedButton4Click();
     void B_OKClick();
 
-    using Campos = std::vector<QPair<QString, int>>;   // display name, field index
+    using Campos = std::vector<QPair<QString, int>>; // display name, field index
     void ParaExcel(engine::RowSource &DataSet, const Campos &campos, QString NomPlan, bool NovaPasta);
 
 protected:

@@ -46,8 +46,10 @@ ReportFormat formatForFile(const QString &path, const QString &selectedFilter)
     ReportFormat f = ReportFormat::Pdf;
     if (reportFormatFromSuffix(QFileInfo(path).suffix(), f))
         return f;
-    if (selectedFilter == QString::fromUtf8(kXlsxFilter)) return ReportFormat::Xlsx;
-    if (selectedFilter == QString::fromUtf8(kCsvFilter)) return ReportFormat::Csv;
+    if (selectedFilter == QString::fromUtf8(kXlsxFilter))
+        return ReportFormat::Xlsx;
+    if (selectedFilter == QString::fromUtf8(kCsvFilter))
+        return ReportFormat::Csv;
     return ReportFormat::Pdf;
 }
 
@@ -82,8 +84,8 @@ QString exportFromPreview(QWidget *parent, engine::Report &report, const Preview
     if (!reportFormatFromSuffix(QFileInfo(path).suffix(), given))
         path += QLatin1Char('.') + reportFormatSuffix(format);
     lastFolder() = QFileInfo(path).absolutePath();
-    if (QFileInfo::exists(path)
-        && !exportPrompts().ask(parent, QMessageBox::Warning, QStringLiteral("Exportar"), msg::kSobrescrever))
+    if (QFileInfo::exists(path) &&
+        !exportPrompts().ask(parent, QMessageBox::Warning, QStringLiteral("Exportar"), msg::kSobrescrever))
         return QString();
     {
         WaitCursor wait;

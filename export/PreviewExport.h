@@ -10,14 +10,16 @@
 
 class QWidget;
 
-namespace ded::engine { class Report; }
+namespace ded::engine {
+class Report;
+}
 
 namespace ded::exporter {
 
 struct PreviewExportInfo {
-    QString mapName;     // the tool's map name ("abate"): the XLSX sheet's name
-    QString caption;     // the printed title ("Mapa de Abate")
-    QDate from, to;      // the period
+    QString mapName; // the tool's map name ("abate"): the XLSX sheet's name
+    QString caption; // the printed title ("Mapa de Abate")
+    QDate from, to;  // the period
 };
 
 // "<caption> <from> a <to>.pdf", dates as dd-MM-yyyy (a file name holds no

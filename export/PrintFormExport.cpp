@@ -52,8 +52,8 @@ QString caption(QWidget *parent)
 // The file exists: the user says whether to replace it.
 bool mayReplace(QWidget *parent, const QString &caminho)
 {
-    return !QFileInfo::exists(caminho)
-           || exportPrompts().ask(parent, QMessageBox::Warning, caption(parent), msg::kSobrescrever);
+    return !QFileInfo::exists(caminho) ||
+           exportPrompts().ask(parent, QMessageBox::Warning, caption(parent), msg::kSobrescrever);
 }
 
 // What a value's text converts to under the regional settings.
@@ -126,7 +126,10 @@ WorkbookSheet sheetOf(db::Query &q, int columns, bool recognise)
 
 } // namespace
 
-ExportPrompts &exportPrompts() { return *currentPrompts(); }
+ExportPrompts &exportPrompts()
+{
+    return *currentPrompts();
+}
 
 void setExportPrompts(ExportPrompts *prompts)
 {

@@ -10,8 +10,12 @@
 
 class QWidget;
 
-namespace ded::db { class Query; }
-namespace ded::engine { class Report; }
+namespace ded::db {
+class Query;
+}
+namespace ded::engine {
+class Report;
+}
 
 namespace ded::exporter {
 
@@ -28,7 +32,7 @@ public:
 };
 // The prompts in use (the default ones unless replaced; tests record them).
 ExportPrompts &exportPrompts();
-void setExportPrompts(ExportPrompts *prompts);   // null: the default
+void setExportPrompts(ExportPrompts *prompts); // null: the default
 
 namespace msg {
 inline const QString kSobrescrever =
@@ -36,10 +40,10 @@ inline const QString kSobrescrever =
 inline const QString kExportado = QStringLiteral("Relatório exportado com sucesso");
 inline const QString kConcluida = QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?");
 inline const QString kConcluidaTitulo = QStringLiteral(".:: Processo Concluído ::.");
-inline const QString kErroArquivo = QStringLiteral(
-    "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
-inline const QString kSemOffice = QStringLiteral(
-    "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!");
+inline const QString kErroArquivo =
+    QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
+inline const QString kSemOffice = QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o "
+                                                 "OpenOffice.\r\nVerifique se algum destes softwares estão instalado!");
 inline const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
 inline const QString kSemCaminho =
     QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!");

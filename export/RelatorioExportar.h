@@ -8,8 +8,12 @@ class QFileDialog;
 class QLabel;
 class QLineEdit;
 
-namespace ded::db { class Query; }
-namespace ded::engine { class Report; }
+namespace ded::db {
+class Query;
+}
+namespace ded::engine {
+class Report;
+}
 
 namespace ded::exporter {
 
@@ -19,7 +23,7 @@ public:
     explicit TF_RelatorioExportar(QWidget *parent = nullptr);
 
     QLabel *Label1 = nullptr;
-    QComboBox *cxComboFormaExportar = nullptr;   // "Excel" (0), "PDF" (1)
+    QComboBox *cxComboFormaExportar = nullptr; // "Excel" (0), "PDF" (1)
     QLabel *Label11 = nullptr;
     QLineEdit *caminho = nullptr;
     QToolButton *b_arquivo = nullptr;

@@ -3,8 +3,8 @@
 #include "AtomicFile.h"
 #include "DataExport.h"
 #include "ExportError.h"
-#include "engine/BackgroundSink.h"
 #include "core/Progress.h"
+#include "engine/BackgroundSink.h"
 #include "engine/EngineError.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
@@ -33,19 +33,26 @@ private:
 bool reportFormatFromSuffix(const QString &suffix, ReportFormat &format)
 {
     const QString s = suffix.toLower();
-    if (s == QLatin1String("pdf")) format = ReportFormat::Pdf;
-    else if (s == QLatin1String("csv")) format = ReportFormat::Csv;
-    else if (s == QLatin1String("xlsx")) format = ReportFormat::Xlsx;
-    else return false;
+    if (s == QLatin1String("pdf"))
+        format = ReportFormat::Pdf;
+    else if (s == QLatin1String("csv"))
+        format = ReportFormat::Csv;
+    else if (s == QLatin1String("xlsx"))
+        format = ReportFormat::Xlsx;
+    else
+        return false;
     return true;
 }
 
 QString reportFormatSuffix(ReportFormat format)
 {
     switch (format) {
-    case ReportFormat::Pdf: return QStringLiteral("pdf");
-    case ReportFormat::Csv: return QStringLiteral("csv");
-    case ReportFormat::Xlsx: return QStringLiteral("xlsx");
+    case ReportFormat::Pdf:
+        return QStringLiteral("pdf");
+    case ReportFormat::Csv:
+        return QStringLiteral("csv");
+    case ReportFormat::Xlsx:
+        return QStringLiteral("xlsx");
     }
     return QString();
 }
@@ -87,9 +94,10 @@ ReportFileResult writeReportFile(engine::Report &report, ReportFormat format, co
             throw;
         // The file's own cause ("disco cheio"), not the writer's.
         const QString cause = file.device().errorString();
-        throw ExportError(QStringLiteral("não foi possível gravar %1: %2").arg(target, cause.isEmpty() ? e.message() : cause));
+        throw ExportError(
+            QStringLiteral("não foi possível gravar %1: %2").arg(target, cause.isEmpty() ? e.message() : cause));
     }
-    progressCheckpoint();   // a run cancelled now keeps the earlier file
+    progressCheckpoint(); // a run cancelled now keeps the earlier file
     file.commit();
     result.rows = counted ? counted->count() : 0;
     result.pages = writer.pageCount();

@@ -7,7 +7,9 @@
 #include <QString>
 #include <functional>
 
-namespace ded::engine { class Report; }
+namespace ded::engine {
+class Report;
+}
 
 namespace ded::exporter {
 
@@ -18,8 +20,8 @@ bool reportFormatFromSuffix(const QString &suffix, ReportFormat &format);
 QString reportFormatSuffix(ReportFormat format);
 
 struct ReportFileResult {
-    int rows = 0;       // rows the report printed (PDF) or the file holds
-    int pages = 0;      // PDF only
+    int rows = 0;  // rows the report printed (PDF) or the file holds
+    int pages = 0; // PDF only
 };
 
 // Writes `report` to `target`. `sheetName` names the XLSX sheet;

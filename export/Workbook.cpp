@@ -14,7 +14,8 @@ namespace {
 void check(lxw_error e, const QString &target)
 {
     if (e != LXW_NO_ERROR)
-        throw ExportError(QStringLiteral("não foi possível gravar %1: %2").arg(target, QString::fromUtf8(lxw_strerror(e))));
+        throw ExportError(
+            QStringLiteral("não foi possível gravar %1: %2").arg(target, QString::fromUtf8(lxw_strerror(e))));
 }
 
 // The spreadsheet's form of a display format: literal text in double quotes.
@@ -24,8 +25,11 @@ QString spreadsheetFormat(const QString &format)
     QChar quote;
     for (QChar c : format) {
         if (!quote.isNull()) {
-            if (c == quote) { quote = QChar(); out += QLatin1Char('"'); }
-            else out += c;
+            if (c == quote) {
+                quote = QChar();
+                out += QLatin1Char('"');
+            } else
+                out += c;
         } else if (c == '"' || c == '\'') {
             quote = c;
             out += QLatin1Char('"');
@@ -65,8 +69,9 @@ void writeWorkbook(const std::vector<WorkbookSheet> &sheets, const QString &targ
             const QByteArray name = worksheetName(sheet.name).toUtf8();
             lxw_worksheet *ws = workbook_add_worksheet(wb, name.constData());
             if (!ws)
-                throw ExportError(QStringLiteral("não foi possível gravar %1: nome de planilha inválido ou repetido: %2")
-                                      .arg(target, QString::fromUtf8(name)));
+                throw ExportError(
+                    QStringLiteral("não foi possível gravar %1: nome de planilha inválido ou repetido: %2")
+                        .arg(target, QString::fromUtf8(name)));
             std::vector<lxw_format *> numberFormats, dateFormats;
             for (size_t c = 0; c < sheet.columns.size(); ++c) {
                 const WorkbookColumn &col = sheet.columns[c];
@@ -101,10 +106,12 @@ void writeWorkbook(const std::vector<WorkbookSheet> &sheets, const QString &targ
                         check(worksheet_write_number(ws, r, col, cell.number, nf), target);
                         break;
                     case WorkbookCell::Date: {
-                        lxw_datetime dt{cell.date.date().year(),   cell.date.date().month(),
-                                        cell.date.date().day(),    cell.date.time().hour(),
-                                        cell.date.time().minute(), cell.date.time().second() + cell.date.time().msec() / 1000.0};
-                        check(worksheet_write_datetime(ws, r, col, &dt, c < dateFormats.size() ? dateFormats[c] : nullptr),
+                        lxw_datetime dt{
+                            cell.date.date().year(),   cell.date.date().month(),
+                            cell.date.date().day(),    cell.date.time().hour(),
+                            cell.date.time().minute(), cell.date.time().second() + cell.date.time().msec() / 1000.0};
+                        check(worksheet_write_datetime(ws, r, col, &dt,
+                                                       c < dateFormats.size() ? dateFormats[c] : nullptr),
                               target);
                         break;
                     }

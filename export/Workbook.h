@@ -13,23 +13,41 @@ struct WorkbookCell {
     enum Kind { Empty, Text, Number, Date } kind = Empty;
     QString text;
     double number = 0;
-    QDateTime date;          // a calendar value: the day and time it shows
+    QDateTime date; // a calendar value: the day and time it shows
 
-    static WorkbookCell ofText(const QString &t) { WorkbookCell c; c.kind = Text; c.text = t; return c; }
-    static WorkbookCell ofNumber(double v) { WorkbookCell c; c.kind = Number; c.number = v; return c; }
-    static WorkbookCell ofDate(const QDateTime &d) { WorkbookCell c; c.kind = d.isValid() ? Date : Empty; c.date = d; return c; }
+    static WorkbookCell ofText(const QString &t)
+    {
+        WorkbookCell c;
+        c.kind = Text;
+        c.text = t;
+        return c;
+    }
+    static WorkbookCell ofNumber(double v)
+    {
+        WorkbookCell c;
+        c.kind = Number;
+        c.number = v;
+        return c;
+    }
+    static WorkbookCell ofDate(const QDateTime &d)
+    {
+        WorkbookCell c;
+        c.kind = d.isValid() ? Date : Empty;
+        c.date = d;
+        return c;
+    }
 };
 
 struct WorkbookColumn {
     QString header;
-    double width = 0;        // characters; 0: the library's default
-    QString numberFormat;    // number cells: the display format ("#,0.000;-#,0.000"); empty: general
-    QString dateFormat = QStringLiteral("dd/mm/yyyy");   // date cells
+    double width = 0;     // characters; 0: the library's default
+    QString numberFormat; // number cells: the display format ("#,0.000;-#,0.000"); empty: general
+    QString dateFormat = QStringLiteral("dd/mm/yyyy"); // date cells
 };
 
 struct WorkbookSheet {
     QString name;
-    bool headerRow = true;   // row 1 holds the headers, in bold
+    bool headerRow = true; // row 1 holds the headers, in bold
     std::vector<WorkbookColumn> columns;
     std::vector<std::vector<WorkbookCell>> rows;
 };

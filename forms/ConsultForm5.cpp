@@ -24,22 +24,17 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *parent) : TF_Single_Form5(parent)
     ToolButton1->setFrameShadow(QFrame::Sunken);
     ToolButton1->setGeometry(66, 0, 8, 26);
 
-    B_Localiza = makeToolButton(ToolBar1, QStringLiteral("B_Localiza"), 74,
-                                QStringLiteral("&Localizar"),
+    B_Localiza = makeToolButton(ToolBar1, QStringLiteral("B_Localiza"), 74, QStringLiteral("&Localizar"),
                                 QStringLiteral("Localiza um registro"));
-    b_detalhe = makeToolButton(ToolBar1, QStringLiteral("b_detalhe"), 139,
-                               QStringLiteral("&Detalhes"),
+    b_detalhe = makeToolButton(ToolBar1, QStringLiteral("b_detalhe"), 139, QStringLiteral("&Detalhes"),
                                QStringLiteral("Exibir detalhes do item selecionado"));
-    b_imprime = makeToolButton(ToolBar1, QStringLiteral("b_imprime"), 204,
-                               QStringLiteral("&Imprime"),
+    b_imprime = makeToolButton(ToolBar1, QStringLiteral("b_imprime"), 204, QStringLiteral("&Imprime"),
                                QStringLiteral("Imprimir os dados da consulta"));
-    b_grafico = makeToolButton(ToolBar1, QStringLiteral("b_grafico"), 269,
-                               QStringLiteral("&Gráfico"),
+    b_grafico = makeToolButton(ToolBar1, QStringLiteral("b_grafico"), 269, QStringLiteral("&Gráfico"),
                                QStringLiteral("Exibir o gráfico da consulta"));
     b_grafico->hide();
 
-    connect(B_Localiza, &QToolButton::clicked, this,
-            [this] { guarded([this] { B_LocalizaClick(); }); });
+    connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded([this] { B_LocalizaClick(); }); });
 }
 
 TF_Consult_Form5::~TF_Consult_Form5()

@@ -37,7 +37,10 @@ QIcon calendarIcon()
     return icon;
 }
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 } // namespace
 
@@ -125,8 +128,8 @@ void DateEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     const QString t = e->text();
-    const bool typing = mods == Qt::NoModifier && t.size() == 1
-                        && (isAsciiDigit(t.at(0)) || t.at(0) == QLatin1Char('/'));
+    const bool typing =
+        mods == Qt::NoModifier && t.size() == 1 && (isAsciiDigit(t.at(0)) || t.at(0) == QLatin1Char('/'));
     if (typing) {
         const bool wholeSelected = hasSelectedText() && selectionStart() == 0 && selectionLength() >= kLength;
         if (m_fresh || wholeSelected)
@@ -141,8 +144,8 @@ void DateEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     // Any other key that moves the cursor or edits ends the fresh state.
-    if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab && e->key() != Qt::Key_Shift
-        && e->key() != Qt::Key_Control && e->key() != Qt::Key_Alt)
+    if (e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab && e->key() != Qt::Key_Shift &&
+        e->key() != Qt::Key_Control && e->key() != Qt::Key_Alt)
         m_fresh = false;
     QLineEdit::keyPressEvent(e);
 }
@@ -216,7 +219,10 @@ void DateEdit::showCalendar()
     m_calendar->setFocus(Qt::PopupFocusReason);
 }
 
-QCalendarWidget *DateEdit::calendar() const { return m_calendar; }
+QCalendarWidget *DateEdit::calendar() const
+{
+    return m_calendar;
+}
 
 void DateEdit::calendarChosen(const QDate &date)
 {

@@ -55,8 +55,8 @@ bool EnterNavigation::eventFilter(QObject *watched, QEvent *event)
     // focusNextChild is protected; the window's own tab chain is followed.
     QWidget *next = w->nextInFocusChain();
     while (next && next != w) {
-        if (next->window() == m_window && next->isEnabled() && next->isVisibleTo(m_window)
-            && (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy())
+        if (next->window() == m_window && next->isEnabled() && next->isVisibleTo(m_window) &&
+            (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy())
             break;
         next = next->nextInFocusChain();
     }

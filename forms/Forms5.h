@@ -48,7 +48,7 @@ public:
 
     QToolButton *B_Sair = nullptr;
     QMenu *PopupMenu3 = nullptr;
-    QAction *Sair1 = nullptr;   // Esc
+    QAction *Sair1 = nullptr; // Esc
 
     // Descendants that extend these call the base first.
     virtual void FormShow();
@@ -75,11 +75,11 @@ public:
     explicit TF_Consult_Form5(QWidget *parent = nullptr);
     ~TF_Consult_Form5() override;
 
-    QFrame *ToolButton1 = nullptr;   // divider
+    QFrame *ToolButton1 = nullptr; // divider
     QToolButton *B_Localiza = nullptr;
-    QToolButton *b_detalhe = nullptr;   // no handler in the base
-    QToolButton *b_imprime = nullptr;   // no handler in the base
-    QToolButton *b_grafico = nullptr;   // hidden, no handler in the base
+    QToolButton *b_detalhe = nullptr; // no handler in the base
+    QToolButton *b_imprime = nullptr; // no handler in the base
+    QToolButton *b_grafico = nullptr; // hidden, no handler in the base
 
     QPrinter *PrintDialog1Printer();
 

@@ -17,8 +17,8 @@ void defaultHandler(const std::exception &e)
         qWarning("%s", e.what());
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                    QString::fromUtf8(e.what()), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), QString::fromUtf8(e.what()),
+                    QMessageBox::Ok);
     box.exec();
 }
 

@@ -19,6 +19,7 @@ public:
     QString tr3(const QString &pt, const QString &es, const QString &en) const;
 signals:
     void languageChanged(int language);
+
 private:
     int m_language = Portuguese;
 };

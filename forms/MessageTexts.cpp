@@ -14,11 +14,10 @@ class MessageTranslator : public QTranslator {
 public:
     using QTranslator::QTranslator;
     bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *sourceText, const char *,
-                      int) const override
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
     {
-        if (LangDispatcher::instance().language() != LangDispatcher::Spanish || !context
-            || !sourceText || qstrcmp(context, "QPlatformTheme") != 0)
+        if (LangDispatcher::instance().language() != LangDispatcher::Spanish || !context || !sourceText ||
+            qstrcmp(context, "QPlatformTheme") != 0)
             return {};
         static const QHash<QByteArray, QString> spanish = {
             {"&Yes", QStringLiteral("&Sí")},
@@ -67,9 +66,8 @@ void removeMessageTexts()
 
 QString warningTitle()
 {
-    return LangDispatcher::instance().language() == LangDispatcher::Spanish
-               ? QStringLiteral("Advertencia")
-               : QStringLiteral("Warning");
+    return LangDispatcher::instance().language() == LangDispatcher::Spanish ? QStringLiteral("Advertencia")
+                                                                            : QStringLiteral("Warning");
 }
 
 } // namespace ded

@@ -20,8 +20,7 @@ constexpr QChar kBackspace(0x08);
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget *parent)
-    : QLineEdit(parent), m_locale(QLocale::Portuguese, QLocale::Brazil)
+TNumEdit::TNumEdit(QWidget *parent) : QLineEdit(parent), m_locale(QLocale::Portuguese, QLocale::Brazil)
 {
     m_decimalSep = m_locale.decimalPoint().at(0);
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -71,7 +70,7 @@ QString TNumEdit::formatFixed(double v) const
         v = 0;
     QString s = QString::number(v, 'f', m_decimals);
     if (s.startsWith(QLatin1Char('-')) && parseNumber(s, QLatin1Char('.')) == 0)
-        s.remove(0, 1);   // no "-0,00"
+        s.remove(0, 1); // no "-0,00"
     if (m_decimalSep != QLatin1Char('.'))
         s.replace(QLatin1Char('.'), m_decimalSep);
     return s;
@@ -258,8 +257,7 @@ QChar TNumEdit::filterChar(QChar c)
     // Fixed decimals: a digit typed among full decimals pushes the last one
     // out; at the end it is refused. Backspace and the clipboard keys are
     // never affected.
-    if (isDigit && sepPos >= 0 && caret > sepPos && !sel
-        && txt.length() - sepPos - 1 >= m_decimals) {
+    if (isDigit && sepPos >= 0 && caret > sepPos && !sel && txt.length() - sepPos - 1 >= m_decimals) {
         if (caret < txt.length()) {
             setText(txt.left(txt.length() - 1));
             setCursorPosition(caret);
@@ -276,8 +274,7 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
     const QString t = event->text();
     // Ctrl together with Alt is AltGr on Windows keyboards: it types a
     // character (e.g. "€") that goes through the filter like any other.
-    const bool ctrl = (event->modifiers() & Qt::ControlModifier)
-                      && !(event->modifiers() & Qt::AltModifier);
+    const bool ctrl = (event->modifiers() & Qt::ControlModifier) && !(event->modifiers() & Qt::AltModifier);
     QChar c;
     if (event->key() == Qt::Key_Backspace)
         c = kBackspace;
@@ -321,7 +318,7 @@ void TNumEdit::paintEvent(QPaintEvent *event)
     QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
     const QMargins m = textMargins();
     r = r.marginsRemoved(m);
-    r.adjust(2, 0, -2, 0);   // the edit's own horizontal margin
+    r.adjust(2, 0, -2, 0); // the edit's own horizontal margin
 
     p.setFont(font());
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));

@@ -32,7 +32,7 @@ public:
     void setValue(double v);
 
     int decimals() const { return m_decimals; }
-    void setDecimals(int decimals);   // clamped to 0..20; rewrites the value
+    void setDecimals(int decimals); // clamped to 0..20; rewrites the value
 
     double minValue() const { return m_minValue; }
     void setMinValue(double v) { m_minValue = v; }

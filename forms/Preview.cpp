@@ -20,11 +20,10 @@
 namespace ded {
 
 namespace {
-const char *const kZoomEntries[] = {"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%",
-                                    "50%", "75%", "100%", "150%"};
+const char *const kZoomEntries[] = {
+    "Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%", "100%", "150%"};
 
-QToolButton *speedButton(QWidget *parent, const QString &name, const QString &text, const QString &hint,
-                         QRect geometry)
+QToolButton *speedButton(QWidget *parent, const QString &name, const QString &text, const QString &hint, QRect geometry)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
@@ -41,7 +40,8 @@ QFrame *panel(QWidget *parent, const QString &name, QRect geometry, bool sunken)
     auto *p = new QFrame(parent);
     p->setObjectName(name);
     p->setGeometry(geometry);
-    if (sunken) p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    if (sunken)
+        p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return p;
 }
 } // namespace
@@ -85,8 +85,8 @@ QFrame *TF_Preview::buildToolBar()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(55);
     ToolBar1->setFrameShape(QFrame::NoFrame);
-    B_Sair = speedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                         QStringLiteral("Fechar a janela"), QRect(0, 2, 65, 50));
+    B_Sair = speedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
+                         QRect(0, 2, 65, 50));
     B_Imprime = speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                             QStringLiteral("Imprimir o relatório"), QRect(65, 2, 65, 50));
     B_Exportar = speedButton(ToolBar1, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
@@ -205,7 +205,7 @@ void TF_Preview::buildPopupMenu()
     Sair1 = action("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
     Exportar1 = action("Exportar1", QStringLiteral("Exportar ..."), QKeySequence(Qt::CTRL | Qt::Key_E));
     PopupMenu1->removeAction(Exportar1);
-    PopupMenu1->insertAction(PopupMenu1->actions().at(1), Exportar1);   // after "Imprime"
+    PopupMenu1->insertAction(PopupMenu1->actions().at(1), Exportar1); // after "Imprime"
     Exportar1->setVisible(false);
 
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -227,7 +227,8 @@ void TF_Preview::connectHandlers()
     connect(B_Sair, &QToolButton::clicked, this, [this] { guarded([this] { B_SairClick(); }); });
     connect(B_Exportar, &QToolButton::clicked, this, [this] { guarded([this] { B_ExportarClick(); }); });
     connect(Exportar1, &QAction::triggered, this, [this] {
-        if (m_exportHandler) B_Exportar->click();
+        if (m_exportHandler)
+            B_Exportar->click();
     });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { guarded([this] { ppViewer1->firstPage(); }); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { guarded([this] { ppViewer1->priorPage(); }); });
@@ -236,8 +237,7 @@ void TF_Preview::connectHandlers()
     connect(AdrockComboBox1, qOverload<int>(&QComboBox::activated), this,
             [this](int) { guarded([this] { AdrockComboBox1Change(); }); });
     connect(ppViewer1, &engine::Viewer::pageChanged, this, [this](int page) { NumEdit1->setValue(page); });
-    connect(ppViewer1, &engine::Viewer::statusChanged, this,
-            [this](const QString &s) { L_Status->setText(s); });
+    connect(ppViewer1, &engine::Viewer::statusChanged, this, [this](const QString &s) { L_Status->setText(s); });
 }
 
 void TF_Preview::Execute(engine::Report &report)
@@ -294,21 +294,31 @@ void TF_Preview::AdrockComboBox1Change()
 {
     const QString text = AdrockComboBox1->currentText();
     const auto setPercent = [this](int p) { ppViewer1->setZoomPercentage(p); };
-    if (text == QString::fromUtf8(kZoomEntries[0])) ppViewer1->setZoomSetting(engine::Viewer::ZoomSetting::PageWidth);
-    else if (text == QString::fromUtf8(kZoomEntries[1])) ppViewer1->setZoomSetting(engine::Viewer::ZoomSetting::WholePage);
-    else if (text == QString::fromUtf8(kZoomEntries[2])) setPercent(100);
-    else if (text == QLatin1String("10%")) setPercent(10);
-    else if (text == QLatin1String("25%")) setPercent(25);
-    else if (text == QLatin1String("50%")) setPercent(50);
-    else if (text == QLatin1String("75%")) setPercent(75);
-    else if (text == QLatin1String("100%")) setPercent(100);
-    else if (text == QLatin1String("150%")) setPercent(150);
+    if (text == QString::fromUtf8(kZoomEntries[0]))
+        ppViewer1->setZoomSetting(engine::Viewer::ZoomSetting::PageWidth);
+    else if (text == QString::fromUtf8(kZoomEntries[1]))
+        ppViewer1->setZoomSetting(engine::Viewer::ZoomSetting::WholePage);
+    else if (text == QString::fromUtf8(kZoomEntries[2]))
+        setPercent(100);
+    else if (text == QLatin1String("10%"))
+        setPercent(10);
+    else if (text == QLatin1String("25%"))
+        setPercent(25);
+    else if (text == QLatin1String("50%"))
+        setPercent(50);
+    else if (text == QLatin1String("75%"))
+        setPercent(75);
+    else if (text == QLatin1String("100%"))
+        setPercent(100);
+    else if (text == QLatin1String("150%"))
+        setPercent(150);
     NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Preview::NumEdit1Enter()
 {
-    if (Executed) return;
+    if (Executed)
+        return;
     Executed = true;
     try {
         ppViewer1->printToDevices();
@@ -329,8 +339,8 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     QScrollBar *v = ppViewer1->verticalScrollBar();
     QScrollBar *h = ppViewer1->horizontalScrollBar();
-    const bool ctrl = (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier))
-                      == Qt::ControlModifier;
+    const bool ctrl = (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) ==
+                      Qt::ControlModifier;
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -353,12 +363,16 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     case Qt::Key_End:
-        if (ctrl) ppViewer1->lastPage();
-        else v->setValue(v->maximum());
+        if (ctrl)
+            ppViewer1->lastPage();
+        else
+            v->setValue(v->maximum());
         return true;
     case Qt::Key_Home:
-        if (ctrl) ppViewer1->firstPage();
-        else v->setValue(0);
+        if (ctrl)
+            ppViewer1->firstPage();
+        else
+            v->setValue(0);
         return true;
     case Qt::Key_Left:
         h->setValue(h->value() - h->singleStep());
@@ -389,8 +403,8 @@ void TF_Preview::B_SairClick()
 
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == AdrockComboBox1->view() && AdrockComboBox1->view()->isVisible()
-        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    if (watched == AdrockComboBox1->view() && AdrockComboBox1->view()->isVisible() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto *ke = static_cast<QKeyEvent *>(event);
         if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
             // The window's Esc ("Sair") must not see it: the key is the
@@ -423,7 +437,8 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
             auto *ke = static_cast<QKeyEvent *>(event);
             bool handled = false;
             guarded([&] { handled = NumEdit1KeyDown(ke->key(), ke->modifiers()); });
-            if (handled) return true;
+            if (handled)
+                return true;
             break;
         }
         default:

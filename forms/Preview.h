@@ -2,8 +2,8 @@
 // Preview window: shows a generated report page by page in the engine's
 // viewer, with printing, paging, zoom and a status line. Created for one
 // report, shown modally by Execute(), released by the caller.
-#include "forms/NumEdit.h"
 #include "engine/Viewer.h"
+#include "forms/NumEdit.h"
 
 #include <QDialog>
 #include <functional>
@@ -44,7 +44,7 @@ public:
     QToolButton *B_Imprime = nullptr;
     QFrame *ToolButton7 = nullptr;
     QToolButton *B_Sair = nullptr;
-    QToolButton *B_Exportar = nullptr;   // hidden without an export handler
+    QToolButton *B_Exportar = nullptr; // hidden without an export handler
     QFrame *Panel4 = nullptr;
     QFrame *Panel2 = nullptr;
     QToolButton *SpeedButton3 = nullptr;
@@ -60,16 +60,16 @@ public:
     QAction *Irparapgina1 = nullptr;
     QAction *Zoom1 = nullptr;
     QAction *Sair1 = nullptr;
-    QAction *Exportar1 = nullptr;        // Ctrl+E, with B_Exportar
+    QAction *Exportar1 = nullptr; // Ctrl+E, with B_Exportar
     QComboBox *AdrockComboBox1 = nullptr;
 
     // The report has been sent through to the viewer since the window was shown.
     bool Executed = false;
 
     // Handlers (public so that the driver and tests can reach them).
-    void AdrockComboBox1Change();     // zoom from the list's text
-    void NumEdit1Enter();             // first entry generates the pages
-    void NumEdit1Exit();              // goes to the typed page
+    void AdrockComboBox1Change(); // zoom from the list's text
+    void NumEdit1Enter();         // first entry generates the pages
+    void NumEdit1Exit();          // goes to the typed page
     // Key-down of the page field; returns true when the key was handled.
     bool NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void SpeedButton1Click() { B_ImprimeClick(); }

@@ -3,11 +3,11 @@
 #include "forms/EnterNavigation.h"
 #include "forms/Forms5.h"
 #include "forms/Guard.h"
-#include "forms/ProgressWindow.h"
 #include "forms/Language.h"
 #include "forms/MessageTexts.h"
 #include "forms/NumEdit.h"
 #include "forms/Preview.h"
+#include "forms/ProgressWindow.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -26,8 +26,7 @@ constexpr int kToolBarHeight = 37;
 
 } // namespace
 
-QToolButton *makeToolButton(QWidget *bar, const QString &name, int x, const QString &caption,
-                            const QString &hint)
+QToolButton *makeToolButton(QWidget *bar, const QString &name, int x, const QString &caption, const QString &hint)
 {
     auto *b = new QToolButton(bar);
     b->setObjectName(name);
@@ -81,8 +80,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Print_Form5"));
     // Fixed size, system menu only.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(481, 199);
 
     const ToolBarStrip strip = makeToolBarStrip(this);
@@ -132,28 +131,21 @@ TF_Print_Form5::~TF_Print_Form5()
 void TF_Print_Form5::retranslate()
 {
     const LangDispatcher &l = LangDispatcher::instance();
-    setWindowTitle(l.tr3(QStringLiteral("Relatorio"), QStringLiteral("Reporte"),
-                         QStringLiteral("Report")));
-    B_Visualiza->setText(l.tr3(QStringLiteral("&Visualiza"), QStringLiteral("&Ver"),
-                               QStringLiteral("&View")));
-    B_Imprime->setText(l.tr3(QStringLiteral("&Imprime"), QStringLiteral("&Imprime"),
-                             QStringLiteral("&Print")));
-    B_Envia->setText(l.tr3(QStringLiteral("&Envia"), QStringLiteral("&Envia"),
-                           QStringLiteral("&Send")));
+    setWindowTitle(l.tr3(QStringLiteral("Relatorio"), QStringLiteral("Reporte"), QStringLiteral("Report")));
+    B_Visualiza->setText(l.tr3(QStringLiteral("&Visualiza"), QStringLiteral("&Ver"), QStringLiteral("&View")));
+    B_Imprime->setText(l.tr3(QStringLiteral("&Imprime"), QStringLiteral("&Imprime"), QStringLiteral("&Print")));
+    B_Envia->setText(l.tr3(QStringLiteral("&Envia"), QStringLiteral("&Envia"), QStringLiteral("&Send")));
     B_Exportar->setText(QStringLiteral("E&xportar"));
-    B_Sair->setText(l.tr3(QStringLiteral("&Sair"), QStringLiteral("&Salir"),
-                          QStringLiteral("E&xit")));
+    B_Sair->setText(l.tr3(QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")));
     B_Visualiza->setToolTip(l.tr3(QStringLiteral("Exibir o relatório em vídeo"),
                                   QStringLiteral("Vea el informe en video"),
                                   QStringLiteral("View the report on video")));
-    B_Imprime->setToolTip(l.tr3(QStringLiteral("Imprimir o relatório"),
-                                QStringLiteral("Imprimir el informe"),
+    B_Imprime->setToolTip(l.tr3(QStringLiteral("Imprimir o relatório"), QStringLiteral("Imprimir el informe"),
                                 QStringLiteral("Print the report")));
-    B_Envia->setToolTip(l.tr3(QStringLiteral("Enviar E-mail"), QStringLiteral("Enviar correo"),
-                              QStringLiteral("Send E-mail")));
+    B_Envia->setToolTip(
+        l.tr3(QStringLiteral("Enviar E-mail"), QStringLiteral("Enviar correo"), QStringLiteral("Send E-mail")));
     B_Exportar->setToolTip(QStringLiteral("Exportar"));
-    B_Sair->setToolTip(l.tr3(QStringLiteral("Fechar a janela"),
-                             QStringLiteral("Cierre la ventana"),
+    B_Sair->setToolTip(l.tr3(QStringLiteral("Fechar a janela"), QStringLiteral("Cierre la ventana"),
                              QStringLiteral("Close the window")));
 }
 
@@ -219,8 +211,7 @@ void TF_Print_Form5::clickImprime()
     runWrapped(B_Imprime, &TF_Print_Form5::B_ImprimeClick);
 }
 
-void TF_Print_Form5::runWrapped(QToolButton *button,
-                                void (TF_Print_Form5::*handler)(QObject *))
+void TF_Print_Form5::runWrapped(QToolButton *button, void (TF_Print_Form5::*handler)(QObject *))
 {
     guarded([&] {
         if (!leaveActiveControl())
@@ -245,8 +236,7 @@ void TF_Print_Form5::registerExitCheck(QWidget *field, std::function<void()> che
         return;
     if (!m_exitChecks.contains(field)) {
         field->installEventFilter(this);
-        connect(field, &QObject::destroyed, this,
-                [this, field] { m_exitChecks.remove(field); });
+        connect(field, &QObject::destroyed, this, [this, field] { m_exitChecks.remove(field); });
     }
     m_exitChecks.insert(field, std::move(check));
 }
@@ -257,7 +247,7 @@ bool TF_Print_Form5::runExitCheck(QWidget *field)
     if (it == m_exitChecks.end() || !*it || m_inExitCheck)
         return true;
     m_inExitCheck = true;
-    const std::function<void()> check = *it;   // the check may re-register
+    const std::function<void()> check = *it; // the check may re-register
     const bool ok = guarded(check);
     m_inExitCheck = false;
     return ok;
@@ -269,8 +259,8 @@ bool TF_Print_Form5::eventFilter(QObject *watched, QEvent *event)
         auto *field = qobject_cast<QWidget *>(watched);
         auto *fe = static_cast<QFocusEvent *>(event);
         // Switching windows or opening a popup is not leaving the field.
-        if (field && fe->reason() != Qt::ActiveWindowFocusReason
-            && fe->reason() != Qt::PopupFocusReason && m_exitChecks.contains(field)) {
+        if (field && fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason &&
+            m_exitChecks.contains(field)) {
             auto *num = qobject_cast<TNumEdit *>(field);
             if (num && !num->inRange()) {
                 // The field's range check refuses first and keeps the focus.

@@ -48,10 +48,10 @@ public:
     QWidget *ToolBar1 = nullptr;
     QToolButton *B_Visualiza = nullptr;
     QToolButton *B_Imprime = nullptr;
-    QToolButton *B_Exportar = nullptr;   // hidden; a descendant that shows it connects it
-    QToolButton *B_Envia = nullptr;      // hidden; a descendant that shows it connects it
+    QToolButton *B_Exportar = nullptr; // hidden; a descendant that shows it connects it
+    QToolButton *B_Envia = nullptr;    // hidden; a descendant that shows it connects it
     QToolButton *B_Sair = nullptr;
-    QFrame *ToolButton1 = nullptr;       // divider after B_Sair
+    QFrame *ToolButton1 = nullptr; // divider after B_Sair
     QFrame *Bevel_Panel = nullptr;
 
     // True only while a report action started by B_Visualiza / B_Imprime runs.
@@ -119,7 +119,6 @@ ToolBarStrip makeToolBarStrip(QWidget *window);
 void layoutToolBarStrip(const ToolBarStrip &strip, int width);
 
 // Builds a flat tool-bar button (65 x 26, bold navy text) at x on bar.
-QToolButton *makeToolButton(QWidget *bar, const QString &name, int x, const QString &caption,
-                            const QString &hint);
+QToolButton *makeToolButton(QWidget *bar, const QString &name, int x, const QString &caption, const QString &hint);
 
 } // namespace ded

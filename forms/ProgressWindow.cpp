@@ -55,11 +55,16 @@ ProgressWindow::~ProgressWindow()
 QString ProgressWindow::phaseText(ProgressPhase phase)
 {
     switch (phase) {
-    case ProgressPhase::Starting: return QStringLiteral("Preparando...");
-    case ProgressPhase::Reading: return QStringLiteral("Lendo os dados...");
-    case ProgressPhase::Layout: return QStringLiteral("Montando as páginas...");
-    case ProgressPhase::Writing: return QStringLiteral("Gravando / imprimindo...");
-    case ProgressPhase::Done: return QString();
+    case ProgressPhase::Starting:
+        return QStringLiteral("Preparando...");
+    case ProgressPhase::Reading:
+        return QStringLiteral("Lendo os dados...");
+    case ProgressPhase::Layout:
+        return QStringLiteral("Montando as páginas...");
+    case ProgressPhase::Writing:
+        return QStringLiteral("Gravando / imprimindo...");
+    case ProgressPhase::Done:
+        return QString();
     }
     return QString();
 }
@@ -143,8 +148,8 @@ void ProgressWindow::setCursorShape(std::optional<Qt::CursorShape> shape)
         QGuiApplication::setOverrideCursor(*m_cursor);
 }
 
-PressProgress::PressProgress(QWidget *over) : m_window(over), m_progress(&m_window, std::chrono::milliseconds(50)),
-                                             m_scope(m_progress)
+PressProgress::PressProgress(QWidget *over)
+    : m_window(over), m_progress(&m_window, std::chrono::milliseconds(50)), m_scope(m_progress)
 {
 }
 

@@ -50,7 +50,7 @@ public:
     static QString phaseText(ProgressPhase phase);
 
 protected:
-    void reject() override;   // Esc and the title bar's close button cancel too
+    void reject() override; // Esc and the title bar's close button cancel too
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -59,9 +59,9 @@ private:
     void hideWindow();
 
     std::chrono::milliseconds m_delay;
-    QElapsedTimer m_active;        // since the press's work (re)started
+    QElapsedTimer m_active; // since the press's work (re)started
     Progress *m_progress = nullptr;
-    std::optional<Qt::CursorShape> m_cursor;   // the override cursor this window set
+    std::optional<Qt::CursorShape> m_cursor; // the override cursor this window set
     void setCursorShape(std::optional<Qt::CursorShape> shape);
 };
 

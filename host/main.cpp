@@ -2,9 +2,9 @@
 // leaves its connection parameters as "*BDE*" rows in its own session, loads
 // the library, calls DOVovo, opens the report window, and calls LibExit before
 // unloading.
-#include "include/ded063.h"
 #include "db/DbError.h"
 #include "erp/erp_connect.h"
+#include "include/ded063.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,8 +42,8 @@ bool fail(const QString &msg)
 // told how to run the host.
 bool prepareDisplay(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return true;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
@@ -70,13 +70,20 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Demo host of the DED063 module"));
     p.addHelpOption();
-    QCommandLineOption optSqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite ERP database (main file)."), QStringLiteral("path"));
-    QCommandLineOption optPg(QStringLiteral("pg"), QStringLiteral("PostgreSQL connection string."), QStringLiteral("conninfo"));
-    QCommandLineOption optUser(QStringLiteral("user"), QStringLiteral("ERP user (SQLite login name)."), QStringLiteral("name"), QStringLiteral("KELMO"));
-    QCommandLineOption optLang(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"), QStringLiteral("1"));
-    QCommandLineOption optCompany(QStringLiteral("company"), QStringLiteral("Default company of the session."), QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption optSqlite(QStringLiteral("sqlite"), QStringLiteral("SQLite ERP database (main file)."),
+                                 QStringLiteral("path"));
+    QCommandLineOption optPg(QStringLiteral("pg"), QStringLiteral("PostgreSQL connection string."),
+                             QStringLiteral("conninfo"));
+    QCommandLineOption optUser(QStringLiteral("user"), QStringLiteral("ERP user (SQLite login name)."),
+                               QStringLiteral("name"), QStringLiteral("KELMO"));
+    QCommandLineOption optLang(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
+                               QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption optCompany(QStringLiteral("company"), QStringLiteral("Default company of the session."),
+                                  QStringLiteral("n"), QStringLiteral("1"));
     QCommandLineOption optLib(QStringLiteral("lib"), QStringLiteral("Path of libded063."), QStringLiteral("path"));
-    QCommandLineOption optMode(QStringLiteral("mode"), QStringLiteral("modal (default), nonmodal, or menu (a small ERP window with both)."), QStringLiteral("mode"), QStringLiteral("modal"));
+    QCommandLineOption optMode(QStringLiteral("mode"),
+                               QStringLiteral("modal (default), nonmodal, or menu (a small ERP window with both)."),
+                               QStringLiteral("mode"), QStringLiteral("modal"));
     p.addOptions({optSqlite, optPg, optUser, optLang, optCompany, optLib, optMode});
     p.process(app);
 
@@ -85,7 +92,7 @@ int main(int argc, char **argv)
     if (p.isSet(optPg)) {
         connect.engine = ded::db::Engine::PostgreSql;
         connect.where = p.value(optPg);
-        connect.user.clear();   // the login is the connection string's
+        connect.user.clear(); // the login is the connection string's
     } else {
         connect.where = p.value(optSqlite);
         if (connect.where.isEmpty())
@@ -95,7 +102,7 @@ int main(int argc, char **argv)
     try {
         conn = ded::erp::openNative(connect);
     } catch (const ded::db::DbError &e) {
-        return fail(e.message()), 2;   // never holds the connection string
+        return fail(e.message()), 2; // never holds the connection string
     }
     sqlite3 *lite = conn->lite();
     PGconn *pg = conn->pg();
@@ -115,8 +122,8 @@ int main(int argc, char **argv)
                 return fail(QString::fromUtf8(sqlite3_errmsg(lite))), 2;
         } else {
             const char *values[1] = {company.constData()};
-            PGresult *r = PQexecParams(pg, "SELECT kelmo.pkg_kelmo_set_empresa(CAST($1 AS double precision))",
-                                       1, nullptr, values, nullptr, nullptr, 0);
+            PGresult *r = PQexecParams(pg, "SELECT kelmo.pkg_kelmo_set_empresa(CAST($1 AS double precision))", 1,
+                                       nullptr, values, nullptr, nullptr, 0);
             const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
             if (!ok)
                 fail(QString::fromUtf8(PQresultErrorMessage(r)));

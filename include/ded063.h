@@ -10,11 +10,11 @@
 #include <stdint.h>
 
 #ifdef _WIN32
-#  define DED063_API __declspec(dllexport)
-#  define DED063_CALL __stdcall
+#define DED063_API __declspec(dllexport)
+#define DED063_CALL __stdcall
 #else
-#  define DED063_API __attribute__((visibility("default")))
-#  define DED063_CALL
+#define DED063_API __attribute__((visibility("default")))
+#define DED063_CALL
 #endif
 
 #ifdef __cplusplus
@@ -23,15 +23,15 @@ extern "C" {
 
 /* Engines a host handle may belong to. */
 enum Ded063Engine {
-    DED063_ENGINE_SQLITE = 1,     /* handle is a sqlite3*  */
-    DED063_ENGINE_POSTGRESQL = 2  /* handle is a PGconn*   */
+    DED063_ENGINE_SQLITE = 1,    /* handle is a sqlite3*  */
+    DED063_ENGINE_POSTGRESQL = 2 /* handle is a PGconn*   */
 };
 
 /* What the host passes as its "database handle": the engine and the native
  * connection. The module adopts the connection and never closes it. */
 typedef struct Ded063DbHandle {
-    int32_t engine;   /* one of Ded063Engine */
-    void   *native;   /* sqlite3* or PGconn* */
+    int32_t engine; /* one of Ded063Engine */
+    void *native;   /* sqlite3* or PGconn* */
 } Ded063DbHandle;
 
 /* 1st and 3rd arguments are pointer-sized values the module ignores;

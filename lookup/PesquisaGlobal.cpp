@@ -155,8 +155,8 @@ void TF_PesquisaGlobal::reopen()
     m_model->setQuery(&Query);
     DBGrid1->resizeColumnsToContents();
     if (m_model->rowCount() > 0)
-        DBGrid1->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::ClearAndSelect
-                                                                             | QItemSelectionModel::Rows);
+        DBGrid1->selectionModel()->setCurrentIndex(m_model->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TF_PesquisaGlobal::search()
@@ -206,10 +206,10 @@ void TF_PesquisaGlobal::sortByColumn(int column)
     // Rows equal on the clicked column follow the other columns, in the same
     // direction, so that every engine gives one order.
     if (oldOrder != quoted)
-        statement += QStringLiteral(" order by ") + quoted + direction
-                     + db::orderTieBreakers(fields, field,
-                                            descending ? QStringLiteral(" DESC NULLS FIRST")
-                                                       : QStringLiteral(" ASC NULLS LAST"));
+        statement +=
+            QStringLiteral(" order by ") + quoted + direction +
+            db::orderTieBreakers(fields, field,
+                                 descending ? QStringLiteral(" DESC NULLS FIRST") : QStringLiteral(" ASC NULLS LAST"));
     // Bound values stay with their names across the new text.
     Query.setSql(QStringList{statement});
     try {
@@ -244,7 +244,11 @@ QVariant TF_PesquisaGlobal::Open()
 {
     struct Close {
         TF_PesquisaGlobal *d;
-        ~Close() { d->m_model->clear(); d->Query.close(); }
+        ~Close()
+        {
+            d->m_model->clear();
+            d->Query.close();
+        }
     } close{this};
     Results.clear();
     setResult(Rejected);

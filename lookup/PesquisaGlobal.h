@@ -30,17 +30,17 @@ public:
     ~TF_PesquisaGlobal() override;
 
     db::Query Query;
-    int ResultField = 1;           // 1-based column returned
-    bool WordSearch = false;       // show the search panel
-    QWidget *TableForm = nullptr;  // declared for callers; never read here
-    QVariantList Results;          // every column of the accepted row
+    int ResultField = 1;          // 1-based column returned
+    bool WordSearch = false;      // show the search panel
+    QWidget *TableForm = nullptr; // declared for callers; never read here
+    QVariantList Results;         // every column of the accepted row
 
     // Column ResultField of the accepted row; null on cancel.
     QVariant Open();
-    QVariant GetResults(int index) const;   // 1-based
+    QVariant GetResults(int index) const; // 1-based
 
-    void search();                   // B_Pesquisa
-    void sortByColumn(int column);   // title click
+    void search();                 // B_Pesquisa
+    void sortByColumn(int column); // title click
 
     QToolButton *B_OK = nullptr;
     QToolButton *B_Cancela = nullptr;

@@ -121,7 +121,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : QDialog(pa
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     m_model = new QueryModel(this);
-    m_model->setPageSize(0);   // sorting in memory needs every row
+    m_model->setPageSize(0); // sorting in memory needs every row
     m_proxy = new TieBreakingSort(this);
     m_proxy->setSourceModel(m_model);
     cxGrid1->setModel(m_proxy);
@@ -196,8 +196,7 @@ void TF_PesquisaGlobal5Report::resizeEvent(QResizeEvent *event)
 
 QStringList TF_PesquisaGlobal5Report::baseStatement() const
 {
-    return wrapStatement(parametrosPesquisa.Sql, QStringLiteral("T"), QString(),
-                         QStringLiteral("SELECT T.*  FROM ("));
+    return wrapStatement(parametrosPesquisa.Sql, QStringLiteral("T"), QString(), QStringLiteral("SELECT T.*  FROM ("));
 }
 
 int TF_PesquisaGlobal5Report::currentRow() const
@@ -239,15 +238,16 @@ void TF_PesquisaGlobal5Report::reopen()
     m_model->setQuery(&Query);
     arrangeColumns();
     if (m_model->rowCount() > 0)
-        cxGrid1->selectionModel()->setCurrentIndex(
-            m_proxy->index(0, m_multi ? 1 : 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        cxGrid1->selectionModel()->setCurrentIndex(m_proxy->index(0, m_multi ? 1 : 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 {
     struct Done {
         TF_PesquisaGlobal5Report *d;
-        ~Done() {
+        ~Done()
+        {
             d->m_model->clear();
             d->Query.close();
             d->resetParametros();
@@ -290,7 +290,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         m_fewColumns = ComboBox1->count() <= 3;
         arrangeColumns();
         if (m_multi)
-            ComboBox1->removeItem(0);   // SEL
+            ComboBox1->removeItem(0); // SEL
         ComboBox1->setCurrentIndex(p.DefaultField.toInt() - 1);
         ComboBox2->setCurrentIndex(p.DefaultOperator.toInt() - 1);
         layoutControls();
@@ -331,8 +331,8 @@ void TF_PesquisaGlobal5Report::search()
     QString wordValue;
     const bool word = !ComboBox1->currentText().isEmpty();
     if (word) {
-        const WordFilter f = wordFilter(ComboBox1->currentText(), ComboBox2->currentText(), caseOption(),
-                                        Word_Search->text());
+        const WordFilter f =
+            wordFilter(ComboBox1->currentText(), ComboBox2->currentText(), caseOption(), Word_Search->text());
         where << f.line;
         wordValue = f.value;
     }
@@ -380,7 +380,12 @@ void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
     // row found can close it.
     if (m_inOpen)
         QMetaObject::invokeMethod(
-            this, [this] { if (isVisible()) guarded([this] { search(); }); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (isVisible())
+                    guarded([this] { search(); });
+            },
+            Qt::QueuedConnection);
 }
 
 void TF_PesquisaGlobal5Report::keyPressEvent(QKeyEvent *event)

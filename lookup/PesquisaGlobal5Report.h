@@ -32,7 +32,7 @@ struct TParametrosPesquisa {
     QString nomeCampoAtivo;
     pgStyle Style = pgWordSearch;
     bool utilizaMultiplasSelecao = false;
-    Bindings bindings;   // values for parameters of Sql
+    Bindings bindings; // values for parameters of Sql
 };
 
 class TF_PesquisaGlobal5Report : public QDialog {
@@ -51,7 +51,7 @@ public:
     // Word and status search (also B_Localiza, F3, the two check boxes and
     // the first showing). One row found accepts the dialog.
     void search();
-    void tickAll(int mode);   // 1 tick, 0 untick, -1 invert
+    void tickAll(int mode); // 1 tick, 0 untick, -1 invert
 
     QWidget *Panel1 = nullptr;
     QComboBox *ComboBox1 = nullptr;
@@ -91,7 +91,7 @@ private:
     CaseOption caseOption() const;
     QueryModel *m_model = nullptr;
     QSortFilterProxyModel *m_proxy = nullptr;
-    QString m_status;        // status column name as the query reports it ("" none)
+    QString m_status; // status column name as the query reports it ("" none)
     bool m_multi = false;
     bool m_inOpen = false;
     int m_statusPos = -1;

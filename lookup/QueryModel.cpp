@@ -91,8 +91,7 @@ QVariant QueryModel::data(const QModelIndex &idx, int role) const
     }
     if (role == Qt::DisplayRole)
         return text(value(row, col));
-    if (role == Qt::ForegroundRole && m_statusColumn >= 0
-        && text(value(row, m_statusColumn)) != QLatin1String("1"))
+    if (role == Qt::ForegroundRole && m_statusColumn >= 0 && text(value(row, m_statusColumn)) != QLatin1String("1"))
         return QColor(Qt::red);
     return QVariant();
 }
@@ -107,8 +106,8 @@ bool QueryModel::setData(const QModelIndex &idx, const QVariant &value, int role
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_query || !m_query->isOpen()
-        || section < 0 || section >= m_query->fieldCount())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_query || !m_query->isOpen() || section < 0 ||
+        section >= m_query->fieldCount())
         return QVariant();
     if (section == m_tickColumn)
         return QString();

@@ -40,8 +40,8 @@ public:
     // (status column -1: none).
     void setStatusColumn(int column) { m_statusColumn = column; }
 
-    int totalRows() const;          // rows of the query
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;   // rows shown so far
+    int totalRows() const;                                                  // rows of the query
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override; // rows shown so far
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
@@ -63,7 +63,7 @@ private:
     int m_pageSize = 256;
     int m_tickColumn = -1;
     int m_statusColumn = -1;
-    std::vector<signed char> m_ticks;   // -1: as fetched, 0/1: changed here
+    std::vector<signed char> m_ticks; // -1: as fetched, 0/1: changed here
 };
 
 } // namespace ded::lookup

@@ -1,8 +1,8 @@
 #include "SearchDialog.h"
 
 #include "db/SqlMarkers.h"
-#include "forms/Guard.h"
 #include "forms/Forms5.h"
+#include "forms/Guard.h"
 #include "forms/PrintForm5.h"
 
 #include <QAction>
@@ -56,11 +56,10 @@ SearchDialog::SearchDialog(const Kind &kind, QWidget *parent) : QDialog(parent),
     B_OK = makeToolButton(ToolBar2, QStringLiteral("B_OK"), 0, QStringLiteral("&OK"), QString());
     B_Cancela = makeToolButton(ToolBar2, QStringLiteral("B_Cancela"), 65, QStringLiteral("&Cancela"), QString());
     const int shift = kind.multiSelect ? 125 : 0;
-    B_Localiza = makeToolButton(ToolBar2, QStringLiteral("B_Localiza"), 139 + shift,
-                                QStringLiteral("&Localizar"), QStringLiteral("Localiza um registro"));
+    B_Localiza = makeToolButton(ToolBar2, QStringLiteral("B_Localiza"), 139 + shift, QStringLiteral("&Localizar"),
+                                QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
-    B_Tabela = makeToolButton(ToolBar2, QStringLiteral("B_Tabela"), 204 + shift, QStringLiteral("&Tabela"),
-                              QString());
+    B_Tabela = makeToolButton(ToolBar2, QStringLiteral("B_Tabela"), 204 + shift, QStringLiteral("&Tabela"), QString());
     B_Tabela->hide();
 
     Panel1 = new QWidget(this);
@@ -114,8 +113,8 @@ SearchDialog::SearchDialog(const Kind &kind, QWidget *parent) : QDialog(parent),
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(kind.searchButtonInPanel ? QStringLiteral("&Pesquisar")
-                                                                : QStringLiteral("&Localizar"));
+    Pesquisar1 =
+        PopupMenu1->addAction(kind.searchButtonInPanel ? QStringLiteral("&Pesquisar") : QStringLiteral("&Localizar"));
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(Qt::Key_F3);
     PopupMenu1->addSeparator();
@@ -246,8 +245,8 @@ void SearchDialog::reopen()
         if (m_kind.multiSelect)
             DBGrid1->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
         else
-            DBGrid1->selectionModel()->setCurrentIndex(
-                first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            DBGrid1->selectionModel()->setCurrentIndex(first,
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }
 
@@ -257,8 +256,8 @@ void SearchDialog::search()
         return;
     {
         WaitCursor wait;
-        const WordFilter f = wordFilter(ComboBox1->currentText(), ComboBox2->currentText(), caseOption(),
-                                        Word_Search->text());
+        const WordFilter f =
+            wordFilter(ComboBox1->currentText(), ComboBox2->currentText(), caseOption(), Word_Search->text());
         m_model->clear();
         Query.setSql(db::replaceWhere(Query.sql(), {f.line}));
         Query.setText(kWordParam, f.value);
@@ -370,7 +369,11 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField_, int Defa
 {
     struct Close {
         SearchDialog *d;
-        ~Close() { d->model()->clear(); d->Query.close(); }
+        ~Close()
+        {
+            d->model()->clear();
+            d->Query.close();
+        }
     } close{this};
     prepare(SQL, DefaultField, DefaultOperator, Style == pgWordSearch, OrderField, bindings);
     if (!runModal())
@@ -394,7 +397,11 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int Defau
 {
     struct Close {
         SearchDialog *d;
-        ~Close() { d->model()->clear(); d->Query.close(); }
+        ~Close()
+        {
+            d->model()->clear();
+            d->Query.close();
+        }
     } close{this};
     prepare(SQL, DefaultField, DefaultOperator, Style == pgWordSearch, QString(), bindings);
     if (!runModal())
@@ -432,7 +439,11 @@ std::optional<QStringList> TF_PesquisaMultiplaSelecao5::Open(const QString &SQL,
 {
     struct Close {
         SearchDialog *d;
-        ~Close() { d->model()->clear(); d->Query.close(); }
+        ~Close()
+        {
+            d->model()->clear();
+            d->Query.close();
+        }
     } close{this};
     prepare(SQL, DefaultField, DefaultOperator, Style == pgWordSearchMultiplaSelecao, OrderField, bindings);
     if (!runModal())

@@ -50,10 +50,10 @@ public:
     QToolButton *B_OK = nullptr;
     QToolButton *B_Cancela = nullptr;
     QToolButton *B_Localiza = nullptr;
-    QToolButton *B_Tabela = nullptr;   // hidden, no action
-    QWidget *Panel1 = nullptr;         // search panel
-    QComboBox *ComboBox1 = nullptr;    // column
-    QComboBox *ComboBox2 = nullptr;    // operator
+    QToolButton *B_Tabela = nullptr; // hidden, no action
+    QWidget *Panel1 = nullptr;       // search panel
+    QComboBox *ComboBox1 = nullptr;  // column
+    QComboBox *ComboBox2 = nullptr;  // operator
     QLineEdit *Word_Search = nullptr;
     QRadioButton *RadioMaiuscula = nullptr;
     QRadioButton *RadioMinuscula = nullptr;
@@ -61,11 +61,11 @@ public:
     QPushButton *B_Pesquisa = nullptr; // TF_PesquisaGlobal2 only
     QTableView *DBGrid1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;     // F3
-    QAction *OK1 = nullptr;            // Enter
-    QAction *Cancela1 = nullptr;       // Esc
+    QAction *Pesquisar1 = nullptr; // F3
+    QAction *OK1 = nullptr;        // Enter
+    QAction *Cancela1 = nullptr;   // Esc
     QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;     // Enter in the word field
+    QAction *Localizar1 = nullptr; // Enter in the word field
 
     db::Query Query;
     QueryModel *model() const { return m_model; }
@@ -100,8 +100,8 @@ protected:
     SearchDialog(const Kind &kind, QWidget *parent);
 
     // Builds and opens the statement, fills the column and operator lists.
-    void prepare(const QString &sql, int defaultField, int defaultOperator, bool wordSearch,
-                 const QString &orderField, const Bindings &bindings);
+    void prepare(const QString &sql, int defaultField, int defaultOperator, bool wordSearch, const QString &orderField,
+                 const Bindings &bindings);
     // Shows the dialog modally; true when accepted.
     bool runModal();
     void reopen();
@@ -129,8 +129,8 @@ public:
     // Lists the statement's rows and returns column `ResultField` (1-based)
     // of the accepted row; a null QVariant on cancel. `bindings` give values
     // to parameters of the statement itself.
-    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
-                  pgStyle Style, const QString &OrderField, const Bindings &bindings = {});
+    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const QString &OrderField, const Bindings &bindings = {});
 
     // Declared for callers of the older dialogs; never read here.
     int ResultField = 1;
@@ -142,8 +142,8 @@ class TF_PesquisaGlobal2 : public SearchDialog {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal2(QWidget *parent = nullptr);
-    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
-                  pgStyle Style, const Bindings &bindings = {});
+    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const Bindings &bindings = {});
 };
 
 class TF_PesquisaMultiplaSelecao5 : public SearchDialog {
@@ -156,9 +156,9 @@ public:
     // Column `ResultField` of every selected row, in row order (one row
     // selected: that row); an empty list when none is selected; nothing on
     // cancel.
-    std::optional<QStringList> Open(const QString &SQL, int ResultField, int DefaultField,
-                                    int DefaultOperator, pgStyleMultiplaSelecao Style,
-                                    const QString &OrderField, const Bindings &bindings = {});
+    std::optional<QStringList> Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                    pgStyleMultiplaSelecao Style, const QString &OrderField,
+                                    const Bindings &bindings = {});
     void B_SelecionarTudoClick();
 };
 

@@ -41,12 +41,11 @@ QString escapeLike(const QString &word)
     return out;
 }
 
-WordFilter wordFilter(const QString &column, const QString &op, CaseOption caseOption,
-                      const QString &word)
+WordFilter wordFilter(const QString &column, const QString &op, CaseOption caseOption, const QString &word)
 {
     QString value = word.trimmed();
-    const bool like = op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado")
-                      || op == QLatin1String("Contendo");
+    const bool like =
+        op == QLatin1String("Iniciado") || op == QLatin1String("Finalizado") || op == QLatin1String("Contendo");
     // Columns of any type compare as text under LIKE and under a case
     // function; identical comparisons with an operator leave the column's
     // type to the engine, as a typed comparison would.
@@ -77,9 +76,8 @@ WordFilter wordFilter(const QString &column, const QString &op, CaseOption caseO
             f.value = QLatin1Char('%') + literal + QLatin1Char('%');
         f.line = QStringLiteral("WHERE %1 LIKE %2%3").arg(expr, param, kLikeEscape);
     } else {
-        static const QStringList relational = {QStringLiteral("="),  QStringLiteral("<"),
-                                               QStringLiteral("<="), QStringLiteral(">"),
-                                               QStringLiteral(">="), QStringLiteral("<>")};
+        static const QStringList relational = {QStringLiteral("="), QStringLiteral("<"),  QStringLiteral("<="),
+                                               QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
         // Only the listed operators reach the text.
         const QString o = relational.contains(op) ? op : QStringLiteral("=");
         f.value = value;
@@ -88,11 +86,11 @@ WordFilter wordFilter(const QString &column, const QString &op, CaseOption caseO
     return f;
 }
 
-QStringList wrapStatement(const QString &sql, const QString &alias, const QString &orderField,
-                          const QString &head)
+QStringList wrapStatement(const QString &sql, const QString &alias, const QString &orderField, const QString &head)
 {
     QStringList lines;
-    lines << head << sql
+    lines << head
+          << sql
           // PostgreSQL wants every subquery in FROM named.
           << (alias.isEmpty() ? QStringLiteral(") PESQUISA") : QStringLiteral(") ") + alias + QLatin1Char(' '))
           << db::kWhereMarker << db::kOrderByMarker;

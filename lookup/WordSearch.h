@@ -30,8 +30,8 @@ QString escapeLike(const QString &word);
 inline const QString kLikeEscape = QStringLiteral(" ESCAPE '\\'");
 
 struct WordFilter {
-    QString line;    // "WHERE <column expression> <comparison> :wordsearch"
-    QString value;   // value to bind as text to kWordParam
+    QString line;  // "WHERE <column expression> <comparison> :wordsearch"
+    QString value; // value to bind as text to kWordParam
 };
 
 // The filter for a column, an operator text ("Iniciado", "Finalizado",
@@ -40,15 +40,13 @@ struct WordFilter {
 // lower case LOWER(column) with the lower-cased word, identical the column
 // as it stands. LIKE operators compare the column as text and treat the
 // word literally; the others compare with the operator.
-WordFilter wordFilter(const QString &column, const QString &op, CaseOption caseOption,
-                      const QString &word);
+WordFilter wordFilter(const QString &column, const QString &op, CaseOption caseOption, const QString &word);
 
 // The statement shape of the newer dialogs: "SELECT * FROM (", the caller's
 // statement, ")" with a name for the subquery (`alias`, or PESQUISA), the two
 // marker lines, and an
 // order line when `orderField` is not empty.
-QStringList wrapStatement(const QString &sql, const QString &alias = QString(),
-                          const QString &orderField = QString(),
+QStringList wrapStatement(const QString &sql, const QString &alias = QString(), const QString &orderField = QString(),
                           const QString &head = QStringLiteral("SELECT * FROM ("));
 
 // The statement sorted (ascending) by one of its result columns: the one

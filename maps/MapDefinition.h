@@ -10,18 +10,22 @@
 #include <functional>
 #include <optional>
 
-namespace ded::db { class Query; }
-namespace ded::engine { class Report; }
+namespace ded::db {
+class Query;
+}
+namespace ded::engine {
+class Report;
+}
 
 namespace ded::maps {
 
 struct MapDefinition {
-    int position = 0;              // place in the driver's walk, 1..8
-    QString name;                  // "abate": command-line name
-    QString caption;               // "Mapa de Abate"
-    QString reportName;            // "ppRelAbate": template and component names
-    QString noDataWarning;         // "Mapa de Abate - Nenhuma informação encontrada!"
-    QString statement;             // resource name under :/maps/sql/ ("abate.sql")
+    int position = 0;      // place in the driver's walk, 1..8
+    QString name;          // "abate": command-line name
+    QString caption;       // "Mapa de Abate"
+    QString reportName;    // "ppRelAbate": template and component names
+    QString noDataWarning; // "Mapa de Abate - Nenhuma informação encontrada!"
+    QString statement;     // resource name under :/maps/sql/ ("abate.sql")
 
     std::function<bool(const report::MapParams &)> ticked;
     // Ticks the check boxes that produce this map (the command-line tool's
@@ -42,9 +46,9 @@ struct MapDefinition {
     // The map's command-line options (name, value, help, snapshot field, check).
     QList<report::MapOption> options;
 
-    std::optional<report::StockFeed> stockFeed;   // sections that feed the stock map
-    bool abortsWhenEmpty = false;                 // the stock map
-    bool continuesAfterOutput = false;            // the stock map
+    std::optional<report::StockFeed> stockFeed; // sections that feed the stock map
+    bool abortsWhenEmpty = false;               // the stock map
+    bool continuesAfterOutput = false;          // the stock map
     // Work before the statement opens (the stock map fills its work table
     // from ctx.stockInputs); runs on the same connection.
     std::function<void(const report::SectionContext &)> beforeOpen;

@@ -12,7 +12,10 @@ using report::OptionValue;
 
 namespace {
 
-[[noreturn]] void refuse(const QString &text) { throw Error(ErrorKind::InvalidInput, text); }
+[[noreturn]] void refuse(const QString &text)
+{
+    throw Error(ErrorKind::InvalidInput, text);
+}
 
 MapOption option(const QString &name, OptionValue value, const QString &valueName, const QString &help,
                  const QString &defaultValue, std::function<void(MapParams &, const QString &)> set)
@@ -65,9 +68,9 @@ void setSituacao(MapParams &p, const QString &text)
 void setTipos(MapParams &p, const QString &text)
 {
     const std::pair<QChar, bool MapParams::*> types[] = {
-        {QLatin1Char('E'), &MapParams::chkTransP},  {QLatin1Char('N'), &MapParams::chkRetEst},
+        {QLatin1Char('E'), &MapParams::chkTransP},   {QLatin1Char('N'), &MapParams::chkRetEst},
         {QLatin1Char('X'), &MapParams::chkTransTri}, {QLatin1Char('C'), &MapParams::chkComp},
-        {QLatin1Char('A'), &MapParams::chkRetArm},  {QLatin1Char('R'), &MapParams::chkProdRast},
+        {QLatin1Char('A'), &MapParams::chkRetArm},   {QLatin1Char('R'), &MapParams::chkProdRast},
     };
     for (const auto &t : types)
         p.*(t.second) = false;
@@ -204,8 +207,8 @@ QList<MapOption> verificationOptions()
         &MapParams::numCategoriaProd);
     categoria.defaultValue = QStringLiteral("99999");
     return {
-        report::codeOption(QStringLiteral("grupo-sif-prod"), QStringLiteral("Verification listing: SIF group (0 = all)."),
-                           &MapParams::numSIFProd),
+        report::codeOption(QStringLiteral("grupo-sif-prod"),
+                           QStringLiteral("Verification listing: SIF group (0 = all)."), &MapParams::numSIFProd),
         categoria,
         report::flagOption(QStringLiteral("sif-em-branco"),
                            QStringLiteral("Verification listing: also the products whose SIF group is blank."),

@@ -8,13 +8,15 @@
 
 #include <QDate>
 
-namespace ded::db { class Query; }
+namespace ded::db {
+class Query;
+}
 
 namespace ded::maps {
 
 struct PeriodBounds {
-    QDate first;            // bound to :data_inicial (00:00 of the first day)
-    QDate afterLast;        // bound to :data_final_excl (00:00 of the day after the final day)
+    QDate first;     // bound to :data_inicial (00:00 of the first day)
+    QDate afterLast; // bound to :data_final_excl (00:00 of the day after the final day)
 };
 
 PeriodBounds periodBounds(const QDate &first, const QDate &last);

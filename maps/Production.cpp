@@ -5,8 +5,8 @@
 #include "db/Kelmo.h"
 #include "db/Query.h"
 #include "db/SqlMarkers.h"
-#include "engine/Model.h"
 #include "driver/Ports.h"
+#include "engine/Model.h"
 
 #include <QLocale>
 #include <cmath>
@@ -86,7 +86,7 @@ void bindProduction(db::Query &q, const report::MapParams &p)
     optional("CODIGO_GRUPO", p.numGrupo);
     optional("CODIGO_FAMILIA", p.numFamilia);
     optional("CODIGO_FAMILIA_REND", p.numFamiliaRend);
-    if (p.numLinha != 0)   // the sales line's code is text in the ERP
+    if (p.numLinha != 0) // the sales line's code is text in the ERP
         q.setText(QStringLiteral("CODIGO_LINHA"), QString::number(p.numLinha, 'f', 0));
 }
 
@@ -138,8 +138,8 @@ QList<std::pair<QString, QString>> productionHeaderLabels(const report::SectionC
 
 void prepareProductionReport(engine::Report &r, const report::MapParams &p)
 {
-    const bool naoListar = !readCodeList(p.memoGrupoSIFNao).display.isEmpty()
-                           || !readCodeList(p.memoLinhaProdNao).display.isEmpty();
+    const bool naoListar =
+        !readCodeList(p.memoGrupoSIFNao).display.isEmpty() || !readCodeList(p.memoLinhaProdNao).display.isEmpty();
     for (const char *name : {"ppNaoListar", "ppGrupoN1", "ppGrupoN2", "ppLinhaN1", "ppLinhaN2", "ppShape1"})
         r.component(QString::fromLatin1(name)).setVisible(naoListar);
     for (const char *name : {"lblSobra", "ppDBSobra", "ppDBCalcSobra2"})

@@ -13,15 +13,14 @@ namespace ded::maps {
 // Every optional section of the statement. The SIF-group and category
 // filters (CODIGO_INSPECAO, CATEGORIA_SIF) are not among them: they stay on.
 inline const QStringList kProductionSections = {
-    QStringLiteral("NRO_LOTE"), QStringLiteral("TABELA"), QStringLiteral("GRUPO"),
-    QStringLiteral("FAMILIA"), QStringLiteral("FAMILIA_REND"), QStringLiteral("LINHA"),
-    QStringLiteral("LINHA_PRODUCAO"), QStringLiteral("INSP_CODIGO_NAO"),
-    QStringLiteral("LINHA_PRODUCAO_NAO")};
+    QStringLiteral("NRO_LOTE"),       QStringLiteral("TABELA"),          QStringLiteral("GRUPO"),
+    QStringLiteral("FAMILIA"),        QStringLiteral("FAMILIA_REND"),    QStringLiteral("LINHA"),
+    QStringLiteral("LINHA_PRODUCAO"), QStringLiteral("INSP_CODIGO_NAO"), QStringLiteral("LINHA_PRODUCAO_NAO")};
 
 // IN-list keys of the three code lists.
-inline constexpr int kChaveLinhaProducao = 1;     // memoLinhaProd: lines to list
-inline constexpr int kChaveGrupoSifNao = 2;       // MemoGrupoSIFNao: SIF groups not to list
-inline constexpr int kChaveLinhaProducaoNao = 3;  // MemoLinhaProdNao: lines not to list
+inline constexpr int kChaveLinhaProducao = 1;    // memoLinhaProd: lines to list
+inline constexpr int kChaveGrupoSifNao = 2;      // MemoGrupoSIFNao: SIF groups not to list
+inline constexpr int kChaveLinhaProducaoNao = 3; // MemoLinhaProdNao: lines not to list
 
 inline const QString kCampoInvalido = QStringLiteral("Campo Inválido: ");
 
@@ -31,7 +30,7 @@ inline const QString kCampoInvalido = QStringLiteral("Campo Inválido: ");
 // number; the lines that do not are kept in `invalid` as typed.
 struct CodeList {
     bool used = false;
-    QString display;          // "12,15," (trailing comma kept)
+    QString display; // "12,15," (trailing comma kept)
     QList<double> codes;
     QStringList invalid;
 };

@@ -68,10 +68,9 @@ MapDefinition receiptMap(const ReceiptComponents &c)
     d.headerChecks = [c](const report::SectionContext &ctx) {
         const report::MapParams &p = ctx.params;
         return QList<std::pair<QString, bool>>{
-            {c.abertos, p.chkAbertos},     {c.encerrados, p.chkEncerrados},
-            {c.transfP, p.chkTransP},      {c.transfTri, p.chkTransTri},
-            {c.prodRast, p.chkProdRast},   {c.retEst, p.chkRetEst},
-            {c.comp, p.chkComp},           {c.retArm, p.chkRetArm},
+            {c.abertos, p.chkAbertos},    {c.encerrados, p.chkEncerrados}, {c.transfP, p.chkTransP},
+            {c.transfTri, p.chkTransTri}, {c.prodRast, p.chkProdRast},     {c.retEst, p.chkRetEst},
+            {c.comp, p.chkComp},          {c.retArm, p.chkRetArm},
         };
     };
     return d;

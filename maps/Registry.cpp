@@ -1,10 +1,10 @@
 #include "Registry.h"
 
-#include "SqlMapSection.h"
-#include "Receipts.h"
 #include "Production.h"
+#include "Receipts.h"
 #include "Sales.h"
 #include "Slaughter.h"
+#include "SqlMapSection.h"
 #include "Stock.h"
 #include "Verification.h"
 

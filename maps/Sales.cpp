@@ -86,8 +86,7 @@ MapDefinition interstateSalesMap()
             {QStringLiteral("ppDestinoVendEst"), ctx.texts.destino},
         };
     };
-    d.headerComponents = {QStringLiteral("ppLabel94"), QStringLiteral("ImageLogoVendEst"),
-                          QStringLiteral("ppLabel49")};
+    d.headerComponents = {QStringLiteral("ppLabel94"), QStringLiteral("ImageLogoVendEst"), QStringLiteral("ppLabel49")};
     d.stockFeed = report::StockFeed{4, QStringLiteral("data_faturamento"), -1};
     return d;
 }

@@ -26,9 +26,7 @@ QStringList loadStatement(const QString &file)
 }
 
 SqlMapSection::SqlMapSection(MapDefinition def)
-    : m_def(std::move(def)),
-      m_stored(loadStatement(m_def.statement)),
-      m_query(QString::fromLatin1(db::kDataBase)),
+    : m_def(std::move(def)), m_stored(loadStatement(m_def.statement)), m_query(QString::fromLatin1(db::kDataBase)),
       m_rows(m_query)
 {
     m_query.setSql(m_stored);

@@ -7,7 +7,9 @@
 
 #include <memory>
 
-namespace ded::engine { class Report; }
+namespace ded::engine {
+class Report;
+}
 
 namespace ded::maps {
 

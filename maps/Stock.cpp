@@ -50,9 +50,8 @@ int fillStockTable(const std::vector<report::StockInput> &inputs, const QString 
     std::vector<const report::StockInput *> order;
     for (const report::StockInput &in : inputs)
         order.push_back(&in);
-    std::stable_sort(order.begin(), order.end(), [](const auto *a, const auto *b) {
-        return a->feed.copyOrder < b->feed.copyOrder;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto *a, const auto *b) { return a->feed.copyOrder < b->feed.copyOrder; });
 
     // Declared before the unit of work, so that a failure rolls back first
     // and the compiled insert is released on a connection out of the
@@ -100,7 +99,6 @@ int fillStockTable(const std::vector<report::StockInput> &inputs, const QString 
     work.commit();
     return copied;
 }
-
 
 MapDefinition stockMap()
 {

@@ -21,7 +21,6 @@ namespace ded::maps {
 int fillStockTable(const std::vector<report::StockInput> &inputs,
                    const QString &databaseAlias = QStringLiteral("Data_Base"));
 
-
 MapDefinition stockMap();
 
 } // namespace ded::maps

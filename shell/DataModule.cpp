@@ -21,9 +21,8 @@ TDataModule_Library::TDataModule_Library(const QString &hostExecutableDir, QObje
 
     // Runs only when the connection logs in by itself, never when the host's
     // handle is attached.
-    m_database.setAfterConnect([](db::Database &database) {
-        db::runAfterConnect(database, db::rolePasswordSetting(database));
-    });
+    m_database.setAfterConnect(
+        [](db::Database &database) { db::runAfterConnect(database, db::rolePasswordSetting(database)); });
 }
 
 TDataModule_Library::~TDataModule_Library()

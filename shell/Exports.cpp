@@ -8,7 +8,10 @@ namespace {
 
 // Start-up runs when the host loads the library.
 struct LoadTimeStartUp {
-    LoadTimeStartUp() { ded::guarded([] { ded::shell::startUp(); }); }
+    LoadTimeStartUp()
+    {
+        ded::guarded([] { ded::shell::startUp(); });
+    }
 } g_startUp;
 
 } // namespace

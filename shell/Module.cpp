@@ -46,8 +46,8 @@ void ensureApplication()
     if (QCoreApplication::instance())
         return;
     // Without a display, the offscreen platform keeps the host from aborting.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_ownApp = new QApplication(g_argc, g_argv);
     // Report windows are never the host's main window.
@@ -72,6 +72,7 @@ public:
         if (m_window->isVisible())
             m_loop.exec();
     }
+
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
@@ -81,6 +82,7 @@ protected:
             m_loop.quit();
         return false;
     }
+
 private:
     QPointer<QWidget> m_window;
     QEventLoop m_loop;
@@ -133,7 +135,7 @@ void doVovo(const Ded063DbHandle *handle)
         startUp();
     installErrorDialog();
     db::Database &database = g_dataModule->Database1();
-    database.close();                      // datasets closed, foreign handle detached
+    database.close(); // datasets closed, foreign handle detached
     if (!handle) {
         database.clearHostHandle();
         throw db::DbError(QStringLiteral("DOVovo: nenhum handle de banco de dados"));
@@ -174,10 +176,9 @@ void openReportWindow(bool modal, const Clock &serverClock, const Clock &localCl
     window->setAttribute(Qt::WA_QuitOnClose, false);
     g_lastWindow = window;
     if (modal) {
-        std::unique_ptr<QWidget> owner(window);  // destroyed before returning, on every path
+        std::unique_ptr<QWidget> owner(window); // destroyed before returning, on every path
         if (!clocksAgree(serverClock(), localClock())) {
-            QMessageBox box(QMessageBox::Warning, warningTitle(),
-                            QString::fromUtf8(kClockMessage), QMessageBox::Ok);
+            QMessageBox box(QMessageBox::Warning, warningTitle(), QString::fromUtf8(kClockMessage), QMessageBox::Ok);
             box.exec();
             return;
         }
@@ -192,8 +193,8 @@ void openReportWindow(bool modal, const Clock &serverClock, const Clock &localCl
 
 void openReportWindow(bool modal)
 {
-    openReportWindow(modal, [] { return db::DataServidor(); },
-                     [] { return QDateTime::currentDateTime(); });
+    openReportWindow(
+        modal, [] { return db::DataServidor(); }, [] { return QDateTime::currentDateTime(); });
 }
 
 void libExit()
@@ -228,8 +229,17 @@ void libExit()
     }
 }
 
-TDataModule_Library *dataModule() { return g_dataModule; }
-errors::TF_Erro *errorDialog() { return g_erro; }
-QWidget *lastReportWindow() { return g_lastWindow.data(); }
+TDataModule_Library *dataModule()
+{
+    return g_dataModule;
+}
+errors::TF_Erro *errorDialog()
+{
+    return g_erro;
+}
+QWidget *lastReportWindow()
+{
+    return g_lastWindow.data();
+}
 
 } // namespace ded::shell

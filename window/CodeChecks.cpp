@@ -144,7 +144,7 @@ private:
                 box(QString::fromUtf8(f.notFoundBox));
             if (f.notFoundLabel)
                 label(f)->setText(QString::fromUtf8(f.notFoundLabel));
-            abortSilently();   // the field keeps the focus
+            abortSilently(); // the field keeps the focus
         }
         label(f)->setText(description);
         if (f.rule == CodeRule::FamilyEnablesGroup) {
@@ -214,7 +214,7 @@ private:
     void listExit()
     {
         w.lbLinhaProducao->setText(w.memoLinhaProd->toPlainText().trimmed().isEmpty() ? QStringLiteral("<Todos>")
-                                                                                       : QString());
+                                                                                      : QString());
     }
 
     // Moves the focus to the field (the field left before runs its check);

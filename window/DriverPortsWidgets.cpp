@@ -1,8 +1,8 @@
 #include "DriverPortsWidgets.h"
 
-#include "engine/Model.h"
 #include "driver/MapRegistry.h"
 #include "driver/MapSection.h"
+#include "engine/Model.h"
 #include "engine/Printer.h"
 #include "export/PreviewExport.h"
 #include "forms/Preview.h"
@@ -17,7 +17,9 @@ namespace {
 class WindowPreview : public PreviewWindow {
 public:
     WindowPreview(QWidget *owner, const MapRegistry *registry, const MapParams &params)
-        : m_preview(new TF_Preview(owner)), m_registry(registry), m_params(params) {}
+        : m_preview(new TF_Preview(owner)), m_registry(registry), m_params(params)
+    {
+    }
     ~WindowPreview() override { delete m_preview; }
     void execute(engine::Report *report, const QString &reportName) override
     {
@@ -36,11 +38,11 @@ public:
                 }
         // The file holds what the screen shows: the same print time.
         m_preview->setExportHandler([this, report, info] {
-            exporter::exportFromPreview(m_preview, *report, info,
-                                        m_preview->ppViewer1->pages().document().printedAt);
+            exporter::exportFromPreview(m_preview, *report, info, m_preview->ppViewer1->pages().document().printedAt);
         });
         m_preview->Execute(*report);
     }
+
 private:
     TF_Preview *m_preview;
     const MapRegistry *m_registry;
@@ -58,7 +60,7 @@ void WidgetOutput::print(engine::Report *report, const QString &)
     if (!report)
         return;
     report->deviceType = engine::DeviceType::Printer;
-    report->showPrintDialog = true;   // the dialog allows printing to a file
+    report->showPrintDialog = true; // the dialog allows printing to a file
     engine::printReport(*report, m_window, report->showPrintDialog);
 }
 

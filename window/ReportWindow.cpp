@@ -2,12 +2,12 @@
 #include "CodeChecks.h"
 
 #include "db/Database.h"
+#include "db/Query.h"
 #include "driver/CodeTable.h"
 #include "driver/PageHeader.h"
-#include "maps/Registry.h"
-#include "db/Query.h"
 #include "forms/Guard.h"
 #include "forms/MessageTexts.h"
+#include "maps/Registry.h"
 
 #include <QSignalBlocker>
 #include <algorithm>
@@ -309,25 +309,25 @@ void TF_RMapa_SIGSIF_DED063::buildProductionGroup()
     // Two columns of code rows: lot, family, yield family; group, line, order.
     makeCodeRow(g, QStringLiteral("Lote: "), {12, 112, 102, 90}, {"NumLote", "b_Lote", "lbLote"}, kTodos, NumLote,
                 b_Lote, lbLote);
-    makeCodeRow(g, QStringLiteral("Família: "), {12, 112, 128, 90}, {"NumFamilia", "b_Familia", "lbFamilia"},
-                kTodas, NumFamilia, b_Familia, lbFamilia);
+    makeCodeRow(g, QStringLiteral("Família: "), {12, 112, 128, 90}, {"NumFamilia", "b_Familia", "lbFamilia"}, kTodas,
+                NumFamilia, b_Familia, lbFamilia);
     makeCodeRow(g, QStringLiteral("Família Rendimento: "), {12, 112, 154, 90},
                 {"NumFamiliaREND", "b_familiaRend", "lbFamiliaRend"}, kTodas, NumFamiliaREND, b_familiaRend,
                 lbFamiliaRend);
-    makeCodeRow(g, QStringLiteral("Grupo: "), {300, 100, 102, 90}, {"NumGrupo", "b_Grupo", "lbGrupo"}, kTodos,
-                NumGrupo, b_Grupo, lbGrupo);
-    makeCodeRow(g, QStringLiteral("Linha: "), {300, 100, 128, 90}, {"NumLinha", "b_Linha", "lbLinha"}, kTodas,
-                NumLinha, b_Linha, lbLinha);
-    makeCodeRow(g, QStringLiteral("Ordem Produção: "), {300, 100, 154, 90}, {"NumOrdem", "b_Ordem", "lbOrdem"},
-                kTodas, NumOrdem, b_Ordem, lbOrdem);
+    makeCodeRow(g, QStringLiteral("Grupo: "), {300, 100, 102, 90}, {"NumGrupo", "b_Grupo", "lbGrupo"}, kTodos, NumGrupo,
+                b_Grupo, lbGrupo);
+    makeCodeRow(g, QStringLiteral("Linha: "), {300, 100, 128, 90}, {"NumLinha", "b_Linha", "lbLinha"}, kTodas, NumLinha,
+                b_Linha, lbLinha);
+    makeCodeRow(g, QStringLiteral("Ordem Produção: "), {300, 100, 154, 90}, {"NumOrdem", "b_Ordem", "lbOrdem"}, kTodas,
+                NumOrdem, b_Ordem, lbOrdem);
 
     ckvisualizaSobras = makeCheck(g, "ckvisualizaSobras", QStringLiteral("Visualizar Sobras"), false);
     ckvisualizaSobras->move(320, 72);
 
     buildNaoListarPanel(g);
     setAllEnabled(productionControls(), false);
-    ckMapaProducao = makeEdgeCheck(this, gbMapaProducao, "ckMapaProducao",
-                                   QStringLiteral("Imprimir Mapa de Produção   "));
+    ckMapaProducao =
+        makeEdgeCheck(this, gbMapaProducao, "ckMapaProducao", QStringLiteral("Imprimir Mapa de Produção   "));
 }
 
 // The grey box "Não Listar:" of the production group: lines and SIF groups
@@ -366,8 +366,8 @@ QList<QWidget *> TF_RMapa_SIGSIF_DED063::slaughterControls() const
 
 QList<QWidget *> TF_RMapa_SIGSIF_DED063::receiptControls() const
 {
-    return {chkRetEst, chkComp, chkRetArm, chkTransP, chkTransTri, chkProdRast,
-            chkAbertos, ChkEncerrados, ckInterMapRec, ckImpMapRec};
+    return {chkRetEst,   chkComp,    chkRetArm,     chkTransP,     chkTransTri,
+            chkProdRast, chkAbertos, ChkEncerrados, ckInterMapRec, ckImpMapRec};
 }
 
 QList<QWidget *> TF_RMapa_SIGSIF_DED063::salesControls() const
@@ -378,22 +378,54 @@ QList<QWidget *> TF_RMapa_SIGSIF_DED063::salesControls() const
 QList<QWidget *> TF_RMapa_SIGSIF_DED063::productionControls() const
 {
     // cbTipoProd is not in this list: it stays enabled at all times.
-    return {memoLinhaProd, NumLote, NumFamilia, NumFamiliaREND, NumGrupo, NumLinha, NumOrdem,
-            b_LinhaProducao, b_Lote, b_Familia, b_familiaRend, b_Grupo, b_Linha, b_Ordem,
-            MemoLinhaProdNao, MemoGrupoSIFNao, b_LinhaProducaoNao, b_grupoSifNao, ckvisualizaSobras};
+    return {memoLinhaProd,    NumLote,         NumFamilia,         NumFamiliaREND, NumGrupo,         NumLinha, NumOrdem,
+            b_LinhaProducao,  b_Lote,          b_Familia,          b_familiaRend,  b_Grupo,          b_Linha,  b_Ordem,
+            MemoLinhaProdNao, MemoGrupoSIFNao, b_LinhaProducaoNao, b_grupoSifNao,  ckvisualizaSobras};
 }
 
 void TF_RMapa_SIGSIF_DED063::setTabOrderChain()
 {
     const QList<QWidget *> chain = {
-        dbLookEmpresa, cxDataInicial, cxDataFinal, NumCategoria, NumSIF,
-        ckMapaAbate, DBLookLinha, ckOrdMunicipio,
-        CkMapaRecebimento, chkRetEst, chkComp, chkRetArm, chkTransP, chkTransTri, chkProdRast,
-        chkAbertos, ChkEncerrados, ckInterMapRec, ckImpMapRec,
-        ckMapaVendas, edDestino, ckEstadualMapaVendas, ckInternacionalMapaVendas,
-        ckMapaProducao, memoLinhaProd, cbTipoProd, ckvisualizaSobras, NumLote, NumFamilia, NumFamiliaREND,
-        NumGrupo, NumLinha, NumOrdem, MemoLinhaProdNao, MemoGrupoSIFNao,
-        ckMapaEstoque, ckProdutos, NumCategoriaProd, NumSIFProd, ckSifBr,
+        dbLookEmpresa,
+        cxDataInicial,
+        cxDataFinal,
+        NumCategoria,
+        NumSIF,
+        ckMapaAbate,
+        DBLookLinha,
+        ckOrdMunicipio,
+        CkMapaRecebimento,
+        chkRetEst,
+        chkComp,
+        chkRetArm,
+        chkTransP,
+        chkTransTri,
+        chkProdRast,
+        chkAbertos,
+        ChkEncerrados,
+        ckInterMapRec,
+        ckImpMapRec,
+        ckMapaVendas,
+        edDestino,
+        ckEstadualMapaVendas,
+        ckInternacionalMapaVendas,
+        ckMapaProducao,
+        memoLinhaProd,
+        cbTipoProd,
+        ckvisualizaSobras,
+        NumLote,
+        NumFamilia,
+        NumFamiliaREND,
+        NumGrupo,
+        NumLinha,
+        NumOrdem,
+        MemoLinhaProdNao,
+        MemoGrupoSIFNao,
+        ckMapaEstoque,
+        ckProdutos,
+        NumCategoriaProd,
+        NumSIFProd,
+        ckSifBr,
     };
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
@@ -682,7 +714,7 @@ void TF_RMapa_SIGSIF_DED063::dateFieldExit(DateField *field)
     // date. A blank field is left to the press's own check.
     if (!field->isAcceptable()) {
         message(QMessageBox::Critical, msg::kDataDigitadaInvalida);
-        abortSilently();   // the field keeps the focus
+        abortSilently(); // the field keeps the focus
     }
 }
 

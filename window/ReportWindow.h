@@ -2,12 +2,12 @@
 // The SIGSIF report window: company, period, filters and the map check boxes
 // with the rules that keep them consistent. Every control carries its
 // component name as object name.
-#include "driver/Driver.h"
 #include "DriverPortsWidgets.h"
-#include "driver/MapParams.h"
-#include "driver/Ports.h"
 #include "WindowBase.h"
 #include "WindowWidgets.h"
+#include "driver/Driver.h"
+#include "driver/MapParams.h"
+#include "driver/Ports.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,17 +21,19 @@
 #include <functional>
 #include <memory>
 
-namespace ded::db { class Query; }
+namespace ded::db {
+class Query;
+}
 
 namespace ded::report {
 
 // Refusals of a press whose company or line can no longer be used (the lists
 // were closed under the window by a second DOVovo, and the grants changed).
 namespace msg {
-inline const QString kEmpresaIndisponivel = QStringLiteral(
-    "A empresa escolhida não está mais disponível para o usuário. Escolha a empresa novamente.");
-inline const QString kLinhaIndisponivel = QStringLiteral(
-    "A linha de produção escolhida não está mais disponível para o usuário. Escolha a linha novamente.");
+inline const QString kEmpresaIndisponivel =
+    QStringLiteral("A empresa escolhida não está mais disponível para o usuário. Escolha a empresa novamente.");
+inline const QString kLinhaIndisponivel =
+    QStringLiteral("A linha de produção escolhida não está mais disponível para o usuário. Escolha a linha novamente.");
 // A period field left with a text that is not a date.
 inline const QString kDataDigitadaInvalida = QStringLiteral("Data inválida!");
 inline const QString kSemEmpresa = QStringLiteral("Nenhuma empresa disponível para o usuário!");
@@ -39,7 +41,7 @@ inline const QString kSemEmpresa = QStringLiteral("Nenhuma empresa disponível p
 
 class TF_RMapa_SIGSIF_DED063 : public PrintFormBase, public MessagePort, public FocusPort {
     Q_OBJECT
-    friend class CodeChecks;   // the code fields' checks and lookups (CodeChecks.cpp)
+    friend class CodeChecks; // the code fields' checks and lookups (CodeChecks.cpp)
 public:
     explicit TF_RMapa_SIGSIF_DED063(QWidget *parent = nullptr);
     ~TF_RMapa_SIGSIF_DED063() override;
@@ -108,8 +110,8 @@ public:
     // Receipt maps
     QGroupBox *gbMapaRecebimento = nullptr;
     QCheckBox *CkMapaRecebimento = nullptr;
-    QCheckBox *chkRetEst = nullptr, *chkComp = nullptr, *chkRetArm = nullptr,
-              *chkTransP = nullptr, *chkTransTri = nullptr, *chkProdRast = nullptr;
+    QCheckBox *chkRetEst = nullptr, *chkComp = nullptr, *chkRetArm = nullptr, *chkTransP = nullptr,
+              *chkTransTri = nullptr, *chkProdRast = nullptr;
     QCheckBox *chkAbertos = nullptr, *ChkEncerrados = nullptr;
     QCheckBox *ckInterMapRec = nullptr, *ckImpMapRec = nullptr;
 
@@ -128,12 +130,12 @@ public:
     QToolButton *b_LinhaProducao = nullptr;
     QLabel *lbLinhaProducao = nullptr;
     QComboBox *cbTipoProd = nullptr;
-    CodeField *NumLote = nullptr, *NumFamilia = nullptr, *NumFamiliaREND = nullptr,
-              *NumGrupo = nullptr, *NumLinha = nullptr, *NumOrdem = nullptr;
-    QToolButton *b_Lote = nullptr, *b_Familia = nullptr, *b_familiaRend = nullptr,
-                *b_Grupo = nullptr, *b_Linha = nullptr, *b_Ordem = nullptr;
-    QLabel *lbLote = nullptr, *lbFamilia = nullptr, *lbFamiliaRend = nullptr,
-           *lbGrupo = nullptr, *lbLinha = nullptr, *lbOrdem = nullptr;
+    CodeField *NumLote = nullptr, *NumFamilia = nullptr, *NumFamiliaREND = nullptr, *NumGrupo = nullptr,
+              *NumLinha = nullptr, *NumOrdem = nullptr;
+    QToolButton *b_Lote = nullptr, *b_Familia = nullptr, *b_familiaRend = nullptr, *b_Grupo = nullptr,
+                *b_Linha = nullptr, *b_Ordem = nullptr;
+    QLabel *lbLote = nullptr, *lbFamilia = nullptr, *lbFamiliaRend = nullptr, *lbGrupo = nullptr, *lbLinha = nullptr,
+           *lbOrdem = nullptr;
     QCheckBox *ckvisualizaSobras = nullptr;
     QFrame *pnNaoListar = nullptr;
     QPlainTextEdit *MemoLinhaProdNao = nullptr, *MemoGrupoSIFNao = nullptr;

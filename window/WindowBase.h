@@ -7,5 +7,5 @@
 namespace ded::report {
 using PrintFormBase = ded::TF_Print_Form5;
 using CodeField = ded::TNumEdit;
-constexpr int kToolBarHeight = 37;   // height of the base's tool bar
+constexpr int kToolBarHeight = 37; // height of the base's tool bar
 } // namespace ded::report

@@ -5,8 +5,8 @@
 #include "erp/erp_db.h"
 #include "maps/Registry.h"
 #include "support/ErpTestDb.h"
-#include "support/PgEnv.h"
 #include "support/FullFileSystem.h"
+#include "support/PgEnv.h"
 #include "support/XlsxReader.h"
 
 #include <QCoreApplication>
@@ -44,10 +44,10 @@ struct ToolRun {
 
 // How a run is started besides its arguments.
 struct Launch {
-    QString shellSetup;          // shell commands before the tool starts (ulimit, trap)
-    bool runtimeDir = true;      // XDG_RUNTIME_DIR set
+    QString shellSetup;     // shell commands before the tool starts (ulimit, trap)
+    bool runtimeDir = true; // XDG_RUNTIME_DIR set
     QString workingDir;
-    bool withDb = true;          // --db demo.db first
+    bool withDb = true; // --db demo.db first
 };
 
 QByteArray readAll(const QString &path)
@@ -82,14 +82,15 @@ int pdfPages(const QString &pdf)
     info.waitForFinished(60000);
     if (info.exitCode() != 0)
         return -1;
-    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    const auto m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 bool havePoppler()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-           && !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
 }
 
 const QStringList kNovember = {"--empresa", "1", "--inicio", "01/11/2026", "--fim", "30/11/2026"};
@@ -163,12 +164,12 @@ std::unique_ptr<QTemporaryDir> CliTool::s_dir;
 
 struct CliCase {
     const char *what;
-    QStringList args;           // besides --db and --out
+    QStringList args; // besides --db and --out
     int exitCode;
-    QString message;            // expected on stderr
+    QString message; // expected on stderr
     QString out = QStringLiteral("refused.pdf");
     QString notInMessage = {};
-    bool sqliteOnly = false;    // a case about the SQLite file or its users
+    bool sqliteOnly = false; // a case about the SQLite file or its users
 };
 
 // One line, nothing else: no Qt warning, no database detail lines.
@@ -190,18 +191,32 @@ TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
     const QStringList intl = kNovember + QStringList{"--map", "vendas-internacional"};
     const std::vector<CliCase> cases = {
         // common options
-        {"unknown company", {"--empresa", "99", "--inicio", "01/11/2026", "--fim", "30/11/2026"}, 2,
+        {"unknown company",
+         {"--empresa", "99", "--inicio", "01/11/2026", "--fim", "30/11/2026"},
+         2,
          "empresa 99 não encontrada ou sem permissão"},
-        {"company the user may not see", {"--empresa", "2", "--user", "OPERADOR", "--inicio", "01/11/2026",
-                                          "--fim", "30/11/2026"}, 2,
-         "empresa 2 não encontrada ou sem permissão", "refused.pdf", {}, true},
-        {"reversed dates", {"--empresa", "1", "--inicio", "30/11/2026", "--fim", "01/11/2026"}, 2,
+        {"company the user may not see",
+         {"--empresa", "2", "--user", "OPERADOR", "--inicio", "01/11/2026", "--fim", "30/11/2026"},
+         2,
+         "empresa 2 não encontrada ou sem permissão",
+         "refused.pdf",
+         {},
+         true},
+        {"reversed dates",
+         {"--empresa", "1", "--inicio", "30/11/2026", "--fim", "01/11/2026"},
+         2,
          "Data Final menor que a Data Inicial! "},
-        {"final day whose next day has five digits", {"--empresa", "1", "--inicio", "01/11/2026", "--fim", "31/12/9999"},
-         4, "Data Inicial ou Data Final Inválida!"},
-        {"date that does not exist", {"--empresa", "1", "--inicio", "31/02/2026", "--fim", "30/11/2026"}, 2,
+        {"final day whose next day has five digits",
+         {"--empresa", "1", "--inicio", "01/11/2026", "--fim", "31/12/9999"},
+         4,
+         "Data Inicial ou Data Final Inválida!"},
+        {"date that does not exist",
+         {"--empresa", "1", "--inicio", "31/02/2026", "--fim", "30/11/2026"},
+         2,
          "data inválida em --inicio: \"31/02/2026\""},
-        {"period without slaughter", {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020"}, 1,
+        {"period without slaughter",
+         {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020"},
+         1,
          "Aviso: Mapa de Abate - Nenhuma informação encontrada!"},
         {"unknown option", kNovember + QStringList{"--bogus"}, 2, "opção desconhecida: bogus"},
         {"missing value", kNovember + QStringList{"--empresa"}, 2, "--empresa"},
@@ -209,10 +224,15 @@ TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
          "mapa desconhecido: \"estoquex\" (disponível: abate"},
         {"unknown format", kNovember + QStringList{"--format", "doc"}, 2, "formato desconhecido: \"doc\""},
         {"extension that names no format", kNovember, 2, "use --format pdf|csv|xlsx", "refused.txt"},
-        {"database file that does not exist", kNovember + QStringList{"--db", "none.db"}, 3,
-         "banco de dados não encontrado: none.db", "refused.pdf", {}, true},
-        {"damaged main database file", kNovember + QStringList{"--db", "broken.db"}, 3, "broken.db",
-         "refused.pdf", "kelmo", true},
+        {"database file that does not exist",
+         kNovember + QStringList{"--db", "none.db"},
+         3,
+         "banco de dados não encontrado: none.db",
+         "refused.pdf",
+         {},
+         true},
+        {"damaged main database file", kNovember + QStringList{"--db", "broken.db"}, 3, "broken.db", "refused.pdf",
+         "kelmo", true},
         // codes: a whole number a double holds exactly, bound as a number, printed as typed
         {"negative SIF group", est + QStringList{"--grupo-sif", "-1"}, 2, "código inválido em --grupo-sif"},
         {"company past 2^53", kNovember + QStringList{"--empresa", "9007199254740993"}, 2,
@@ -254,8 +274,7 @@ TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
         {"production map, SIF group that does not exist", prod + QStringList{"--grupo-sif", "4"}, 2,
          "O Grupo SIF não foi encontrado!"},
         // receipt maps
-        {"unknown receipt type", est + QStringList{"--tipos", "C,Q"}, 2,
-         "tipo de recepção inválido em --tipos: \"Q\""},
+        {"unknown receipt type", est + QStringList{"--tipos", "C,Q"}, 2, "tipo de recepção inválido em --tipos: \"Q\""},
         {"unknown closing state", est + QStringList{"--situacao", "fechados"}, 2,
          "situação inválida em --situacao: \"fechados\""},
         {"receipts, SIF group that does not exist", est + QStringList{"--grupo-sif", "999"}, 2,
@@ -263,7 +282,8 @@ TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
         {"receipts, category that does not exist", est + QStringList{"--categoria", "77"}, 2,
          "Categoria SIF não encontrada!"},
         {"import map, period without receipts",
-         {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020", "--map", "recebimento-importacao"}, 1,
+         {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020", "--map", "recebimento-importacao"},
+         1,
          "Aviso: Mapa de Recebimentos Importação - Nenhuma informação encontrada!"},
         // sales maps
         {"unknown state", kNovember + QStringList{"--map", "vendas-interestadual", "--destino", "XX"}, 2,
@@ -277,7 +297,7 @@ TEST_F(CliTool, RefusedRunsExitWithTheirCodeAndOneLineAndWriteNoFile)
          "Categoria SIF não encontrada!"},
     };
     std::unique_ptr<ded::test::ErpTestDb> pgDemo;
-    std::vector<QStringList> engines = {{}};   // SQLite: --db demo.db
+    std::vector<QStringList> engines = {{}}; // SQLite: --db demo.db
     if (ded::test::pgConninfo().empty() && ded::test::pgRequired())
         ADD_FAILURE() << "DED063_PG_CONNINFO is not set";
     if (!ded::test::pgConninfo().empty()) {
@@ -321,7 +341,9 @@ TEST_F(CliTool, RunsThatLayOutNoPageNeedNoDisplayPlatform)
         int exitCode;
     };
     const Case cases[] = {
-        {"no rows", {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020", "--out", dir + "/vazio.pdf"}, 1},
+        {"no rows",
+         {"--empresa", "1", "--inicio", "01/01/2020", "--fim", "31/01/2020", "--out", dir + "/vazio.pdf"},
+         1},
         {"refused option", kNovember + QStringList{"--bogus", "--out", dir + "/x.pdf"}, 2},
         {"CSV", kNovember + QStringList{"--out", dir + "/abate.csv"}, 0},
         {"XLSX", kNovember + QStringList{"--out", dir + "/abate.xlsx"}, 0},
@@ -344,9 +366,12 @@ TEST_F(CliTool, AnOrderOfAnotherCompanyIsNoRefusal)
     ded::erp::createSqliteDemo(db.toStdString());
     sqlite3 *pcp = nullptr;
     ASSERT_EQ(sqlite3_open(path(QStringLiteral("orders.kelmo_pcp.db")).toUtf8().constData(), &pcp), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(pcp, "INSERT INTO tabela_pcp (id_tabela_pcp, codigo_empresa, descricao) "
-                                "VALUES (999999, 2, 'OP de outra empresa')", nullptr, nullptr, nullptr),
-              SQLITE_OK) << sqlite3_errmsg(pcp);
+    ASSERT_EQ(sqlite3_exec(pcp,
+                           "INSERT INTO tabela_pcp (id_tabela_pcp, codigo_empresa, descricao) "
+                           "VALUES (999999, 2, 'OP de outra empresa')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(pcp);
     sqlite3_close(pcp);
     const QString out = folder(QStringLiteral("orders")) + QStringLiteral("/o.csv");
     const ToolRun r = run(kNovember + QStringList{"--db", db, "--map", "producao", "--ordem", "999999", "--out", out},
@@ -362,22 +387,22 @@ TEST_F(CliTool, ProductionOptionsReachTheMap)
 {
     const QStringList prod = kNovember + QStringList{"--map", "producao"};
     const QString csv = folder(QStringLiteral("prod")) + QStringLiteral("/p.csv");
-    const ToolRun manual = run(QStringList{"--out", csv} + prod
-                               + QStringList{"--tipo-producao", "manual", "--linhas-producao", "603",
-                                             "--nao-grupos-sif", "6166,6167", "--lote", "601"});
+    const ToolRun manual = run(QStringList{"--out", csv} + prod +
+                               QStringList{"--tipo-producao", "manual", "--linhas-producao", "603", "--nao-grupos-sif",
+                                           "6166,6167", "--lote", "601"});
     ASSERT_EQ(manual.exitCode, 0) << manual.err.toStdString();
     const QString rows = QString::fromUtf8(readAll(csv));
     EXPECT_TRUE(rows.contains(QStringLiteral("Fígado bovino"))) << rows.toStdString();
-    EXPECT_FALSE(rows.contains(QStringLiteral("Picanha")));        // line 601
-    EXPECT_FALSE(rows.contains(QStringLiteral("Tripa bovina")));   // SIF group 6166 not listed
-    EXPECT_TRUE(rows.contains(QStringLiteral("Bexiga bovina")));   // by-product of an order item
+    EXPECT_FALSE(rows.contains(QStringLiteral("Picanha")));      // line 601
+    EXPECT_FALSE(rows.contains(QStringLiteral("Tripa bovina"))); // SIF group 6166 not listed
+    EXPECT_TRUE(rows.contains(QStringLiteral("Bexiga bovina"))); // by-product of an order item
 
     if (!havePoppler())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QString pdf = folder(QStringLiteral("prod")) + QStringLiteral("/p.pdf");
-    const ToolRun r = run(QStringList{"--out", pdf} + prod
-                          + QStringList{"--tipo-producao", "manual", "--nao-linhas-producao", "602",
-                                        "--familia", "601", "--sobras"});
+    const ToolRun r =
+        run(QStringList{"--out", pdf} + prod +
+            QStringList{"--tipo-producao", "manual", "--nao-linhas-producao", "602", "--familia", "601", "--sobras"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString text = pdfText(pdf);
     for (const char *t : {"Mapa de Produção", "Manual", "Não Listar:", "Carnes Bovinas", "Sobra (Kg)"})
@@ -416,7 +441,12 @@ TEST_F(CliTool, ListMapsPrintsTheRegisteredMapsWithTheirCaptions)
 
 TEST_F(CliTool, FormatFollowsTheExtensionUnlessGiven)
 {
-    struct Case { const char *what; QString out; QStringList format; QByteArray starts; };
+    struct Case {
+        const char *what;
+        QString out;
+        QStringList format;
+        QByteArray starts;
+    };
     const Case cases[] = {
         {"pdf", "m.pdf", {}, "%PDF"},
         {"csv, extension in capitals", "m.CSV", {}, "data;"},
@@ -451,23 +481,28 @@ TEST_F(CliTool, PdfRunIsQuietAndItsLineSaysMapRowsPagesAndFile)
     const int pages = pdfPages(pdf);
     ASSERT_GT(pages, 0);
     EXPECT_EQ(r.out, QStringLiteral("abate: %1 %2, %3 %4, gravado em %5\n")
-                         .arg(rows).arg(rows == 1 ? "linha" : "linhas")
-                         .arg(pages).arg(pages == 1 ? "página" : "páginas").arg(pdf));
+                         .arg(rows)
+                         .arg(rows == 1 ? "linha" : "linhas")
+                         .arg(pages)
+                         .arg(pages == 1 ? "página" : "páginas")
+                         .arg(pdf));
 
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {"-enc", "UTF-8", pdf});
     info.waitForFinished(60000);
-    const auto title = QRegularExpression(QStringLiteral("(?m)^Title:\\s+(.*)$")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    const auto title = QRegularExpression(QStringLiteral("(?m)^Title:\\s+(.*)$"))
+                           .match(QString::fromUtf8(info.readAllStandardOutput()));
     EXPECT_EQ(title.captured(1).trimmed(), QStringLiteral("Mapa de Abate - 01/11/2026 à 30/11/2026"));
 
     const QString page = pdfText(pdf);
-    for (const QString &expected : {QStringLiteral("Mapa de Abate"), QStringLiteral("01 - Frigorífico São João Ltda"),
-                                    QStringLiteral("01/11/2026 à 30/11/2026"), QStringLiteral("SIF: 1234"),
-                                    QStringLiteral("Usuário: KELMO")})
+    for (const QString &expected :
+         {QStringLiteral("Mapa de Abate"), QStringLiteral("01 - Frigorífico São João Ltda"),
+          QStringLiteral("01/11/2026 à 30/11/2026"), QStringLiteral("SIF: 1234"), QStringLiteral("Usuário: KELMO")})
         EXPECT_TRUE(page.contains(expected)) << expected.toStdString();
 
     const ToolRun c = run(kNovember + QStringList{"--out", csv});
-    EXPECT_EQ(c.out, QStringLiteral("abate: %1 %2, gravado em %3\n").arg(rows).arg(rows == 1 ? "linha" : "linhas").arg(csv));
+    EXPECT_EQ(c.out,
+              QStringLiteral("abate: %1 %2, gravado em %3\n").arg(rows).arg(rows == 1 ? "linha" : "linhas").arg(csv));
 }
 
 namespace {
@@ -485,7 +520,7 @@ QList<QStringList> csvRows(const QByteArray &bytes)
 {
     QList<QStringList> rows;
     for (const QString &line : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        rows << line.split(QLatin1Char(';'));      // the demo's texts hold no ';' nor quotes
+        rows << line.split(QLatin1Char(';')); // the demo's texts hold no ';' nor quotes
     return rows;
 }
 
@@ -514,7 +549,8 @@ TEST_F(CliTool, CsvHoldsTheRowsTheReportPrintsWithTheirTotals)
 
     const QList<QStringList> rows = csvRows(readAll(csv));
     ASSERT_GT(rows.size(), 1);
-    EXPECT_EQ(rows.first().join(';'), QStringLiteral("data;sequencia;cidade;sexo;quantidade;peso_total;qt_morto;numero_gta;serie"));
+    EXPECT_EQ(rows.first().join(';'),
+              QStringLiteral("data;sequencia;cidade;sexo;quantidade;peso_total;qt_morto;numero_gta;serie"));
     const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$"));
     const QRegularExpression weight(QStringLiteral("^\\d+\\.\\d{3}$")), whole(QStringLiteral("^\\d+$"));
     qint64 thousandths = 0, head = 0;
@@ -579,10 +615,11 @@ TEST_F(CliTool, XlsxHoldsThePrintedColumnsUnderTheirTitlesAndTheCsvsRows)
         QStringList args;
         QStringList csvHeader;
         QStringList titles;
-        QStringList fromCsv;   // the CSV column of each sheet column; 'TEXT': that text on every row
+        QStringList fromCsv; // the CSV column of each sheet column; 'TEXT': that text on every row
     };
-    const QStringList prodCsv = {"id_local_producao", "data_producao", "data_etiqueta", "id_categoria_sif", "descricao",
-                                 "codigo_inspecao", "desc_sif", "comestivel", "quantidade", "peso_sobra"};
+    const QStringList prodCsv = {"id_local_producao", "data_producao",   "data_etiqueta", "id_categoria_sif",
+                                 "descricao",         "codigo_inspecao", "desc_sif",      "comestivel",
+                                 "quantidade",        "peso_sobra"};
     const Case cases[] = {
         {"slaughter: the day's date first, the GTA's columns titled with it",
          QStringList{"--map", "abate"},
@@ -590,35 +627,45 @@ TEST_F(CliTool, XlsxHoldsThePrintedColumnsUnderTheirTitlesAndTheCsvsRows)
          {"Data Abate", "Lote", "GTA Número", "GTA Série", "Municipio - UF", "Categoria", "Cabeças", "Peso",
           "Mortos no Estabelecimento"},
          {"data", "sequencia", "numero_gta", "serie", "cidade", "sexo", "quantidade", "peso_total", "qt_morto"}},
-        {"production with the leftover shown", QStringList{"--map", "producao", "--sobras"}, prodCsv,
+        {"production with the leftover shown",
+         QStringList{"--map", "producao", "--sobras"},
+         prodCsv,
          {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Sobra (Kg)", "Peso (Kg)"},
          {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "peso_sobra", "quantidade"}},
-        {"production with the leftover hidden: no leftover column", QStringList{"--map", "producao"}, prodCsv,
+        {"production with the leftover hidden: no leftover column",
+         QStringList{"--map", "producao"},
+         prodCsv,
          {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Peso (Kg)"},
          {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "quantidade"}},
-        {"interstate receipts", QStringList{"--map", "recebimento-interestadual"},
+        {"interstate receipts",
+         QStringList{"--map", "recebimento-interestadual"},
          {"data_recepcao", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "comestivel",
           "tipo_procedencia", "sif", "municipio", "uf", "quantidade"},
          {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Tipo de Procedência", "SIF Origem", "Município", "UF",
           "Peso (Kg)"},
          {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "tipo_procedencia", "sif", "municipio", "uf",
           "quantidade"}},
-        {"import receipts", QStringList{"--map", "recebimento-importacao"},
+        {"import receipts",
+         QStringList{"--map", "recebimento-importacao"},
          {"data_recepcao", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "comestivel",
           "tipo_procedencia", "sif", "pais", "quantidade"},
-         {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Tipo de Procedência", "SIF Origem", "Pais", "Peso (Kg)"},
+         {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Tipo de Procedência", "SIF Origem", "Pais",
+          "Peso (Kg)"},
          {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "tipo_procedencia", "sif", "pais", "quantidade"}},
-        {"interstate sales", QStringList{"--map", "vendas-interestadual"},
+        {"interstate sales",
+         QStringList{"--map", "vendas-interestadual"},
          {"data_faturamento", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "uf", "comestivel",
           "quantidade"},
          {"Categoria", "Grupo SIF", "Descrição", "Comestível", "UF Destino", "Peso (Kg)"},
          {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "uf", "quantidade"}},
-        {"international sales", QStringList{"--map", "vendas-internacional"},
+        {"international sales",
+         QStringList{"--map", "vendas-internacional"},
          {"data_faturamento", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "pais_desc", "sif",
           "comestivel", "quantidade"},
          {"Categoria", "Grupo SIF", "Descrição", "Comestível", "Pais Destino", "Origem (SIF)", "Peso (Kg)"},
          {"descricao", "codigo_inspecao", "desc_sif", "comestivel", "pais_desc", "sif", "quantidade"}},
-        {"stock: the day's date first, the destination type printed on every row", QStringList{"--map", "estoque"},
+        {"stock: the day's date first, the destination type printed on every row",
+         QStringList{"--map", "estoque"},
          {"data", "id_categoria_sif", "descricao", "codigo_inspecao", "descricao_sif", "comestivel", "peso"},
          {"Data Movimento", "Categoria", "Grupo SIF", "Descrição", "Tipo Destino", "Comestível", "Peso (Kg)"},
          {"data", "descricao", "codigo_inspecao", "descricao_sif", "'ESTOQUE'", "comestivel", "peso"}},
@@ -689,7 +736,11 @@ TEST_F(CliTool, OutputNamingAnInputDatabaseFileIsRefusedAndTheFileKept)
     const QString link = path(QStringLiteral("link-to-demo.csv"));
     QFile::remove(link);
     ASSERT_TRUE(QFile::link(path(QStringLiteral("demo.kelmo_pec.db")), link));
-    struct Case { const char *what; QString out; QString file; };
+    struct Case {
+        const char *what;
+        QString out;
+        QString file;
+    };
     const Case cases[] = {
         {"the main file", path("demo.db"), path("demo.db")},
         {"an attached schema file", path("demo.kelmo_fis.db"), path("demo.kelmo_fis.db")},
@@ -700,8 +751,8 @@ TEST_F(CliTool, OutputNamingAnInputDatabaseFileIsRefusedAndTheFileKept)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray before = md5(c.file);
-        const ToolRun r = run(kNovember + QStringList{"--format", "csv", "--out", c.out},
-                              Launch{.workingDir = s_dir->path()});
+        const ToolRun r =
+            run(kNovember + QStringList{"--format", "csv", "--out", c.out}, Launch{.workingDir = s_dir->path()});
         EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("é um arquivo do banco de dados"))) << r.err.toStdString();
         expectOneLine(r);
@@ -715,7 +766,11 @@ TEST_F(CliTool, OutputNamingAnInputDatabaseFileIsRefusedAndTheFileKept)
 TEST_F(CliTool, FailedWriteExitsThreeAndLeavesTheEarlierFileAndNoTemporary)
 {
     enum Kind { DiskFull, Folder, Fifo };
-    struct Failure { const char *what; Kind kind; QString shellSetup; };
+    struct Failure {
+        const char *what;
+        Kind kind;
+        QString shellSetup;
+    };
     // A file size limit of 0 makes every write fail as on a full disk; the
     // signal it raises is ignored, so the write reports the error.
     const Failure failures[] = {
@@ -784,8 +839,9 @@ TEST_F(CliTool, FullDiskAndReadOnlyTargetExitThreeNamingTheFileAndKeepingIt)
                 ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0444), 0);
             const ToolRun r = run(kNovember + QStringList{"--out", out});
             EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
-            EXPECT_EQ(r.err, QStringLiteral("ded063-map: não foi possível gravar %1: %2\n")
-                                 .arg(out, full ? QStringLiteral("disco cheio") : QStringLiteral("arquivo somente leitura")));
+            EXPECT_EQ(r.err,
+                      QStringLiteral("ded063-map: não foi possível gravar %1: %2\n")
+                          .arg(out, full ? QStringLiteral("disco cheio") : QStringLiteral("arquivo somente leitura")));
             EXPECT_EQ(readAll(out), earlier);
             QStringList expected{"mapa." + ext};
             if (full)
@@ -823,8 +879,8 @@ TEST_F(CliTool, KilledWhileWritingLeavesTheOldFileOrACompleteNewOne)
         ded::erp::createSqliteDemo(big.toStdString(), ded::erp::DemoSize{1500, 20});
     const QString dir = folder(QStringLiteral("killed"));
     const QString out = dir + QStringLiteral("/mapa.pdf");
-    const QStringList args = QStringList{"--db", big, "--empresa", "1", "--inicio", "01/01/2020",
-                                         "--fim", "30/11/2026", "--out", out};
+    const QStringList args =
+        QStringList{"--db", big, "--empresa", "1", "--inicio", "01/01/2020", "--fim", "30/11/2026", "--out", out};
     const QByteArray older = "%PDF-older map\n";
     auto writeOlder = [&] {
         QFile f(out);
@@ -943,22 +999,23 @@ TEST_F(CliTool, ReceiptOptionsReachTheStatement)
     EXPECT_EQ(purchases + others, closed);
 
     const QString csv = dir + QStringLiteral("/group.csv");
-    ASSERT_EQ(run(kNovember + QStringList{"--map", "recebimento-interestadual", "--grupo-sif", "201", "--out", csv})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        run(kNovember + QStringList{"--map", "recebimento-interestadual", "--grupo-sif", "201", "--out", csv}).exitCode,
+        0);
     const QList<QStringList> rows = csvRows(readAll(csv));
     ASSERT_GT(rows.size(), 1);
-    EXPECT_EQ(rows.first().join(';'), QStringLiteral("data_recepcao;id_categoria_sif;descricao;codigo_inspecao;"
-                                                     "desc_sif;comestivel;tipo_procedencia;sif;municipio;uf;quantidade"));
+    EXPECT_EQ(rows.first().join(';'),
+              QStringLiteral("data_recepcao;id_categoria_sif;descricao;codigo_inspecao;"
+                             "desc_sif;comestivel;tipo_procedencia;sif;municipio;uf;quantidade"));
     for (qsizetype i = 1; i < rows.size(); ++i)
         EXPECT_EQ(rows[i][3], QStringLiteral("201")) << rows[i].join(';').toStdString();
 
     if (!havePoppler())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QString pdf = dir + QStringLiteral("/group.pdf");
-    ASSERT_EQ(run(kNovember + QStringList{"--map", "recebimento-interestadual", "--grupo-sif", "201", "--out", pdf})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        run(kNovember + QStringList{"--map", "recebimento-interestadual", "--grupo-sif", "201", "--out", pdf}).exitCode,
+        0);
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("201 - Miúdos comestíveis")));
 }
 
@@ -970,8 +1027,8 @@ TEST_F(CliTool, UserInAnyCaseFindsHisLineAndSignsTheFooter)
     if (pdftotext.isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QString pdf = path(QStringLiteral("operador.pdf"));
-    const ToolRun r = run({"--user", "operador", "--empresa", "1", "--linha", "1", "--inicio", "01/11/2026",
-                           "--fim", "30/11/2026", "--out", pdf});
+    const ToolRun r = run({"--user", "operador", "--empresa", "1", "--linha", "1", "--inicio", "01/11/2026", "--fim",
+                           "30/11/2026", "--out", pdf});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QProcess text;
     text.start(pdftotext, {"-enc", "UTF-8", pdf, "-"});
@@ -1010,8 +1067,8 @@ TEST_F(CliTool, PostgresLoginFindsItsLineAndSignsTheFooter)
     const ded::test::ErpTestDb erp(ded::db::Engine::PostgreSql, /*withSchema=*/false);
     ded::erp::createPgDemo(erp.where().toStdString());
     const QString pdf = path(QStringLiteral("pg-linha.pdf"));
-    const ToolRun r = run({"--pg", erp.where(), "--empresa", "1", "--linha", "1",
-                           "--inicio", "01/11/2026", "--fim", "30/11/2026", "--out", pdf});
+    const ToolRun r = run({"--pg", erp.where(), "--empresa", "1", "--linha", "1", "--inicio", "01/11/2026", "--fim",
+                           "30/11/2026", "--out", pdf});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QProcess text;
     text.start(pdftotext, {"-enc", "UTF-8", pdf, "-"});
@@ -1032,8 +1089,8 @@ struct SilentServer {
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), len) == 0 && ::listen(fd, 4) == 0
-            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&a), len) == 0 && ::listen(fd, 4) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
             port = ntohs(a.sin_port);
     }
     ~SilentServer() { ::close(fd); }
@@ -1054,15 +1111,14 @@ TEST_F(CliTool, ConnectionFailuresExitThreeWithoutTheConnectionText)
         {"postgresql://u:Secret@[::1", "não foi possível conectar"},
         {"host=127.0.0.1 port=1 user=u password=my Secret dbname=d", "não foi possível conectar"},
         {"host=127.0.0.1 port=1 user=u password='my Secret' dbname=d", "não foi possível conectar"},
-        {QStringLiteral("host=127.0.0.1 port=%1 user=u password=Secret dbname=d connect_timeout=2")
-             .arg(silent.port),
+        {QStringLiteral("host=127.0.0.1 port=%1 user=u password=Secret dbname=d connect_timeout=2").arg(silent.port),
          "timeout"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.conninfo.toStdString());
         const QString pdf = path(QStringLiteral("conexao.pdf"));
-        const ToolRun r = run({"--pg", c.conninfo, "--empresa", "1", "--inicio", "01/11/2026", "--fim",
-                               "30/11/2026", "--out", pdf});
+        const ToolRun r =
+            run({"--pg", c.conninfo, "--empresa", "1", "--inicio", "01/11/2026", "--fim", "30/11/2026", "--out", pdf});
         EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("Secret")) << r.err.toStdString();
@@ -1086,17 +1142,21 @@ TEST_F(CliTool, SalesMapsTakeTheirFilters)
     const QString dir = folder(QStringLiteral("sales"));
     // a state typed in lower case is the window's upper-case text
     const QString est = dir + QStringLiteral("/est.csv");
-    ASSERT_EQ(run(kNovember + QStringList{"--map", "vendas-interestadual", "--destino", "sc", "--out", est}).exitCode, 0);
+    ASSERT_EQ(run(kNovember + QStringList{"--map", "vendas-interestadual", "--destino", "sc", "--out", est}).exitCode,
+              0);
     const QList<QStringList> estRows = csvRows(readAll(est));
     ASSERT_GT(estRows.size(), 1);
     EXPECT_EQ(estRows.first().join(';'),
-              QStringLiteral("data_faturamento;id_categoria_sif;descricao;codigo_inspecao;desc_sif;uf;comestivel;quantidade"));
+              QStringLiteral(
+                  "data_faturamento;id_categoria_sif;descricao;codigo_inspecao;desc_sif;uf;comestivel;quantidade"));
     for (qsizetype i = 1; i < estRows.size(); ++i)
         EXPECT_EQ(estRows[i][5], QStringLiteral("SC")) << estRows[i].join(';').toStdString();
 
     const QString intl = dir + QStringLiteral("/int.csv");
     ASSERT_EQ(run(kNovember + QStringList{"--map", "vendas-internacional", "--destino", "3999", "--grupo-sif", "1012",
-                                          "--out", intl}).exitCode, 0);
+                                          "--out", intl})
+                  .exitCode,
+              0);
     const QList<QStringList> intRows = csvRows(readAll(intl));
     ASSERT_GT(intRows.size(), 1);
     for (qsizetype i = 1; i < intRows.size(); ++i) {
@@ -1110,11 +1170,14 @@ TEST_F(CliTool, SalesMapsTakeTheirFilters)
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     const QString pdf = dir + QStringLiteral("/int.pdf");
     ASSERT_EQ(run(kNovember + QStringList{"--map", "vendas-internacional", "--destino", "3999", "--grupo-sif", "1012",
-                                          "--out", pdf}).exitCode, 0);
+                                          "--out", pdf})
+                  .exitCode,
+              0);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Mapa de Vendas Internacional"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Destino:\\s+Japão")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Grupo SIF:\\s+1012 - Cortes bovinos desossados congelados"))))
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("Grupo SIF:\\s+1012 - Cortes bovinos desossados congelados"))))
         << text.toStdString();
 }
 
@@ -1127,26 +1190,44 @@ TEST_F(CliTool, StockMapAndListingRunByName)
         const char *what;
         QStringList args;
         int exitCode;
-        QString inErr;            // on stderr
+        QString inErr; // on stderr
         QStringList inCsv, notInCsv;
     } cases[] = {
-        {"stock map of the demo month", {"--map", "estoque"}, 0, {},
+        {"stock map of the demo month",
+         {"--map", "estoque"},
+         0,
+         {},
          {"data;id_categoria_sif;descricao;codigo_inspecao;descricao_sif;comestivel;peso\r\n",
           // four receipts of the day at four different times, one row
           "\r\n2026-11-03;1;Carne bovina in natura;101;Carcaças e cortes bovinos;SIM;2872.242\r\n", ";0.000\r\n"},
          {" 06:14:00;"}},
-        {"stock map of a month without movements", {"--map", "estoque", "--inicio", "01/01/2020", "--fim", "31/01/2020"},
-         1, "Aviso: Mapa de Estoque - Nenhuma informação encontrada!", {}, {}},
+        {"stock map of a month without movements",
+         {"--map", "estoque", "--inicio", "01/01/2020", "--fim", "31/01/2020"},
+         1,
+         "Aviso: Mapa de Estoque - Nenhuma informação encontrada!",
+         {},
+         {}},
         {"stock map with a destination", {"--map", "estoque", "--destino", "sp"}, 2, "--destino", {}, {}},
-        {"listing with the window's default category", {"--map", "verificacao"}, 1,
-         "Aviso: Listagem de Produtos - Nenhuma informação encontrada!", {}, {}},
-        {"listing with blank SIF groups", {"--map", "verificacao", "--categoria-prod", "0", "--sif-em-branco"}, 0, {},
+        {"listing with the window's default category",
+         {"--map", "verificacao"},
+         1,
+         "Aviso: Listagem de Produtos - Nenhuma informação encontrada!",
+         {},
+         {}},
+        {"listing with blank SIF groups",
+         {"--map", "verificacao", "--categoria-prod", "0", "--sif-em-branco"},
+         0,
+         {},
          {"sequencial_produto;codigo_produto;desc_prod;situacao;id_categoria_sif;desc_cat_sif;codigo_inspecao;"
           "desc_insp_sif;data_criacao;comestivel\r\n",
           ";Cupim bovino (sem grupo SIF);", ";9991;Ágata - produto genérico com grupo;"},
          {"Produto genérico de balanço"}},
-        {"plain listing of one group", {"--map", "verificacao", "--categoria-prod", "0", "--grupo-sif-prod", "102"}, 0,
-         {}, {";Lombo suíno temperado;"}, {"Cupim", ";Acém bovino resfriado;"}},
+        {"plain listing of one group",
+         {"--map", "verificacao", "--categoria-prod", "0", "--grupo-sif-prod", "102"},
+         0,
+         {},
+         {";Lombo suíno temperado;"},
+         {"Cupim", ";Acém bovino resfriado;"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1174,8 +1255,14 @@ TEST_F(CliTool, AllWritesEveryMapWithRowsIntoTheFolder)
     const ToolRun r = run(kNovember + QStringList{"--all", "--out-dir", dir, "--format", "csv"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QStringList maps = {"abate", "recebimento-interestadual", "recebimento-importacao", "vendas-interestadual",
-                              "vendas-internacional", "producao", "estoque", "verificacao"};
+    const QStringList maps = {"abate",
+                              "recebimento-interestadual",
+                              "recebimento-importacao",
+                              "vendas-interestadual",
+                              "vendas-internacional",
+                              "producao",
+                              "estoque",
+                              "verificacao"};
     ASSERT_EQ(lines.size(), maps.size()) << r.out.toStdString();
     for (int i = 0; i < maps.size(); ++i) {
         SCOPED_TRACE(maps[i].toStdString());

@@ -16,8 +16,8 @@
 
 #include <libpq-fe.h>
 
-#include <pty.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,9 +32,9 @@ namespace {
 
 struct ToolRun {
     int exitCode = -1;
-    QByteArray terminal;   // what reached the pseudo-terminal (stderr)
-    QByteArray out;        // stdout, a pipe
-    QByteArray err;        // stderr when it is a pipe
+    QByteArray terminal; // what reached the pseudo-terminal (stderr)
+    QByteArray out;      // stdout, a pipe
+    QByteArray err;      // stderr when it is a pipe
 };
 
 std::vector<std::string> toolArgs(const QStringList &args)
@@ -72,7 +72,7 @@ void drain(std::vector<std::pair<int, QByteArray *>> fds, const std::function<vo
             if (n > 0) {
                 fds[i].second->append(buf, n);
             } else if (n == 0 || errno != EINTR) {
-                ::close(fds[i].first);   // EOF, or EIO once the terminal's last writer is gone
+                ::close(fds[i].first); // EOF, or EIO once the terminal's last writer is gone
                 fds.erase(fds.begin() + std::ptrdiff_t(i));
             }
         }
@@ -105,7 +105,8 @@ ToolRun onTerminal(const QStringList &args, const std::function<void(pid_t)> &wh
     }
     ::close(out[1]);
     drain({{master, &r.terminal}, {out[0], &r.out}}, [&] {
-        if (whileRunning) whileRunning(pid);
+        if (whileRunning)
+            whileRunning(pid);
     });
     r.exitCode = waitExit(pid);
     return r;
@@ -129,7 +130,8 @@ ToolRun onPipes(const QStringList &args, const std::function<void(pid_t)> &while
     ::close(out[1]);
     ::close(err[1]);
     drain({{out[0], &r.out}, {err[0], &r.err}}, [&] {
-        if (whileRunning) whileRunning(pid);
+        if (whileRunning)
+            whileRunning(pid);
     });
     r.exitCode = waitExit(pid);
     return r;
@@ -151,8 +153,12 @@ protected:
     }
     static QStringList november(const QString &out)
     {
-        return {"--db", s_dir->filePath(QStringLiteral("demo.db")), "--map", "abate", "--empresa", "1",
-                "--inicio", "01/11/2026", "--fim", "30/11/2026", "--out", out};
+        return {"--db",      s_dir->filePath(QStringLiteral("demo.db")),
+                "--map",     "abate",
+                "--empresa", "1",
+                "--inicio",  "01/11/2026",
+                "--fim",     "30/11/2026",
+                "--out",     out};
     }
     static inline QTemporaryDir *s_dir = nullptr;
 };
@@ -177,7 +183,8 @@ TEST_F(CliProgress, LineIsDrawnInPlaceOnATerminalAndErasedAndStdoutStaysOneLine)
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines.first().isEmpty());
     QStringList phases;
-    const QRegularExpression line(QStringLiteral("^ded063-map: ([^,]+), (\\d+) linhas?, (\\d+) páginas?, \\d+,\\d s\\033\\[K$"));
+    const QRegularExpression line(
+        QStringLiteral("^ded063-map: ([^,]+), (\\d+) linhas?, (\\d+) páginas?, \\d+,\\d s\\033\\[K$"));
     int lastRows = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QRegularExpressionMatch m = line.match(QString::fromUtf8(lines[i]));
@@ -218,7 +225,8 @@ TEST_F(CliProgress, HelpNamesTheSignalExitCodesAndQuiet)
     const ToolRun r = onPipes({"--help"});
     ASSERT_EQ(r.exitCode, 0);
     const QString help = QString::fromUtf8(r.out);
-    EXPECT_TRUE(help.contains(QStringLiteral("130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM"))) << r.out.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("130, 143  stopped by SIGINT (Ctrl+C) or SIGTERM")))
+        << r.out.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("--quiet"))) << r.out.toStdString();
 }
 
@@ -263,8 +271,12 @@ TEST_F(CliProgress, SignalWhileTheStatementRunsCancelsItAndKeepsTheEarlierFile)
                 sent = true;
             }
         };
-        const QStringList args{"--pg", QString::fromStdString(scratch.conninfo()), "--map", "abate", "--empresa", "1",
-                               "--inicio", "01/11/2026", "--fim", "30/11/2026", "--out", out};
+        const QStringList args{"--pg",      QString::fromStdString(scratch.conninfo()),
+                               "--map",     "abate",
+                               "--empresa", "1",
+                               "--inicio",  "01/11/2026",
+                               "--fim",     "30/11/2026",
+                               "--out",     out};
         const ToolRun r = onPipes(args, signalWhenWaiting);
         PQclear(PQexec(holder, "ROLLBACK"));
         EXPECT_TRUE(sent);

@@ -18,11 +18,13 @@ namespace {
 // Runs the test in São Paulo's zone, as the plant's computers do.
 class SaoPauloTime {
 public:
-    SaoPauloTime() : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
+    SaoPauloTime() : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
         qputenv("TZ", "America/Sao_Paulo");
         tzset();
     }
-    ~SaoPauloTime() {
+    ~SaoPauloTime()
+    {
         if (m_had)
             qputenv("TZ", m_old);
         else
@@ -35,27 +37,28 @@ private:
     bool m_had;
 };
 
-const QDate kStart(2018, 11, 4);   // clocks jump from 00:00 to 01:00
-const QDate kEnd(2019, 2, 16);     // 23:00 to 24:00 happens twice
+const QDate kStart(2018, 11, 4); // clocks jump from 00:00 to 01:00
+const QDate kEnd(2019, 2, 16);   // 23:00 to 24:00 happens twice
 
 class CalendarTest : public DbTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DbTest::SetUp();
         if (IsSkipped())
             return;
         attach();
-        native->exec(
-            "INSERT INTO kelmo.evento (id, quando, valor, nome) VALUES "
-            "(1, '2018-11-03 23:59:59', 1, 'antes'),"
-            "(2, '2018-11-04 00:30:00', 2, 'hora que o relogio pulou'),"
-            "(3, '2019-02-16 23:30:00', 3, 'hora repetida'),"
-            "(4, '2019-02-17 00:00:00', 4, 'depois')");
+        native->exec("INSERT INTO kelmo.evento (id, quando, valor, nome) VALUES "
+                     "(1, '2018-11-03 23:59:59', 1, 'antes'),"
+                     "(2, '2018-11-04 00:30:00', 2, 'hora que o relogio pulou'),"
+                     "(3, '2019-02-16 23:30:00', 3, 'hora repetida'),"
+                     "(4, '2019-02-17 00:00:00', 4, 'depois')");
     }
     SaoPauloTime zone;
 };
 
-TEST_P(CalendarTest, PeriodOnDaylightSavingDaysFindsItsRows) {
+TEST_P(CalendarTest, PeriodOnDaylightSavingDaysFindsItsRows)
+{
     // The zone is in force: local midnight of the first day does not exist.
     ASSERT_FALSE(QDateTime(kStart, QTime(0, 0)).isValid());
 
@@ -76,7 +79,8 @@ TEST_P(CalendarTest, PeriodOnDaylightSavingDaysFindsItsRows) {
     EXPECT_EQ(q.recordCount(), 1);
 }
 
-TEST_P(CalendarTest, DateValuesWrittenAndReadAsTheyStand) {
+TEST_P(CalendarTest, DateValuesWrittenAndReadAsTheyStand)
+{
     Query ins;
     ins.setSql("insert into kelmo.evento (id, quando) values (:id, :quando)");
     ins.setInteger("id", 9);
@@ -94,7 +98,6 @@ TEST_P(CalendarTest, DateValuesWrittenAndReadAsTheyStand) {
     EXPECT_EQ(q.asDateTime("data"), calendarDateTime(kStart));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CalendarTest, ded::test::bothEngines(),
-                         ded::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CalendarTest, ded::test::bothEngines(), ded::test::engineName);
 
 } // namespace

@@ -6,8 +6,8 @@
 #include "db/ConnectionSetup.h"
 #include "db/Kelmo.h"
 #include "db/PgConnect.h"
-#include "db/Session.h"
 #include "db/Query.h"
+#include "db/Session.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -32,7 +32,8 @@ protected:
     void TearDown() override { ded::erp::installConnectionSetup(); }
 };
 
-TEST_F(SetupHookTest, RunsOnAdoptedAndOwnConnectionsAndCanRefuseThem) {
+TEST_F(SetupHookTest, RunsOnAdoptedAndOwnConnectionsAndCanRefuseThem)
+{
     ded::test::ErpTestDb erp(Engine::Sqlite);
     const auto conn = erp.connect();
     std::vector<Seen> seen;
@@ -69,22 +70,24 @@ TEST_F(SetupHookTest, RunsOnAdoptedAndOwnConnectionsAndCanRefuseThem) {
 
 // The host registered functions of its own on its connection before handing
 // it over: the module uses them and adds only what is missing.
-TEST_F(SetupHookTest, AdoptedSqliteKeepsTheHostsFunctions) {
+TEST_F(SetupHookTest, AdoptedSqliteKeepsTheHostsFunctions)
+{
     ded::test::ErpTestDb erp(Engine::Sqlite);
     sqlite3 *host = nullptr;
     ASSERT_EQ(sqlite3_open(erp.where().toUtf8().constData(), &host), SQLITE_OK);
     auto hostUser = [](sqlite3_context *ctx, int, sqlite3_value **) {
         sqlite3_result_text(ctx, "anfitriao", -1, SQLITE_STATIC);
     };
-    ASSERT_EQ(sqlite3_create_function_v2(host, "kelmo_user", 0, SQLITE_UTF8, nullptr, hostUser,
-                                         nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_create_function_v2(host, "kelmo_user", 0, SQLITE_UTF8, nullptr, hostUser, nullptr, nullptr, nullptr),
+        SQLITE_OK);
     {
         Database database(QString::fromLatin1(kDataBase));
         database.attachHandle({Engine::Sqlite, host});
-        EXPECT_EQ(UsuarioBanco(), "ANFITRIAO");   // the host's function, in the ERP's case
-        setEmpresa(4);                            // a routine the host lacked
+        EXPECT_EQ(UsuarioBanco(), "ANFITRIAO"); // the host's function, in the ERP's case
+        setEmpresa(4);                          // a routine the host lacked
         EXPECT_EQ(EmpresaAtual(), 4);
-        InsereClausulaIn(1, 2.0);                 // the session's work tables exist
+        InsereClausulaIn(1, 2.0); // the session's work tables exist
     }
     sqlite3_stmt *st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(host, "SELECT kelmo_user()", -1, &st, nullptr), SQLITE_OK);
@@ -98,12 +101,13 @@ TEST_F(SetupHookTest, AdoptedSqliteKeepsTheHostsFunctions) {
 
 // Each connection text holds the secret "Secret"; whatever libpq says, the
 // message names neither it nor the text. Port 1 on loopback refuses.
-TEST(PgConnectFailure, NeverShowsTheConnectionTextOrThePassword) {
+TEST(PgConnectFailure, NeverShowsTheConnectionTextOrThePassword)
+{
     const char *const texts[] = {
-        "postgresql://u:Secret@[::1",                                       // malformed URI
-        "postgresql://u:Secret@127.0.0.1:1/db",                             // valid URI, refused
-        "host=127.0.0.1 port=1 user=u password=my Secret dbname=d",         // unquoted blank
-        "host=127.0.0.1 port=1 user=u password='my Secret' dbname=d",       // quoted blank
+        "postgresql://u:Secret@[::1",                                 // malformed URI
+        "postgresql://u:Secret@127.0.0.1:1/db",                       // valid URI, refused
+        "host=127.0.0.1 port=1 user=u password=my Secret dbname=d",   // unquoted blank
+        "host=127.0.0.1 port=1 user=u password='my Secret' dbname=d", // quoted blank
         "host=127.0.0.1 port=1 user=u password=Secret dbname=d",
         "host=127.0.0.1 port=1 dbname='unclosed Secret",
     };
@@ -131,15 +135,16 @@ TEST(PgConnectFailure, NeverShowsTheConnectionTextOrThePassword) {
 // A server that accepts the connection and never answers.
 class SilentServer {
 public:
-    SilentServer() {
+    SilentServer()
+    {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = 0;
         socklen_t len = sizeof a;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), len) != 0 ||
-            ::listen(m_fd, 4) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), len) != 0 || ::listen(m_fd, 4) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) != 0)
             throw std::runtime_error("cannot listen on loopback");
         m_port = ntohs(a.sin_port);
     }
@@ -154,10 +159,11 @@ private:
 // The connection is accepted by the kernel and the startup message is never
 // answered: without a timeout libpq would wait forever (the test would then
 // end only at the test runner's limit).
-TEST(PgConnectFailure, ASilentServerEndsInATimeoutError) {
+TEST(PgConnectFailure, ASilentServerEndsInATimeoutError)
+{
     SilentServer server;
     const QString base = QStringLiteral("host=127.0.0.1 port=%1 user=u dbname=d").arg(server.port());
-    for (const QString &text : {base + " connect_timeout=2", base}) {   // the string's, the default
+    for (const QString &text : {base + " connect_timeout=2", base}) { // the string's, the default
         try {
             PQfinish(connectPg(text));
             ADD_FAILURE() << "connected";
@@ -167,10 +173,10 @@ TEST(PgConnectFailure, ASilentServerEndsInATimeoutError) {
     }
 }
 
-TEST(PgConnectFailure, OwnLoginGoesThroughTheSameRules) {
+TEST(PgConnectFailure, OwnLoginGoesThroughTheSameRules)
+{
     Database database(QString::fromLatin1(kDataBase));
-    database.setParams({"ENGINE=POSTGRESQL", "SERVER NAME=postgresql://u:Secret@[::1",
-                        "PASSWORD=Secret"});
+    database.setParams({"ENGINE=POSTGRESQL", "SERVER NAME=postgresql://u:Secret@[::1", "PASSWORD=Secret"});
     try {
         database.ensureConnected();
         ADD_FAILURE() << "connected";
@@ -186,7 +192,8 @@ class UserCase : public testing::TestWithParam<Engine> {};
 // Login names are stored upper case by the ERP; the login the module sees,
 // and every comparison with a stored name, is the same on both engines
 // whatever case the login was typed in.
-TEST_P(UserCase, LoginComparesWithTheStoredGrants) {
+TEST_P(UserCase, LoginComparesWithTheStoredGrants)
+{
     DED_REQUIRE_ENGINE(GetParam());
     ded::test::ErpTestDb erp(GetParam());
     erp.loadDemo();
@@ -198,12 +205,11 @@ TEST_P(UserCase, LoginComparesWithTheStoredGrants) {
     EXPECT_EQ(UsuarioBanco(), expected);
 
     Query q;
-    q.setSql(QStringList{"SELECT COUNT(*) n FROM kelmo_pcp.usuario_linha_producao ul",
-                         " WHERE ul.usuario = TRIM({user})"});
+    q.setSql(
+        QStringList{"SELECT COUNT(*) n FROM kelmo_pcp.usuario_linha_producao ul", " WHERE ul.usuario = TRIM({user})"});
     q.open();
     EXPECT_GT(q.asInteger("n"), 0) << "no production line granted to " << expected.toStdString();
-    q.setSql(QStringList{"SELECT COUNT(*) n FROM kelmo.usuario_empresa ue",
-                         " WHERE ue.usuario = {user}",
+    q.setSql(QStringList{"SELECT COUNT(*) n FROM kelmo.usuario_empresa ue", " WHERE ue.usuario = {user}",
                          "   AND {fn KELMO.PERMISSAO_EMPRESA(ue.codigo_empresa)} = 1"});
     q.open();
     EXPECT_GT(q.asInteger("n"), 0);

@@ -43,7 +43,8 @@ GRANT ALL ON ALL TABLES IN SCHEMA kelmo, kelmo_fis TO kelmo_user;
 GRANT SELECT ON public.dual TO kelmo_user;
 )";
 
-void pgCheck(PGconn *c, PGresult *r) {
+void pgCheck(PGconn *c, PGresult *r)
+{
     const ExecStatusType s = PQresultStatus(r);
     const std::string msg = PQresultErrorMessage(r);
     PQclear(r);
@@ -53,8 +54,8 @@ void pgCheck(PGconn *c, PGresult *r) {
 
 } // namespace
 
-NativeDb::NativeDb(Engine engine)
-    : m_engine(engine), m_erp(engine, false) {
+NativeDb::NativeDb(Engine engine) : m_engine(engine), m_erp(engine, false)
+{
     // The database is the ERP's only in its session setup; the tables are
     // the few these tests need.
     m_conn = m_erp.connect(QString(), false);
@@ -75,19 +76,22 @@ NativeDb::NativeDb(Engine engine)
 
 NativeDb::~NativeDb() = default;
 
-int NativeDb::trace(unsigned, void *ctx, void *stmt, void *) {
+int NativeDb::trace(unsigned, void *ctx, void *stmt, void *)
+{
     auto *self = static_cast<NativeDb *>(ctx);
     if (const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt)))
         self->m_traced << QString::fromUtf8(sql);
     return 0;
 }
 
-ded::db::NativeHandle NativeDb::handle() const {
+ded::db::NativeHandle NativeDb::handle() const
+{
     return m_engine == Engine::Sqlite ? ded::db::NativeHandle{ded::db::Engine::Sqlite, m_lite}
                                       : ded::db::NativeHandle{ded::db::Engine::PostgreSql, m_pg};
 }
 
-void NativeDb::exec(const QString &sql) {
+void NativeDb::exec(const QString &sql)
+{
     const QByteArray text = sql.toUtf8();
     if (m_lite) {
         char *err = nullptr;
@@ -101,7 +105,8 @@ void NativeDb::exec(const QString &sql) {
     }
 }
 
-QString NativeDb::scalar(const QString &sql) {
+QString NativeDb::scalar(const QString &sql)
+{
     const QByteArray text = sql.toUtf8();
     QString out;
     if (m_lite) {
@@ -124,25 +129,27 @@ QString NativeDb::scalar(const QString &sql) {
     return out;
 }
 
-bool NativeDb::sessionDeleteRan() {
+bool NativeDb::sessionDeleteRan()
+{
     if (m_lite) {
         for (const QString &s : m_traced)
-            if (s.simplified().startsWith(QLatin1String("delete from temp.kelmo_session"),
-                                          Qt::CaseInsensitive))
+            if (s.simplified().startsWith(QLatin1String("delete from temp.kelmo_session"), Qt::CaseInsensitive))
                 return true;
         return false;
     }
     return scalar(QStringLiteral("SELECT count(*) FROM kelmo.session_log")).toInt() > 0;
 }
 
-void DbTest::SetUp() {
+void DbTest::SetUp()
+{
     if (GetParam() == Engine::PostgreSql)
         DED_REQUIRE_PG();
     native = std::make_unique<NativeDb>(GetParam());
     database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
 }
 
-void DbTest::TearDown() {
+void DbTest::TearDown()
+{
     database.reset();
     native.reset();
 }

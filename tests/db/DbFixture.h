@@ -16,8 +16,12 @@
 #include <string>
 
 // Readable failure output for Qt strings.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) {
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
     *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}';
 }
 
@@ -50,7 +54,8 @@ public:
 
     // The session's own table of a session work table ("kelmo_session"), as
     // the host names it in raw SQL.
-    QString sessionTable(const QString &name) const {
+    QString sessionTable(const QString &name) const
+    {
         return (m_engine == Engine::Sqlite ? QStringLiteral("temp.") : QStringLiteral("pg_temp.")) + name;
     }
     // A second session on the same database.

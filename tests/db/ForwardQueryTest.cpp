@@ -13,22 +13,23 @@ namespace {
 
 class ForwardQueryTest : public DbTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DbTest::SetUp();
         if (IsSkipped())
             return;
         attach();
-        native->exec(
-            "INSERT INTO kelmo.evento (id, quando, valor, nome) VALUES "
-            "(1, '2026-11-29 23:59:59', 1.5, 'um'),"
-            "(2, '2026-11-30 00:00:00', 2.25, 'dois'),"
-            "(3, NULL, NULL, NULL),"
-            "(4, '2026-12-01 00:00:00', 4, 'quatro'),"
-            "(5, '2026-12-02 00:00:00', 5, 'cinco')");
+        native->exec("INSERT INTO kelmo.evento (id, quando, valor, nome) VALUES "
+                     "(1, '2026-11-29 23:59:59', 1.5, 'um'),"
+                     "(2, '2026-11-30 00:00:00', 2.25, 'dois'),"
+                     "(3, NULL, NULL, NULL),"
+                     "(4, '2026-12-01 00:00:00', 4, 'quatro'),"
+                     "(5, '2026-12-02 00:00:00', 5, 'cinco')");
     }
 
     // Every row's values as text, walked from first().
-    static QStringList walk(Query &q) {
+    static QStringList walk(Query &q)
+    {
         QStringList out;
         for (q.first(); !q.eof(); q.next()) {
             QStringList row;
@@ -40,7 +41,8 @@ protected:
     }
 };
 
-TEST_P(ForwardQueryTest, SameRowsAndValuesAsBuffered) {
+TEST_P(ForwardQueryTest, SameRowsAndValuesAsBuffered)
+{
     const QString sql = "select id, quando, valor, nome from kelmo.evento where id >= :desde order by id";
     for (const int desde : {1, 3, 9}) {
         SCOPED_TRACE(desde);
@@ -58,7 +60,7 @@ TEST_P(ForwardQueryTest, SameRowsAndValuesAsBuffered) {
         EXPECT_EQ(forward.fieldName(3).toLower(), "nome");
         EXPECT_EQ(walk(forward), walk(buffered));
         EXPECT_TRUE(forward.eof());
-        EXPECT_THROW(forward.value(0), DbError);   // no current record past the end
+        EXPECT_THROW(forward.value(0), DbError); // no current record past the end
         EXPECT_THROW(forward.recordCount(), DbError);
     }
 }
@@ -66,7 +68,8 @@ TEST_P(ForwardQueryTest, SameRowsAndValuesAsBuffered) {
 // The report's header queries and the stock step run statements on the same
 // connection while a map's rows are being read, and several maps' rows stay
 // open together.
-TEST_P(ForwardQueryTest, OtherStatementsRunBetweenTheRows) {
+TEST_P(ForwardQueryTest, OtherStatementsRunBetweenTheRows)
+{
     Query a, b;
     a.setSql("select id from kelmo.evento order by id");
     b.setSql("select nome from kelmo.evento where nome is not null order by id desc");
@@ -97,17 +100,18 @@ TEST_P(ForwardQueryTest, OtherStatementsRunBetweenTheRows) {
 
 // A second walk runs the statement again, with the values bound when it was
 // opened, and sees rows written since.
-TEST_P(ForwardQueryTest, FirstAfterAWalkRunsTheStatementAgain) {
+TEST_P(ForwardQueryTest, FirstAfterAWalkRunsTheStatementAgain)
+{
     Query q;
     q.setSql("select id from kelmo.evento where id <= :ate order by id");
     q.setFetchMode(FetchMode::Forward);
     q.setInteger("ate", 2);
     q.open();
     EXPECT_EQ(q.asInteger("id"), 1);
-    q.first();                        // nothing read yet: no second run
+    q.first(); // nothing read yet: no second run
     q.next();
     EXPECT_EQ(q.recNo(), 1);
-    q.setInteger("ate", 5);           // a value bound after open() waits for the next open()
+    q.setInteger("ate", 5); // a value bound after open() waits for the next open()
     native->exec("INSERT INTO kelmo.evento (id, nome) VALUES (0, 'zero')");
     std::vector<qint64> ids;
     for (q.first(); !q.eof(); q.next())
@@ -122,7 +126,8 @@ TEST_P(ForwardQueryTest, FirstAfterAWalkRunsTheStatementAgain) {
 // the reader as an error, never as the end of the rows; also inside a
 // transaction of the host's, where PostgreSQL computes the rows as they are
 // fetched.
-TEST_P(ForwardQueryTest, AnErrorAmongTheRowsIsThrown) {
+TEST_P(ForwardQueryTest, AnErrorAmongTheRowsIsThrown)
+{
     for (const bool hostTransaction : {false, true}) {
         SCOPED_TRACE(hostTransaction);
         if (hostTransaction)
@@ -136,11 +141,13 @@ TEST_P(ForwardQueryTest, AnErrorAmongTheRowsIsThrown) {
                      : "select id, 1 / (id - 4) x from kelmo.evento order by id");
         q.setFetchMode(FetchMode::Forward);
         int read = 0;
-        EXPECT_THROW({
-            q.open();
-            for (; !q.eof(); q.next())
-                ++read;
-        }, DbError);
+        EXPECT_THROW(
+            {
+                q.open();
+                for (; !q.eof(); q.next())
+                    ++read;
+            },
+            DbError);
         EXPECT_LT(read, 4);
         if (q.isOpen()) {
             EXPECT_TRUE(q.eof());
@@ -154,7 +161,8 @@ TEST_P(ForwardQueryTest, AnErrorAmongTheRowsIsThrown) {
 
 // The rows are read inside a transaction the host has open without ending
 // it: what the host rolls back is gone.
-TEST_P(ForwardQueryTest, TheHostsTransactionStaysTheHosts) {
+TEST_P(ForwardQueryTest, TheHostsTransactionStaysTheHosts)
+{
     native->exec("BEGIN");
     native->exec("INSERT INTO kelmo.evento (id, nome) VALUES (6, 'seis')");
     Query q;
@@ -171,8 +179,7 @@ TEST_P(ForwardQueryTest, TheHostsTransactionStaysTheHosts) {
     EXPECT_EQ(native->scalar("select count(*) from kelmo.evento"), "5");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ForwardQueryTest, ded::test::bothEngines(),
-                         ded::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ForwardQueryTest, ded::test::bothEngines(), ded::test::engineName);
 
 // Rows read in batches (a PostgreSQL cursor fetches 2,000 rows at a time):
 // enough rows that several batches pass while the caller reads and runs
@@ -181,26 +188,32 @@ class BatchedRowsTest : public DbTest {
 protected:
     static constexpr int kRows = 5000;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         DbTest::SetUp();
         if (IsSkipped())
             return;
         attach();
-        native->exec(native->engine() == ded::test::Engine::Sqlite
-                         ? QStringLiteral("INSERT INTO kelmo.evento (id, valor, nome) "
-                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                          "SELECT i, i * 0.5, 'n' || i FROM n").arg(kRows)
-                         : QStringLiteral("INSERT INTO kelmo.evento (id, valor, nome) "
-                                          "SELECT i, i * 0.5, 'n' || i FROM generate_series(1, %1) i").arg(kRows));
+        native->exec(
+            native->engine() == ded::test::Engine::Sqlite
+                ? QStringLiteral("INSERT INTO kelmo.evento (id, valor, nome) "
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "SELECT i, i * 0.5, 'n' || i FROM n")
+                      .arg(kRows)
+                : QStringLiteral("INSERT INTO kelmo.evento (id, valor, nome) "
+                                 "SELECT i, i * 0.5, 'n' || i FROM generate_series(1, %1) i")
+                      .arg(kRows));
     }
 
-    static void openForward(Query &q, const QString &sql) {
+    static void openForward(Query &q, const QString &sql)
+    {
         q.setSql(sql);
         q.setFetchMode(FetchMode::Forward);
         q.open();
     }
 
-    static QString count(const QString &where) {
+    static QString count(const QString &where)
+    {
         Query q;
         q.setSql("select count(*) n from kelmo.evento where " + where);
         q.open();
@@ -211,7 +224,8 @@ protected:
 // Other statements run between the rows at every batch boundary, and two
 // cursors are read in turn (as the stock map reads its sections): every
 // statement gets its own rows, and no cursor loses or repeats a row.
-TEST_P(BatchedRowsTest, OtherStatementsBetweenBatchesKeepEveryRow) {
+TEST_P(BatchedRowsTest, OtherStatementsBetweenBatchesKeepEveryRow)
+{
     Query a, b;
     openForward(a, "select id, valor, nome from kelmo.evento order by id");
     openForward(b, "select id from kelmo.evento order by id desc");
@@ -251,7 +265,8 @@ TEST_P(BatchedRowsTest, OtherStatementsBetweenBatchesKeepEveryRow) {
 // engine's text. On PostgreSQL the rows of a cursor in the host's
 // transaction are computed as they are fetched, so the error comes with a
 // later batch.
-TEST_P(BatchedRowsTest, AnErrorInALaterBatchIsThrownWhereItsRowsStart) {
+TEST_P(BatchedRowsTest, AnErrorInALaterBatchIsThrownWhereItsRowsStart)
+{
     const bool lite = native->engine() == ded::test::Engine::Sqlite;
     const int failing = 3000;
     if (!lite)
@@ -260,7 +275,8 @@ TEST_P(BatchedRowsTest, AnErrorInALaterBatchIsThrownWhereItsRowsStart) {
     // No ORDER BY: a sort would compute every row before the first. The
     // rows come in the order they were written.
     q.setSql(lite ? QStringLiteral("select id, case when id = %1 then abs(-9223372036854775807 - 1) else 0 end x "
-                                   "from kelmo.evento").arg(failing)
+                                   "from kelmo.evento")
+                        .arg(failing)
                   : QStringLiteral("select id, 1 / (id - %1) x from kelmo.evento").arg(failing));
     q.setFetchMode(FetchMode::Forward);
     q.open();
@@ -290,7 +306,8 @@ TEST_P(BatchedRowsTest, AnErrorInALaterBatchIsThrownWhereItsRowsStart) {
 // connection with a result not taken in refuses them; a SQLite statement not
 // finalized keeps its table from being dropped), also after closing the
 // connection's datasets and after going back to the first row.
-TEST_P(BatchedRowsTest, AWalkAbandonedMidwayLeavesTheConnectionFree) {
+TEST_P(BatchedRowsTest, AWalkAbandonedMidwayLeavesTheConnectionFree)
+{
     enum class Ending { Close, CloseDatasets, FirstThenClose };
     for (const Ending ending : {Ending::Close, Ending::CloseDatasets, Ending::FirstThenClose}) {
         SCOPED_TRACE(int(ending));

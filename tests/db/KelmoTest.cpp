@@ -16,20 +16,22 @@ namespace {
 
 class KelmoTest : public DbTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DbTest::SetUp();
         if (IsSkipped())
             return;
         attach();
-        native->exec(QString::fromUtf8(
-            "INSERT INTO kelmo_fis.empresa (codigo_empresa, razao_social, sif, codigo_texto) VALUES "
-            "(1, 'frigorífico são joão ltda', '1234', '12'),"
-            "(2, 'Matadouro Ágil', NULL, '7'),"
-            "(3, 'Sem Logo', '99', '8')"));
+        native->exec(
+            QString::fromUtf8("INSERT INTO kelmo_fis.empresa (codigo_empresa, razao_social, sif, codigo_texto) VALUES "
+                              "(1, 'frigorífico são joão ltda', '1234', '12'),"
+                              "(2, 'Matadouro Ágil', NULL, '7'),"
+                              "(3, 'Sem Logo', '99', '8')"));
     }
 
     // Values of one column of kelmo.clausula_in for a key, ordered.
-    QStringList listOf(int chave, const QString &column) {
+    QStringList listOf(int chave, const QString &column)
+    {
         Query q;
         q.setSql("select " + column + " v from kelmo.clausula_in where chave = :c order by " + column);
         q.setInteger("c", chave);
@@ -40,7 +42,8 @@ protected:
         return out;
     }
 
-    void setLogo(int empresa, const QByteArray &bytes) {
+    void setLogo(int empresa, const QByteArray &bytes)
+    {
         Query q;
         q.setSql("update kelmo_fis.empresa set logotipo = :l where codigo_empresa = :e");
         q.setNull("l");
@@ -49,8 +52,7 @@ protected:
         // Blobs are written natively: the statement layer binds no blobs.
         if (native->engine() == Engine::Sqlite) {
             sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(native->lite(),
-                               "update kelmo_fis.empresa set logotipo = ?1 where codigo_empresa = ?2",
+            sqlite3_prepare_v2(native->lite(), "update kelmo_fis.empresa set logotipo = ?1 where codigo_empresa = ?2",
                                -1, &st, nullptr);
             sqlite3_bind_blob(st, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int(st, 2, empresa);
@@ -61,30 +63,33 @@ protected:
             const char *values[] = {bytes.constData(), id.constData()};
             const int lengths[] = {int(bytes.size()), int(id.size())};
             const int formats[] = {1, 0};
-            PGresult *r = PQexecParams(
-                native->pg(), "update kelmo_fis.empresa set logotipo = $1 where codigo_empresa = $2",
-                2, nullptr, values, lengths, formats, 0);
+            PGresult *r =
+                PQexecParams(native->pg(), "update kelmo_fis.empresa set logotipo = $1 where codigo_empresa = $2", 2,
+                             nullptr, values, lengths, formats, 0);
             ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
             PQclear(r);
         }
     }
 };
 
-TEST(KelmoNoDatabase, NomeEmpresaOfZeroOrLessNeedsNoDatabase) {
+TEST(KelmoNoDatabase, NomeEmpresaOfZeroOrLessNeedsNoDatabase)
+{
     ASSERT_EQ(Database::find(kDataBase), nullptr);
     EXPECT_EQ(NomeEmpresa(0), "<Todas>");
     EXPECT_EQ(NomeEmpresa(-5), "<Todas>");
     EXPECT_THROW(NomeEmpresa(1), DbError);
-    EXPECT_TRUE(LogotipoEmpresa().isNull());   // never throws
+    EXPECT_TRUE(LogotipoEmpresa().isNull()); // never throws
 }
 
-TEST_P(KelmoTest, NomeEmpresaUpperCasesOnlyAtoZ) {
+TEST_P(KelmoTest, NomeEmpresaUpperCasesOnlyAtoZ)
+{
     EXPECT_EQ(NomeEmpresa(1), QString::fromUtf8("FRIGORíFICO SãO JOãO LTDA"));
     EXPECT_EQ(NomeEmpresa(2), QString::fromUtf8("MATADOURO ÁGIL"));
     EXPECT_EQ(NomeEmpresa(42), "");
 }
 
-TEST_P(KelmoTest, BuscaValor) {
+TEST_P(KelmoTest, BuscaValor)
+{
     const QString e = "KELMO_FIS.EMPRESA";
     // A whole floating-point key binds as "12": a text key column only
     // matches it without decimals.
@@ -94,8 +99,7 @@ TEST_P(KelmoTest, BuscaValor) {
     // The extra condition is a parenthesised second line: its OR cannot
     // widen the key's match.
     EXPECT_EQ(BuscaValorSql(e, "SIF", "CODIGO_EMPRESA", "1 = 1 OR 2 = 2"),
-              (QStringList{"SELECT SIF FROM KELMO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1",
-                           "AND (1 = 1 OR 2 = 2)"}));
+              (QStringList{"SELECT SIF FROM KELMO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1", "AND (1 = 1 OR 2 = 2)"}));
     EXPECT_EQ(BuscaValorSql(e, "SIF", "CODIGO_EMPRESA", "").size(), 1);
     EXPECT_FALSE(BuscaValor(e, "SIF", "CODIGO_EMPRESA", 42.0, "1 = 1 OR 2 = 2").isValid());
     EXPECT_EQ(BuscaValor(e, "SIF", "CODIGO_EMPRESA", 1.0, "SIF IS NOT NULL").toString(), "1234");
@@ -107,16 +111,25 @@ TEST_P(KelmoTest, BuscaValor) {
     EXPECT_TRUE(BuscaValor(e, "SIF", "CODIGO_TEXTO", QString("12' OR '1'='1")).isNull());
 }
 
-TEST(KelmoText, ValueTextForms) {
-    const struct { QVariant v; const char *text; } cases[] = {
-        {12.0, "12"}, {12.5, "12.5"}, {-3.0, "-3"}, {7, "7"}, {QVariant(), ""},
-        {QVariant::fromValue<uchar>(200), "200"},
-        {QDate(2026, 11, 30), "2026-11-30 00:00:00"}, {QString("abc"), "abc"}};
+TEST(KelmoText, ValueTextForms)
+{
+    const struct {
+        QVariant v;
+        const char *text;
+    } cases[] = {{12.0, "12"},
+                 {12.5, "12.5"},
+                 {-3.0, "-3"},
+                 {7, "7"},
+                 {QVariant(), ""},
+                 {QVariant::fromValue<uchar>(200), "200"},
+                 {QDate(2026, 11, 30), "2026-11-30 00:00:00"},
+                 {QString("abc"), "abc"}};
     for (const auto &c : cases)
         EXPECT_EQ(valorComoTexto(c.v), c.text) << c.v.toString().toStdString();
 }
 
-TEST_P(KelmoTest, InsereClausulaInChoosesTheColumnByType) {
+TEST_P(KelmoTest, InsereClausulaInChoosesTheColumnByType)
+{
     InsereClausulaIn(1, 12.5);
     InsereClausulaIn(1, 3);
     InsereClausulaIn(1, QVariant::fromValue<uchar>(200));
@@ -137,8 +150,8 @@ TEST_P(KelmoTest, InsereClausulaInChoosesTheColumnByType) {
     q.next();
     EXPECT_EQ(q.asDateTime("data"), calendarDateTime(QDate(2026, 11, 30), QTime(0, 0)));
 
-    const QVariant invalid[] = {QVariant(true), QVariant(qlonglong(5)), QVariant(5u),
-                                QVariant(), QVariant(QStringList{"a"})};
+    const QVariant invalid[] = {QVariant(true), QVariant(qlonglong(5)), QVariant(5u), QVariant(),
+                                QVariant(QStringList{"a"})};
     for (const QVariant &v : invalid) {
         try {
             InsereClausulaIn(4, v);
@@ -154,26 +167,29 @@ TEST_P(KelmoTest, InsereClausulaInChoosesTheColumnByType) {
     EXPECT_EQ(listOf(2, "caracter").size(), 2);
 }
 
-TEST_P(KelmoTest, SincronizaSessaoReadsInOrderAndDeletes) {
+TEST_P(KelmoTest, SincronizaSessaoReadsInOrderAndDeletes)
+{
     // The host writes in its own session, through the same connection.
-    native->exec(
-        "INSERT INTO " + native->sessionTable("kelmo_session") + " (name, c_value, n_value) VALUES "
-        "('*BDE*USER NAME', 'fulano', 2),"
-        "('*BDE*LANGUAGE', '2', 1),"
-        "('*BDE*SERVER *BDE*NAME', 'srv', 3),"
-        "('*BDE*VAZIO', NULL, 4),"
-        "('OUTRO', 'fica', 0),"
-        "('x*BDE*', 'fica', 5)");
+    native->exec("INSERT INTO " + native->sessionTable("kelmo_session") +
+                 " (name, c_value, n_value) VALUES "
+                 "('*BDE*USER NAME', 'fulano', 2),"
+                 "('*BDE*LANGUAGE', '2', 1),"
+                 "('*BDE*SERVER *BDE*NAME', 'srv', 3),"
+                 "('*BDE*VAZIO', NULL, 4),"
+                 "('OUTRO', 'fica', 0),"
+                 "('x*BDE*', 'fica', 5)");
     EXPECT_EQ(SincronizaSessao(), "LANGUAGE=2\nUSER NAME=fulano\nSERVER NAME=srv\nVAZIO=");
     EXPECT_EQ(native->scalar("select count(*) from " + native->sessionTable("kelmo_session")), "2");
 }
 
-TEST_P(KelmoTest, SincronizaSessaoWithoutRowsStillDeletes) {
+TEST_P(KelmoTest, SincronizaSessaoWithoutRowsStillDeletes)
+{
     EXPECT_EQ(SincronizaSessao(), "");
     EXPECT_TRUE(native->sessionDeleteRan());
 }
 
-TEST_P(KelmoTest, SessionFunctions) {
+TEST_P(KelmoTest, SessionFunctions)
+{
     setEmpresa(3);
     EXPECT_EQ(EmpresaAtual(), 3);
     EXPECT_EQ(UsuarioBanco(), native->engine() == Engine::Sqlite ? "KELMO" : "POSTGRES");
@@ -182,7 +198,8 @@ TEST_P(KelmoTest, SessionFunctions) {
     EXPECT_LT(std::llabs(server.secsTo(asCalendar(QDateTime::currentDateTime()))), 60);
 }
 
-TEST_P(KelmoTest, LogotipoEmpresaOfTheCurrentCompany) {
+TEST_P(KelmoTest, LogotipoEmpresaOfTheCurrentCompany)
+{
     QImage logo(24, 12, QImage::Format_RGB32);
     logo.fill(Qt::red);
     QByteArray png;
@@ -198,13 +215,12 @@ TEST_P(KelmoTest, LogotipoEmpresaOfTheCurrentCompany) {
     EXPECT_EQ(got.pixelColor(0, 0), QColor(Qt::red));
     setEmpresa(2);
     EXPECT_TRUE(LogotipoEmpresa().isNull());
-    setEmpresa(3);   // null LOGOTIPO
+    setEmpresa(3); // null LOGOTIPO
     EXPECT_TRUE(LogotipoEmpresa().isNull());
-    setEmpresa(42);  // no row
+    setEmpresa(42); // no row
     EXPECT_TRUE(LogotipoEmpresa().isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, KelmoTest, ded::test::bothEngines(),
-                         ded::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, KelmoTest, ded::test::bothEngines(), ded::test::engineName);
 
 } // namespace

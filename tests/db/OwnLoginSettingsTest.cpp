@@ -16,18 +16,21 @@ namespace {
 
 class OwnLoginSettingsTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (const char *v : kVars) {
             saved.push_back({v, qgetenv(v), qEnvironmentVariableIsSet(v)});
             qunsetenv(v);
         }
         ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (const auto &s : saved)
             s.wasSet ? qputenv(s.name, s.value) : qunsetenv(s.name);
     }
-    QString write(const QString &name, const QByteArray &text, QFile::Permissions perms) {
+    QString write(const QString &name, const QByteArray &text, QFile::Permissions perms)
+    {
         const QString path = QDir(dir.path()).filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -37,9 +40,8 @@ protected:
         return path;
     }
 
-    static constexpr const char *kVars[] = {"DED063_SETTINGS", "DED063_ENGINE", "DED063_SERVER",
-                                            "DED063_USER", "DED063_DEFAULT_COMPANY",
-                                            "DED063_PASSWORD"};
+    static constexpr const char *kVars[] = {"DED063_SETTINGS", "DED063_ENGINE",          "DED063_SERVER",
+                                            "DED063_USER",     "DED063_DEFAULT_COMPANY", "DED063_PASSWORD"};
     struct Saved {
         const char *name;
         QByteArray value;
@@ -57,13 +59,13 @@ const QByteArray kFile = "# own login\n"
                          "PASSWORD=Segredo 42\n"
                          "\n";
 
-TEST_F(OwnLoginSettingsTest, FileBesideTheHostThenEnvironmentWithoutThePassword) {
+TEST_F(OwnLoginSettingsTest, FileBesideTheHostThenEnvironmentWithoutThePassword)
+{
     write("ded063.conf", kFile, kOwnerOnly);
     OwnLoginSettings s = ownLoginSettings(dir.path());
     EXPECT_EQ(s.file, QDir(dir.path()).filePath("ded063.conf"));
     EXPECT_EQ(s.params, (QStringList{"DEFAULT COMPANY=1", "ENGINE=POSTGRESQL",
-                                     "SERVER NAME=host=db.planta port=5432 dbname=erp",
-                                     "USER NAME=operador"}));
+                                     "SERVER NAME=host=db.planta port=5432 dbname=erp", "USER NAME=operador"}));
     EXPECT_EQ(ownLoginPassword(s.file), "Segredo 42");
 
     qputenv("DED063_USER", "kelmo");
@@ -85,7 +87,8 @@ TEST_F(OwnLoginSettingsTest, FileBesideTheHostThenEnvironmentWithoutThePassword)
     EXPECT_EQ(ownLoginPassword(s.file), "");
 }
 
-TEST_F(OwnLoginSettingsTest, APasswordInAFileOthersMayReadIsRefused) {
+TEST_F(OwnLoginSettingsTest, APasswordInAFileOthersMayReadIsRefused)
+{
     struct Case {
         QFile::Permissions perms;
         bool refused;
@@ -113,7 +116,8 @@ TEST_F(OwnLoginSettingsTest, APasswordInAFileOthersMayReadIsRefused) {
 }
 
 // The refusal reaches the query that logs in, before anything is sent.
-TEST_F(OwnLoginSettingsTest, RefusalStopsTheLogin) {
+TEST_F(OwnLoginSettingsTest, RefusalStopsTheLogin)
+{
     const QString path = write("s.conf", kFile, kOwnerOnly | QFile::ReadOther);
     qputenv("DED063_SETTINGS", path.toUtf8());
     const OwnLoginSettings s = ownLoginSettings(QString());

@@ -17,26 +17,26 @@ namespace {
 
 class QueryTest : public DbTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DbTest::SetUp();
         if (IsSkipped())
             return;
         attach();
-        native->exec(
-            "INSERT INTO kelmo.evento (id, quando, valor, nome) VALUES "
-            "(1, '2026-11-29 23:59:59', 1.5, 'antes'),"
-            "(2, '2026-11-30 00:00:00', 2.25, 'primeiro instante'),"
-            "(3, '2026-11-30 23:59:59', 3, 'último segundo'),"
-            "(4, '2026-12-01 00:00:00', 4, 'depois'),"
-            "(5, NULL, NULL, NULL)");
+        native->exec("INSERT INTO kelmo.evento (id, quando, valor, nome) VALUES "
+                     "(1, '2026-11-29 23:59:59', 1.5, 'antes'),"
+                     "(2, '2026-11-30 00:00:00', 2.25, 'primeiro instante'),"
+                     "(3, '2026-11-30 23:59:59', 3, 'último segundo'),"
+                     "(4, '2026-12-01 00:00:00', 4, 'depois'),"
+                     "(5, NULL, NULL, NULL)");
     }
 };
 
-TEST_P(QueryTest, RepeatedNameTakesOneValueAndLiteralsCommentsAreNotParameters) {
-    Query q("DATA_BASE");   // alias compared without regard to case
-    q.setSql(QStringList{
-        "select id, ':nome' as lit /* :x */ from kelmo.evento -- :y",
-        "where (:ID = 0 or id = :id) and (:Id = 0 or id <= :iD)"});
+TEST_P(QueryTest, RepeatedNameTakesOneValueAndLiteralsCommentsAreNotParameters)
+{
+    Query q("DATA_BASE"); // alias compared without regard to case
+    q.setSql(QStringList{"select id, ':nome' as lit /* :x */ from kelmo.evento -- :y",
+                         "where (:ID = 0 or id = :id) and (:Id = 0 or id <= :iD)"});
     EXPECT_EQ(q.paramNames(), QStringList{"ID"});
     q.setFloat("id", 3);
     q.open();
@@ -44,12 +44,13 @@ TEST_P(QueryTest, RepeatedNameTakesOneValueAndLiteralsCommentsAreNotParameters) 
     EXPECT_EQ(q.asInteger("ID"), 3);
     EXPECT_EQ(q.asString("lit"), ":nome");
 
-    q.setFloat("id", 0);   // "0 means all" through the same name
+    q.setFloat("id", 0); // "0 means all" through the same name
     q.open();
     EXPECT_EQ(q.recordCount(), 5);
 }
 
-TEST_P(QueryTest, DatesAcrossMidnightCountTheWholeFinalDay) {
+TEST_P(QueryTest, DatesAcrossMidnightCountTheWholeFinalDay)
+{
     Query q;
     q.setSql("select id from kelmo.evento where quando between :ini and :fim order by id");
     q.setDate("ini", QDate(2026, 11, 30));
@@ -66,7 +67,8 @@ TEST_P(QueryTest, DatesAcrossMidnightCountTheWholeFinalDay) {
     EXPECT_EQ(q.asInteger("n"), 2);
 }
 
-TEST_P(QueryTest, FetchedValuesAreTyped) {
+TEST_P(QueryTest, FetchedValuesAreTyped)
+{
     Query q;
     q.setSql("select id, quando, valor, nome from kelmo.evento where id in (2, 3, 5) order by id");
     q.open();
@@ -89,7 +91,8 @@ TEST_P(QueryTest, FetchedValuesAreTyped) {
     EXPECT_THROW(q.value("nao_existe"), DbError);
 }
 
-TEST_P(QueryTest, TypedBindingRoundTrip) {
+TEST_P(QueryTest, TypedBindingRoundTrip)
+{
     const QDateTime when(QDate(2026, 11, 15), QTime(8, 30, 0, 250));
     Query ins;
     ins.setSql("insert into kelmo.evento (id, quando, valor, nome) values (:id, :quando, :valor, :nome)");
@@ -117,7 +120,8 @@ TEST_P(QueryTest, TypedBindingRoundTrip) {
     EXPECT_TRUE(q.isNull("valor"));
 }
 
-TEST_P(QueryTest, ErrorsCarryTheEngineTextAndLeaveTheQueryClosed) {
+TEST_P(QueryTest, ErrorsCarryTheEngineTextAndLeaveTheQueryClosed)
+{
     Query q;
     q.setSql("select * from kelmo.tabela_inexistente");
     try {
@@ -129,12 +133,13 @@ TEST_P(QueryTest, ErrorsCarryTheEngineTextAndLeaveTheQueryClosed) {
     EXPECT_FALSE(q.isOpen());
 
     q.setSql("select id from kelmo.evento where id = :id");
-    EXPECT_THROW(q.open(), DbError);   // no value for :id
+    EXPECT_THROW(q.open(), DbError); // no value for :id
     EXPECT_THROW(q.setFloat("outro", 1), DbError);
     EXPECT_THROW(Query("OutraBase").open(), DbError);
 }
 
-TEST_P(QueryTest, ClosingTheConnectionClosesItsQueries) {
+TEST_P(QueryTest, ClosingTheConnectionClosesItsQueries)
+{
     Query a, b;
     a.setSql("select id from kelmo.evento");
     b.setSql("select nome from kelmo.evento");
@@ -145,11 +150,12 @@ TEST_P(QueryTest, ClosingTheConnectionClosesItsQueries) {
     EXPECT_FALSE(b.isOpen());
     EXPECT_TRUE(database->connected());
     a.open();
-    database.reset();       // the connection goes away before the query
+    database.reset(); // the connection goes away before the query
     EXPECT_FALSE(a.isOpen());
 }
 
-TEST_P(QueryTest, ForeignHandleIsNeverClosed) {
+TEST_P(QueryTest, ForeignHandleIsNeverClosed)
+{
     Query q;
     q.setSql("select count(*) n from kelmo.evento");
     q.open();
@@ -162,14 +168,15 @@ TEST_P(QueryTest, ForeignHandleIsNeverClosed) {
     EXPECT_EQ(native->scalar("select count(*) from kelmo.evento"), "5");
 
     attach();
-    database.reset();       // destroyed while attached
+    database.reset(); // destroyed while attached
     EXPECT_EQ(native->scalar("select count(*) from kelmo.evento"), "5");
     if (native->engine() == Engine::PostgreSql) {
         EXPECT_EQ(PQstatus(native->pg()), CONNECTION_OK);
     }
 }
 
-TEST_P(QueryTest, ParameterListIsGuardedWhileAHandleIsAttached) {
+TEST_P(QueryTest, ParameterListIsGuardedWhileAHandleIsAttached)
+{
     EXPECT_THROW(database->setParams({"LANGUAGE=2"}), DbError);
     database->detachHandle();
     database->setParams({"LANGUAGE=2", "User Name=fulano"});
@@ -180,7 +187,8 @@ TEST_P(QueryTest, ParameterListIsGuardedWhileAHandleIsAttached) {
     EXPECT_EQ(database->params().size(), 2);
 }
 
-TEST_P(QueryTest, AttachRejectsBadHandlesAndAliasesAreUnique) {
+TEST_P(QueryTest, AttachRejectsBadHandlesAndAliasesAreUnique)
+{
     EXPECT_THROW(database->attachHandle(NativeHandle{ded::db::Engine::Sqlite, nullptr}), DbError);
     EXPECT_THROW(database->attachHandle(NativeHandle{ded::db::Engine(7), native->handle().native}), DbError);
     EXPECT_THROW(Database("data_BASE"), DbError);
@@ -190,7 +198,8 @@ TEST_P(QueryTest, AttachRejectsBadHandlesAndAliasesAreUnique) {
 // A failing statement carries the engine's own code and kind; the raw text the
 // ERP's message function receives begins with that code, and the code alone
 // picks the readable text (the engine's words are not needed).
-TEST_P(QueryTest, FailuresCarryTheEnginesCode) {
+TEST_P(QueryTest, FailuresCarryTheEnginesCode)
+{
     const bool pg = GetParam() == Engine::PostgreSql;
     native->exec(pg ? "CREATE UNIQUE INDEX evento_id ON kelmo.evento (id)"
                     : "CREATE UNIQUE INDEX kelmo.evento_id ON evento (id)");
@@ -222,7 +231,8 @@ TEST_P(QueryTest, FailuresCarryTheEnginesCode) {
 }
 
 // A session the server ends is told apart from a failing statement.
-TEST_P(QueryTest, AnEndedSessionIsAConnectionLoss) {
+TEST_P(QueryTest, AnEndedSessionIsAConnectionLoss)
+{
     if (GetParam() != Engine::PostgreSql)
         GTEST_SKIP() << "a SQLite file has no server to end the session";
     Query q;
@@ -235,17 +245,18 @@ TEST_P(QueryTest, AnEndedSessionIsAConnectionLoss) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ded::test::bothEngines(),
-                         ded::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ded::test::bothEngines(), ded::test::engineName);
 
 // --- own login ------------------------------------------------------------
 
 class OwnLoginTest : public DbTest {
 protected:
-    QStringList loginParams(const QString &password = QString()) const {
+    QStringList loginParams(const QString &password = QString()) const
+    {
         QStringList p;
         if (GetParam() == Engine::Sqlite)
-            p << "ENGINE=SQLITE" << "SERVER NAME=" + native->sqlitePath() << "USER NAME=OPERADOR";
+            p << "ENGINE=SQLITE"
+              << "SERVER NAME=" + native->sqlitePath() << "USER NAME=OPERADOR";
         else
             p << "ENGINE=POSTGRESQL"
               << "SERVER NAME=" + native->where();
@@ -255,7 +266,8 @@ protected:
     }
 };
 
-TEST_P(OwnLoginTest, FirstQueryLogsInAndRunsTheHook) {
+TEST_P(OwnLoginTest, FirstQueryLogsInAndRunsTheHook)
+{
     database->setParams(loginParams() << "DEFAULT COMPANY=7");
     database->setAfterConnect([](Database &d) { runAfterConnect(d, rolePasswordSetting(d)); });
     EXPECT_FALSE(database->connected());
@@ -263,7 +275,7 @@ TEST_P(OwnLoginTest, FirstQueryLogsInAndRunsTheHook) {
     EXPECT_TRUE(database->connected());
     EXPECT_FALSE(database->hasForeignHandle());
     if (GetParam() == Engine::PostgreSql) {
-        EXPECT_EQ(UsuarioBanco(), "POSTGRES");   // the login, not the role, in the ERP's case
+        EXPECT_EQ(UsuarioBanco(), "POSTGRES"); // the login, not the role, in the ERP's case
         Query q;
         q.setSql("select current_user r from dual");
         q.open();
@@ -273,7 +285,8 @@ TEST_P(OwnLoginTest, FirstQueryLogsInAndRunsTheHook) {
     }
 }
 
-TEST_P(OwnLoginTest, DefaultCompanyIsOneWhenMissingOrNotANumber) {
+TEST_P(OwnLoginTest, DefaultCompanyIsOneWhenMissingOrNotANumber)
+{
     for (const QString &line : {QString(), QString("DEFAULT COMPANY=abc")}) {
         database->close();
         QStringList p = loginParams();
@@ -285,7 +298,8 @@ TEST_P(OwnLoginTest, DefaultCompanyIsOneWhenMissingOrNotANumber) {
     }
 }
 
-TEST_P(OwnLoginTest, FailingHookLeavesNoConnectionAndTheQueryUnopened) {
+TEST_P(OwnLoginTest, FailingHookLeavesNoConnectionAndTheQueryUnopened)
+{
     database->setParams(loginParams());
     int calls = 0;
     database->setAfterConnect([&](Database &d) {
@@ -303,16 +317,19 @@ TEST_P(OwnLoginTest, FailingHookLeavesNoConnectionAndTheQueryUnopened) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST_P(OwnLoginTest, FailedLoginNeverShowsThePassword) {
+TEST_P(OwnLoginTest, FailedLoginNeverShowsThePassword)
+{
     const QString secret = "Segredo_9XQ2";
     QStringList p;
     if (GetParam() == Engine::Sqlite)
-        p << "ENGINE=SQLITE" << "SERVER NAME=" + QDir(native->sqlitePath()).filePath("nada/x.db");
+        p << "ENGINE=SQLITE"
+          << "SERVER NAME=" + QDir(native->sqlitePath()).filePath("nada/x.db");
     else
         p << "ENGINE=POSTGRESQL"
           << "SERVER NAME=" + QString::fromStdString(ded::test::pgConninfo()) +
                  " dbname=banco_inexistente password=" + secret;
-    p << "USER NAME=postgres" << "PASSWORD=" + secret;
+    p << "USER NAME=postgres"
+      << "PASSWORD=" + secret;
     database->setParams(p);
     try {
         UsuarioBanco();
@@ -323,7 +340,6 @@ TEST_P(OwnLoginTest, FailedLoginNeverShowsThePassword) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, OwnLoginTest, ded::test::bothEngines(),
-                         ded::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, OwnLoginTest, ded::test::bothEngines(), ded::test::engineName);
 
 } // namespace

@@ -11,7 +11,8 @@ namespace {
 
 class SessionTables : public testing::TestWithParam<ded::db::Engine> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DED_REQUIRE_ENGINE(GetParam());
         erp = std::make_unique<ded::test::ErpTestDb>(GetParam());
         // Two sessions of the same login at once (SQLite: two users).
@@ -23,7 +24,8 @@ protected:
         a->attachHandle(connA->dbHandle());
         b->attachHandle(connB->dbHandle());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         a.reset();
         b.reset();
         connA.reset();
@@ -32,14 +34,16 @@ protected:
     }
 
     // The module's statements, on one session.
-    static void run(Database &db, const QString &sql, const QVariantMap &ints = {}) {
+    static void run(Database &db, const QString &sql, const QVariantMap &ints = {})
+    {
         Query q(db.alias());
         q.setSql(sql);
         for (auto it = ints.begin(); it != ints.end(); ++it)
             q.setInteger(it.key(), it.value().toLongLong());
         q.execSql();
     }
-    static QStringList column(Database &db, const QString &sql) {
+    static QStringList column(Database &db, const QString &sql)
+    {
         Query q(db.alias());
         q.setSql(sql);
         q.open();
@@ -48,7 +52,8 @@ protected:
             out << q.asString(q.fieldName(0));
         return out;
     }
-    static QStringList inList(Database &db, int key) {
+    static QStringList inList(Database &db, int key)
+    {
         Query q(db.alias());
         q.setSql("SELECT NUMERO FROM KELMO.CLAUSULA_IN WHERE CHAVE = :Chave ORDER BY NUMERO");
         q.setInteger("Chave", key);
@@ -58,10 +63,10 @@ protected:
             out << q.asString("NUMERO");
         return out;
     }
-    static void insertIn(Database &db, int key, double value) {
+    static void insertIn(Database &db, int key, double value)
+    {
         Query q(db.alias());
-        q.setSql(QStringList{"INSERT INTO KELMO.CLAUSULA_IN ( CHAVE , NUMERO ) ",
-                             "VALUES ( :CHAVE , :DADOS )"});
+        q.setSql(QStringList{"INSERT INTO KELMO.CLAUSULA_IN ( CHAVE , NUMERO ) ", "VALUES ( :CHAVE , :DADOS )"});
         q.setInteger("CHAVE", key);
         q.setText("DADOS", QString::number(value));
         q.execSql();
@@ -72,8 +77,9 @@ protected:
     std::unique_ptr<Database> a, b;
 };
 
-TEST_P(SessionTables, InListsOfTwoSessionsStayApart) {
-    InsereClausulaIn(1, 10.0);            // session A, through Data_Base
+TEST_P(SessionTables, InListsOfTwoSessionsStayApart)
+{
+    InsereClausulaIn(1, 10.0); // session A, through Data_Base
     insertIn(*b, 1, 20);
     insertIn(*b, 2, 21);
     InsereClausulaIn(1, 11.0);
@@ -98,22 +104,23 @@ TEST_P(SessionTables, InListsOfTwoSessionsStayApart) {
               QStringList{"0"});
 }
 
-TEST_P(SessionTables, SessionRowsOfTheHostReachOnlyItsOwnSession) {
+TEST_P(SessionTables, SessionRowsOfTheHostReachOnlyItsOwnSession)
+{
     // Each host leaves its parameters in its own session, then the module
     // reads and deletes them through that session.
     ded::erp::leaveSessionParams(*connA, {{"LANGUAGE", "2"}, {"USER NAME", "KELMO"}});
     ded::erp::leaveSessionParams(*connB, {{"LANGUAGE", "3"}});
     EXPECT_EQ(SincronizaSessao(), "LANGUAGE=2\nUSER NAME=KELMO");
     EXPECT_EQ(SincronizaSessao(), "");
-    EXPECT_EQ(column(*b, "select c_value from kelmo.kelmo_session where name like '*BDE*%'"),
-              QStringList{"3"});
+    EXPECT_EQ(column(*b, "select c_value from kelmo.kelmo_session where name like '*BDE*%'"), QStringList{"3"});
 }
 
-TEST_P(SessionTables, StockWorkTableOfTwoSessionsStaysApart) {
-    const QString insert = QStringLiteral(
-        " INSERT INTO KELMO_VEN.MAPA_SIF_DED063_TMP(DATA,ID_CATEGORIA_SIF,DESCRICAO,    "
-        "CODIGO_INSPECAO,DESCRICAO_SIF,COMESTIVEL,PESO)  VALUES (:DATA, :ID_CATEGORIA, :DESCRICAO, "
-        ":CODIGO_INSP, :DESC_SIF, :COMESTIVEL, :PESO)");
+TEST_P(SessionTables, StockWorkTableOfTwoSessionsStaysApart)
+{
+    const QString insert =
+        QStringLiteral(" INSERT INTO KELMO_VEN.MAPA_SIF_DED063_TMP(DATA,ID_CATEGORIA_SIF,DESCRICAO,    "
+                       "CODIGO_INSPECAO,DESCRICAO_SIF,COMESTIVEL,PESO)  VALUES (:DATA, :ID_CATEGORIA, :DESCRICAO, "
+                       ":CODIGO_INSP, :DESC_SIF, :COMESTIVEL, :PESO)");
     auto add = [&](Database &db, double peso) {
         Query q(db.alias());
         q.setSql(insert);
@@ -128,7 +135,7 @@ TEST_P(SessionTables, StockWorkTableOfTwoSessionsStaysApart) {
     };
     const QString sum = "SELECT SUM(PESO) FROM KELMO_VEN.MAPA_SIF_DED063_TMP";
     add(*a, 100);
-    run(*b, " DELETE FROM KELMO_VEN.MAPA_SIF_DED063_TMP ");   // B starts its run
+    run(*b, " DELETE FROM KELMO_VEN.MAPA_SIF_DED063_TMP "); // B starts its run
     add(*b, -150);
     add(*a, 5);
     EXPECT_EQ(column(*a, sum), QStringList{"105"});
@@ -137,11 +144,12 @@ TEST_P(SessionTables, StockWorkTableOfTwoSessionsStaysApart) {
     EXPECT_EQ(column(*b, sum), QStringList{"-150"});
 }
 
-TEST_P(SessionTables, RowsEndWithTheirSession) {
+TEST_P(SessionTables, RowsEndWithTheirSession)
+{
     InsereClausulaIn(5, 1.0);
     ded::erp::leaveSessionParams(*connA, {{"LANGUAGE", "2"}});
     a->detachHandle();
-    connA.reset();   // the session ends
+    connA.reset(); // the session ends
     const auto again = erp->connect();
     a->attachHandle(again->dbHandle());
     EXPECT_EQ(inList(*a, 5), QStringList());

@@ -1,9 +1,9 @@
 // Statement text rules that need no database: parameter names, the colon
 // rules, dialect escapes and the date text form.
+#include "db/SqlText.h"
 #include "db/DbError.h"
 #include "db/Dialects.h"
 #include "db/Query.h"
-#include "db/SqlText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,41 +15,43 @@ struct ParamCase {
     const char *what;
     const char *sql;
     QStringList names;
-    const char *rewritten;   // each name replaced by <name>
+    const char *rewritten; // each name replaced by <name>
 };
 
 class ParamScan : public testing::TestWithParam<ParamCase> {};
 
-TEST_P(ParamScan, NamesAndRewrite) {
+TEST_P(ParamScan, NamesAndRewrite)
+{
     const ParamCase &c = GetParam();
     QStringList names;
-    const QString out = rewriteParams(QString::fromUtf8(c.sql),
-                                      [](const QString &n) { return "<" + n + ">"; }, &names);
+    const QString out = rewriteParams(
+        QString::fromUtf8(c.sql), [](const QString &n) { return "<" + n + ">"; }, &names);
     EXPECT_EQ(names, c.names) << c.what;
     EXPECT_EQ(out, QString::fromUtf8(c.rewritten)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParamScan,
-    testing::Values(
-        ParamCase{"repeated name in other case is one parameter",
-                  "a = :Cod or b = :COD or c = :cod", {"Cod"},
-                  "a = <Cod> or b = <COD> or c = <cod>"},
-        ParamCase{"doubled colon is a literal colon", "x::y :a", {"a"}, "x:y <a>"},
-        ParamCase{"numeric name", "k = :1", {"1"}, "k = <1>"},
-        ParamCase{"colon without name stays", "a := b : c", {}, "a := b : c"},
-        ParamCase{"string literal, doubled quote inside",
-                  "'it''s :no' || :yes || ':no'", {"yes"}, "'it''s :no' || <yes> || ':no'"},
-        ParamCase{"quoted identifier", "select \"a:b\" from t where x = :p", {"p"},
-                  "select \"a:b\" from t where x = <p>"},
-        ParamCase{"line comment ends at the line break", "-- :no\n:yes", {"yes"},
-                  "-- :no\n<yes>"},
-        ParamCase{"block comment across lines", "/* :no\n :no */ :yes", {"yes"},
-                  "/* :no\n :no */ <yes>"},
-        ParamCase{"doubled colon inside a literal is kept", "':: :x'", {}, "':: :x'"},
-        ParamCase{"unterminated literal swallows the rest", "x = 'abc :p", {}, "x = 'abc :p"},
-        ParamCase{"names in order of first appearance", ":b :a :B", {"b", "a"},
-                  "<b> <a> <B>"}));
+    testing::Values(ParamCase{"repeated name in other case is one parameter",
+                              "a = :Cod or b = :COD or c = :cod",
+                              {"Cod"},
+                              "a = <Cod> or b = <COD> or c = <cod>"},
+                    ParamCase{"doubled colon is a literal colon", "x::y :a", {"a"}, "x:y <a>"},
+                    ParamCase{"numeric name", "k = :1", {"1"}, "k = <1>"},
+                    ParamCase{"colon without name stays", "a := b : c", {}, "a := b : c"},
+                    ParamCase{"string literal, doubled quote inside",
+                              "'it''s :no' || :yes || ':no'",
+                              {"yes"},
+                              "'it''s :no' || <yes> || ':no'"},
+                    ParamCase{"quoted identifier",
+                              "select \"a:b\" from t where x = :p",
+                              {"p"},
+                              "select \"a:b\" from t where x = <p>"},
+                    ParamCase{"line comment ends at the line break", "-- :no\n:yes", {"yes"}, "-- :no\n<yes>"},
+                    ParamCase{"block comment across lines", "/* :no\n :no */ :yes", {"yes"}, "/* :no\n :no */ <yes>"},
+                    ParamCase{"doubled colon inside a literal is kept", "':: :x'", {}, "':: :x'"},
+                    ParamCase{"unterminated literal swallows the rest", "x = 'abc :p", {}, "x = 'abc :p"},
+                    ParamCase{"names in order of first appearance", ":b :a :B", {"b", "a"}, "<b> <a> <B>"}));
 
 struct EscapeCase {
     const char *sql;
@@ -59,7 +61,8 @@ struct EscapeCase {
 
 class Escapes : public testing::TestWithParam<EscapeCase> {};
 
-TEST_P(Escapes, ExpandPerEngine) {
+TEST_P(Escapes, ExpandPerEngine)
+{
     const EscapeCase &c = GetParam();
     EXPECT_EQ(SqliteDialect().expand(QString::fromUtf8(c.sql)), QString::fromUtf8(c.sqlite));
     EXPECT_EQ(PgDialect().expand(QString::fromUtf8(c.sql)), QString::fromUtf8(c.pg));
@@ -74,24 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "CAST(statement_timestamp() AS timestamp(0))"},
         EscapeCase{"{day(coalesce(a.dt, (b)))}", "strftime('%Y-%m-%d 00:00:00', coalesce(a.dt, (b)))",
                    "date_trunc('day', CAST(coalesce(a.dt, (b)) AS timestamp))"},
-        EscapeCase{"{day({now})}",
-                   "strftime('%Y-%m-%d 00:00:00', strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))",
+        EscapeCase{"{day({now})}", "strftime('%Y-%m-%d 00:00:00', strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))",
                    "date_trunc('day', CAST(CAST(statement_timestamp() AS timestamp(0)) AS timestamp))"},
-        EscapeCase{"select {fn KELMO.PKG_KELMO.GET_EMPRESA} e",
-                   "select kelmo_pkg_kelmo_get_empresa() e",
+        EscapeCase{"select {fn KELMO.PKG_KELMO.GET_EMPRESA} e", "select kelmo_pkg_kelmo_get_empresa() e",
                    "select kelmo.pkg_kelmo_get_empresa() e"},
         EscapeCase{"{fn KELMO.PERMISSAO_EMPRESA(:c)} = 1", "kelmo_permissao_empresa(:c) = 1",
                    "kelmo.permissao_empresa(:c) = 1"},
-        EscapeCase{"{fn kelmo.pkg_erro.mensagem_erro('a)}')}",
-                   "kelmo_pkg_erro_mensagem_erro('a)}')",
+        EscapeCase{"{fn kelmo.pkg_erro.mensagem_erro('a)}')}", "kelmo_pkg_erro_mensagem_erro('a)}')",
                    "kelmo.pkg_erro_mensagem_erro('a)}')"},
-        EscapeCase{"{call KELMO.PKG_KELMO.SET_EMPRESA(:empresa)}",
-                   "SELECT kelmo_pkg_kelmo_set_empresa(:empresa)",
+        EscapeCase{"{call KELMO.PKG_KELMO.SET_EMPRESA(:empresa)}", "SELECT kelmo_pkg_kelmo_set_empresa(:empresa)",
                    "SELECT kelmo.pkg_kelmo_set_empresa(:empresa)"},
         EscapeCase{"{CALL KELMO.SET_NLS_PARAMETERS}", "SELECT kelmo_set_nls_parameters()",
                    "SELECT kelmo.set_nls_parameters()"},
-        EscapeCase{"(select x from t order by id desc {First  Row})",
-                   "(select x from t order by id desc LIMIT 1)",
+        EscapeCase{"(select x from t order by id desc {First  Row})", "(select x from t order by id desc LIMIT 1)",
                    "(select x from t order by id desc FETCH FIRST 1 ROWS ONLY)"},
         EscapeCase{"x = '{user}' /* {now} */ -- {fn A.B}\n", "x = '{user}' /* {now} */ -- {fn A.B}\n",
                    "x = '{user}' /* {now} */ -- {fn A.B}\n"},
@@ -110,19 +108,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "'kelmo.clausula_in' \"kelmo\".\"clausula_in\" -- kelmo.clausula_in",
                    "'kelmo.clausula_in' \"kelmo\".\"clausula_in\" -- kelmo.clausula_in"}));
 
-TEST(EscapeErrors, UnknownUnclosedOrBadNameThrow) {
+TEST(EscapeErrors, UnknownUnclosedOrBadNameThrow)
+{
     const SqliteDialect d;
     for (const char *sql : {"{usr}", "select {now", "{fn KELMO.X; DROP TABLE t}", "{fn A.B(1}"})
         EXPECT_THROW(d.expand(QString::fromUtf8(sql)), DbError) << sql;
 }
 
-TEST(DateText, OneTextPerInstantAndParseBack) {
+TEST(DateText, OneTextPerInstantAndParseBack)
+{
     const QDate d(2026, 11, 30);
     EXPECT_EQ(toSqlDateText(QDateTime(d, QTime(0, 0))), "2026-11-30 00:00:00");
     EXPECT_EQ(toSqlDateText(QDateTime(d, QTime(7, 5, 9, 40))), "2026-11-30 07:05:09.040");
     EXPECT_EQ(toSqlDateText(finalDayEnd(d)), "2026-11-30 23:59:59.136");
 
-    struct { const char *text; QDateTime expected; } cases[] = {
+    struct {
+        const char *text;
+        QDateTime expected;
+    } cases[] = {
         {"2026-11-30", calendarDateTime(d)},
         {"2026-11-30 23:59:59", calendarDateTime(d, QTime(23, 59, 59))},
         {"2026-11-30T23:59:59.5", calendarDateTime(d, QTime(23, 59, 59, 500))},
@@ -136,7 +139,8 @@ TEST(DateText, OneTextPerInstantAndParseBack) {
         EXPECT_EQ(parseSqlDateTime(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
-TEST(QueryText, ReplacingTextKeepsValuesOfNamesStillPresent) {
+TEST(QueryText, ReplacingTextKeepsValuesOfNamesStillPresent)
+{
     Query q;
     q.setSql(QStringList{"select * from t where a = :A", "and b = :b"});
     q.setFloat("a", 3);

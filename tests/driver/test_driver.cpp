@@ -1,10 +1,10 @@
-#include "driver/Driver.h"
-#include "support/RecordingPorts.h"
 #include "core/SilentAbort.h"
+#include "driver/Driver.h"
 #include "engine/Pipeline.h"
+#include "support/RecordingPorts.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
 
@@ -28,7 +28,9 @@ struct FakeSection : MapSection {
     ded::engine::MemoryRowSource data{{QStringLiteral("data"), QStringLiteral("peso")}, {}};
 
     FakeSection(int p, QString n, std::function<bool(const MapParams &)> t)
-        : pos(p), nm(std::move(n)), tick(std::move(t)) {}
+        : pos(p), nm(std::move(n)), tick(std::move(t))
+    {
+    }
     int position() const override { return pos; }
     QString name() const override { return nm; }
     QString caption() const override { return QStringLiteral("Mapa ") + nm; }
@@ -76,15 +78,20 @@ struct Walk : ::testing::Test {
         // Added out of order on purpose: the walk follows position().
         verif = add(8, "verif", [](const MapParams &m) { return m.ckProdutos; });
         abate = add(1, "abate", [](const MapParams &m) { return m.ckMapaAbate; });
-        recEst = add(2, "recEst", [](const MapParams &m) { return m.ckMapaRecebimento && m.ckInterMapRec; },
-                     StockFeed{2, "DATA_RECEPCAO", 1});
-        recImp = add(3, "recImp", [](const MapParams &m) { return m.ckMapaRecebimento && m.ckImpMapRec; },
-                     StockFeed{3, "DATA_RECEPCAO", 1});
-        vendEst = add(4, "vendEst", [](const MapParams &m) { return m.ckMapaVendas && m.ckEstadualMapaVendas; },
-                      StockFeed{4, "data_faturamento", -1});
-        vendInt = add(5, "vendInt", [](const MapParams &m) { return m.ckMapaVendas && m.ckInternacionalMapaVendas; },
-                      StockFeed{5, "data_faturamento", -1});
-        prod = add(6, "prod", [](const MapParams &m) { return m.ckMapaProducao; }, StockFeed{1, "Data_Producao", 1});
+        recEst = add(
+            2, "recEst", [](const MapParams &m) { return m.ckMapaRecebimento && m.ckInterMapRec; },
+            StockFeed{2, "DATA_RECEPCAO", 1});
+        recImp = add(
+            3, "recImp", [](const MapParams &m) { return m.ckMapaRecebimento && m.ckImpMapRec; },
+            StockFeed{3, "DATA_RECEPCAO", 1});
+        vendEst = add(
+            4, "vendEst", [](const MapParams &m) { return m.ckMapaVendas && m.ckEstadualMapaVendas; },
+            StockFeed{4, "data_faturamento", -1});
+        vendInt = add(
+            5, "vendInt", [](const MapParams &m) { return m.ckMapaVendas && m.ckInternacionalMapaVendas; },
+            StockFeed{5, "data_faturamento", -1});
+        prod = add(
+            6, "prod", [](const MapParams &m) { return m.ckMapaProducao; }, StockFeed{1, "Data_Producao", 1});
         estoque = add(7, "estoque", [](const MapParams &m) { return m.ckMapaEstoque; });
         estoque->stock = true;
         p.dataInicialTexto = QStringLiteral("01/03/2025");
@@ -113,19 +120,27 @@ struct Walk : ::testing::Test {
 struct ValidationCase {
     const char *what;
     std::function<void(MapParams &)> set;
-    QStringList events;   // expected, in order
+    QStringList events; // expected, in order
 };
 
 TEST(DriverValidation, MessagesInOrderThenSilentAbort)
 {
     const QString focus = QStringLiteral("focus:cxDataInicial");
     const std::vector<ValidationCase> cases = {
-        {"blank initial date", [](MapParams &m) { m.dataInicialTexto = " "; m.ckMapaAbate = true; },
+        {"blank initial date",
+         [](MapParams &m) {
+             m.dataInicialTexto = " ";
+             m.ckMapaAbate = true;
+         },
          {"error:" + msg::kDataInvalida, focus}},
         {"blank final date still focuses the initial date",
-         [](MapParams &m) { m.dataFinalTexto = " "; m.ckMapaAbate = true; },
+         [](MapParams &m) {
+             m.dataFinalTexto = " ";
+             m.ckMapaAbate = true;
+         },
          {"error:" + msg::kDataInvalida, focus}},
-        {"date check comes before the map check", [](MapParams &m) { m.dataFinalTexto = " "; },
+        {"date check comes before the map check",
+         [](MapParams &m) { m.dataFinalTexto = " "; },
          {"error:" + msg::kDataInvalida, focus}},
         // The day after 31/12/9999 has a five-digit year: as SQLite text it
         // sorts before every date and the period would find nothing.
@@ -138,7 +153,10 @@ TEST(DriverValidation, MessagesInOrderThenSilentAbort)
          {"error:" + msg::kDataInvalida, focus}},
         {"no map ticked", [](MapParams &) {}, {"error:" + msg::kSelecioneMapa}},
         {"receipts without a variant",
-         [](MapParams &m) { m.ckMapaRecebimento = true; m.ckInterMapRec = m.ckImpMapRec = false; },
+         [](MapParams &m) {
+             m.ckMapaRecebimento = true;
+             m.ckInterMapRec = m.ckImpMapRec = false;
+         },
          {"error:" + msg::kSelecioneRecebimento, focus}},
         {"stock with its sales map unticked (variants still ticked)",
          [](MapParams &m) {
@@ -152,9 +170,8 @@ TEST(DriverValidation, MessagesInOrderThenSilentAbort)
              m.ckMapaEstoque = true;
              m.ckInterMapRec = m.ckImpMapRec = m.ckEstadualMapaVendas = m.ckInternacionalMapaVendas = false;
          },
-         {"warning:" + msg::kEstoqueRecebimentos, "warning:" + msg::kEstoqueVendas,
-          "warning:" + msg::kEstoqueProducao, "warning:" + msg::kEstoqueRecInter,
-          "warning:" + msg::kEstoqueRecImp, "warning:" + msg::kEstoqueVendEst,
+         {"warning:" + msg::kEstoqueRecebimentos, "warning:" + msg::kEstoqueVendas, "warning:" + msg::kEstoqueProducao,
+          "warning:" + msg::kEstoqueRecInter, "warning:" + msg::kEstoqueRecImp, "warning:" + msg::kEstoqueVendEst,
           "warning:" + msg::kEstoqueVendInt}},
     };
     for (const auto &c : cases) {
@@ -242,8 +259,8 @@ TEST_F(Walk, EmptyMapIsFollowedByTheNextTickedOne)
     p.ckProdutos = true;
     verif->hasRows = true;
     press();
-    EXPECT_EQ(rec.events, QStringList({"open:abate", "warning:abate - Nenhuma informação encontrada!",
-                                       "open:verif", "preview:pp_verif", "preview-closed"}));
+    EXPECT_EQ(rec.events, QStringList({"open:abate", "warning:abate - Nenhuma informação encontrada!", "open:verif",
+                                       "preview:pp_verif", "preview-closed"}));
 }
 
 TEST_F(Walk, OnlyTheFirstMapWithRowsIsOutput)
@@ -261,12 +278,12 @@ TEST_F(Walk, StockTickedFeedersOnlyOpenThenStockAndVerificationFollow)
     tickStockWithAll();
     p.ckProdutos = true;
     estoque->hasRows = verif->hasRows = true;
-    recEst->hasRows = false;   // an empty feeder gives no warning either
-    prod->hasRows = true;      // a feeder with rows gives no report
+    recEst->hasRows = false; // an empty feeder gives no warning either
+    prod->hasRows = true;    // a feeder with rows gives no report
     press();
-    EXPECT_EQ(rec.events, QStringList({"open:recEst", "open:recImp", "open:vendEst", "open:vendInt",
-                                       "open:prod", "open:estoque", "preview:pp_estoque", "preview-closed",
-                                       "open:verif", "preview:pp_verif", "preview-closed"}));
+    EXPECT_EQ(rec.events, QStringList({"open:recEst", "open:recImp", "open:vendEst", "open:vendInt", "open:prod",
+                                       "open:estoque", "preview:pp_estoque", "preview-closed", "open:verif",
+                                       "preview:pp_verif", "preview-closed"}));
 }
 
 // The stock section gets the open rows of every feeder, each opened once in
@@ -278,14 +295,17 @@ TEST_F(Walk, StockSectionReceivesTheFeedersOpenRows)
     press();
     QStringList got;
     for (const StockInput &in : estoque->stockInputsSeen) {
-        got << QStringLiteral("%1:%2:%3:%4").arg(in.section).arg(in.feed.copyOrder).arg(in.feed.dayColumn).arg(in.feed.sign);
+        got << QStringLiteral("%1:%2:%3:%4")
+                   .arg(in.section)
+                   .arg(in.feed.copyOrder)
+                   .arg(in.feed.dayColumn)
+                   .arg(in.feed.sign);
         const auto *owner = static_cast<FakeSection *>(queries.find(in.section));
         EXPECT_EQ(in.rows, &const_cast<FakeSection *>(owner)->data);
         EXPECT_EQ(owner->opens, 1);
     }
-    EXPECT_EQ(got, QStringList({"recEst:2:DATA_RECEPCAO:1", "recImp:3:DATA_RECEPCAO:1",
-                                "vendEst:4:data_faturamento:-1", "vendInt:5:data_faturamento:-1",
-                                "prod:1:Data_Producao:1"}));
+    EXPECT_EQ(got, QStringList({"recEst:2:DATA_RECEPCAO:1", "recImp:3:DATA_RECEPCAO:1", "vendEst:4:data_faturamento:-1",
+                                "vendInt:5:data_faturamento:-1", "prod:1:Data_Producao:1"}));
     // Without the stock map nothing is handed over.
     p.ckMapaEstoque = false;
     p.ckMapaAbate = false;

@@ -1,7 +1,7 @@
 #include "driver/PageHeader.h"
 
-#include <gtest/gtest.h>
 #include <QMap>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace ded::report;
@@ -19,11 +19,15 @@ TEST(HeaderTexts, PeriodAndFilterTexts)
     q.dataFinal = QDate(2026, 11, 30);
     EXPECT_EQ(periodoTexto(q), QStringLiteral("01/11/2026 à 30/11/2026"));
 
-    struct { double code; const char *label; const char *text; } cases[] = {
+    struct {
+        double code;
+        const char *label;
+        const char *text;
+    } cases[] = {
         {1234, "FRIGORIFICO", "1234 - FRIGORIFICO"},
         {0, "<Todos>", "<Todos>"},
         {0, "< Todos >", "< Todos >"},
-        {12, "< Todas >", "12 - < Todas >"},   // whatever the lookup left on the label
+        {12, "< Todas >", "12 - < Todas >"}, // whatever the lookup left on the label
     };
     for (const auto &c : cases)
         EXPECT_EQ(filtroTexto(c.code, c.label), QString::fromUtf8(c.text)) << c.code;
@@ -39,7 +43,10 @@ TEST(HeaderTexts, PeriodAndFilterTexts)
 
 TEST(HeaderTexts, CompanyPicture)
 {
-    struct { double code; const char *text; } cases[] = {
+    struct {
+        double code;
+        const char *text;
+    } cases[] = {
         {1, " 01"}, {12, " 12"}, {0, " 00"}, {-3, "-03"}, {99, " 99"}, {100, "###"},
     };
     for (const auto &c : cases)
@@ -96,7 +103,7 @@ TEST(BeforePrint, LogoLoadedOnceUserAndSifSetEveryTime)
 
     // Second run for the same report: no new logo, fresh user and SIF.
     s.user = "BETO";
-    s.sif = QVariant();   // a company without SIF keeps the number printed before
+    s.sif = QVariant(); // a company without SIF keeps the number printed before
     beforePrint(t, kAbate, s, 2);
     EXPECT_EQ(s.logoCalls, 1);
     EXPECT_EQ(t.labels["pplNomeUsuarioMPAbate"], QStringLiteral("Usuário: BETO"));

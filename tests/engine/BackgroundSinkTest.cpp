@@ -26,12 +26,15 @@ public:
     void page(const Document &doc, Page &&page) override
     {
         pageThreads.push_back(std::this_thread::get_id());
-        if (page.number == failAt) throw EngineError(QStringLiteral("disk full at page %1").arg(page.number));
+        if (page.number == failAt)
+            throw EngineError(QStringLiteral("disk full at page %1").arg(page.number));
         numbers.push_back(page.number);
         picturesSeen.push_back(int(doc.pictures.size()));
         itemsSeen.push_back(int(page.items.size()));
-        if (handed) maxAhead = std::max(maxAhead, handed->load() - int(numbers.size()));
-        if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (handed)
+            maxAhead = std::max(maxAhead, handed->load() - int(numbers.size()));
+        if (slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     void end(const Document &) override
     {
@@ -72,7 +75,8 @@ TEST(BackgroundSink, WritesThePagesInOrderOnItsOwnThreadWithTheDocumentAsItWas)
         BackgroundSink sink(inner, 3);
         sink.begin(doc);
         for (int n = 1; n <= 40; ++n) {
-            if (n == 10 || n == 25) doc.pictures.push_back(QImage(2, 2, QImage::Format_RGB32));
+            if (n == 10 || n == 25)
+                doc.pictures.push_back(QImage(2, 2, QImage::Format_RGB32));
             ++handed;
             sink.page(doc, pageNumbered(n));
         }
@@ -88,8 +92,9 @@ TEST(BackgroundSink, WritesThePagesInOrderOnItsOwnThreadWithTheDocumentAsItWas)
     EXPECT_EQ(inner.picturesSeen, pictures);
     EXPECT_EQ(inner.beginThread, std::this_thread::get_id());
     EXPECT_EQ(inner.endThread, std::this_thread::get_id());
-    for (const std::thread::id &t : inner.pageThreads) EXPECT_NE(t, std::this_thread::get_id());
-    EXPECT_LE(inner.maxAhead, 3 + 1);   // the queue and the page being handed over
+    for (const std::thread::id &t : inner.pageThreads)
+        EXPECT_NE(t, std::this_thread::get_id());
+    EXPECT_LE(inner.maxAhead, 3 + 1); // the queue and the page being handed over
 }
 
 // A failure of the writer reaches the caller, from a later page() or from
@@ -106,7 +111,8 @@ TEST(BackgroundSink, AFailureOfTheWriterReachesTheCallerAndEndsTheWriting)
         QString message;
         try {
             sink.begin(doc);
-            for (int n = 1; n <= pages; ++n) sink.page(doc, pageNumbered(n));
+            for (int n = 1; n <= pages; ++n)
+                sink.page(doc, pageNumbered(n));
             sink.end(doc);
         } catch (const EngineError &e) {
             message = e.message();
@@ -144,7 +150,8 @@ TEST(BackgroundSink, ALayoutThatFailsStopsTheWriter)
         explicit FailingRows(MemoryRowSource rows) : MemoryRowSource(std::move(rows)) {}
         void next() override
         {
-            if (++m_read == 200) throw EngineError(QStringLiteral("connection lost"));
+            if (++m_read == 200)
+                throw EngineError(QStringLiteral("connection lost"));
             MemoryRowSource::next();
         }
 
@@ -152,7 +159,8 @@ TEST(BackgroundSink, ALayoutThatFailsStopsTheWriter)
         int m_read = 0;
     };
     std::vector<Row> groups;
-    for (int g = 0; g < 100; ++g) groups = concat(std::move(groups), group(QString::number(1000 + g), 3));
+    for (int g = 0; g < 100; ++g)
+        groups = concat(std::move(groups), group(QString::number(1000 + g), 3));
     FailingRows rows(rowsOf(groups));
     auto report = parseTemplate(QString::fromUtf8(kSmallReport), "small");
     report->setPipeline(&rows);

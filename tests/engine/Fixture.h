@@ -48,7 +48,8 @@ inline ded::engine::MemoryRowSource rowsOf(const std::vector<Row> &rows)
 {
     ded::engine::MemoryRowSource src;
     src.setFields({"G", "N", "V", "M"});
-    for (const Row &r : rows) src.addRow({r.g, r.n, r.v, r.m});
+    for (const Row &r : rows)
+        src.addRow({r.g, r.n, r.v, r.m});
     return src;
 }
 
@@ -56,7 +57,8 @@ inline ded::engine::MemoryRowSource rowsOf(const std::vector<Row> &rows)
 inline std::vector<Row> group(const QString &g, int n, const QString &memo = {})
 {
     std::vector<Row> out;
-    for (int i = 1; i <= n; ++i) out.push_back({g, g + QString::number(i), 1.0, memo});
+    for (int i = 1; i <= n; ++i)
+        out.push_back({g, g + QString::number(i), 1.0, memo});
     return out;
 }
 
@@ -67,7 +69,7 @@ inline std::vector<Row> concat(std::vector<Row> a, const std::vector<Row> &b)
 }
 
 struct Hit {
-    int page;   // 1-based
+    int page; // 1-based
     double y;
     double x;
 };
@@ -77,14 +79,16 @@ inline std::vector<Hit> find(const ded::engine::Document &doc, const QString &te
     std::vector<Hit> out;
     for (const auto &p : doc.pages)
         for (const auto &prim : p.items)
-            if (prim.kind == ded::engine::Primitive::Text && prim.text == text) out.push_back({p.number, prim.y, prim.x});
+            if (prim.kind == ded::engine::Primitive::Text && prim.text == text)
+                out.push_back({p.number, prim.y, prim.x});
     return out;
 }
 
 inline std::vector<int> pagesOf(const ded::engine::Document &doc, const QString &text)
 {
     std::vector<int> out;
-    for (const Hit &h : find(doc, text)) out.push_back(h.page);
+    for (const Hit &h : find(doc, text))
+        out.push_back(h.page);
     return out;
 }
 

@@ -30,15 +30,15 @@ TEST_F(Pagination, GroupThatDoesNotFitTheRestOfAPageStartsTheNextOne)
     const Document doc = run(concat(group("A", 3), group("B", 3)));
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_EQ(pagesOf(doc, "A"), V{1});
-    EXPECT_EQ(pagesOf(doc, "A3"), (V{1, 1}));      // detail and the footer's last-row field
+    EXPECT_EQ(pagesOf(doc, "A3"), (V{1, 1})); // detail and the footer's last-row field
     EXPECT_EQ(pagesOf(doc, "B"), V{2});
     EXPECT_EQ(pagesOf(doc, "B1"), V{2});
-    EXPECT_EQ(find(doc, "B")[0].y, find(doc, "A")[0].y);   // at the top of the body
+    EXPECT_EQ(find(doc, "B")[0].y, find(doc, "A")[0].y); // at the top of the body
 }
 
 TEST_F(Pagination, GroupsThatFitShareAPage)
 {
-    const Document doc = run(concat(group("A", 1), group("B", 1)));   // 14 mm each
+    const Document doc = run(concat(group("A", 1), group("B", 1))); // 14 mm each
     EXPECT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(pagesOf(doc, "B"), V{1});
 }
@@ -48,19 +48,20 @@ TEST_F(Pagination, GroupLargerThanAPageStartsOnANewPageAndFlowsWithItsHeaderRepe
     // A (1 row) leaves 25 mm; C needs 10 + 12*4 = 58 mm, more than a page.
     const Document doc = run(concat(group("A", 1), group("C", 12)));
     ASSERT_EQ(doc.pageCount(), 3);
-    EXPECT_EQ(pagesOf(doc, "C"), (V{2, 3}));       // header, then reprinted on the continuation page
+    EXPECT_EQ(pagesOf(doc, "C"), (V{2, 3})); // header, then reprinted on the continuation page
     for (int i = 1; i <= 12; ++i)
-        EXPECT_EQ(find(doc, "C" + QString::number(i)).size(), i == 12 ? 2u : 1u) << i;   // no row lost or doubled
+        EXPECT_EQ(find(doc, "C" + QString::number(i)).size(), i == 12 ? 2u : 1u) << i; // no row lost or doubled
     // rows keep their order across the break
-    EXPECT_LT(find(doc, "C7")[0].page * 1000 + find(doc, "C7")[0].y, find(doc, "C8")[0].page * 1000 + find(doc, "C8")[0].y);
-    EXPECT_EQ(find(doc, "12,00").size(), 1u);      // one group sum
+    EXPECT_LT(find(doc, "C7")[0].page * 1000 + find(doc, "C7")[0].y,
+              find(doc, "C8")[0].page * 1000 + find(doc, "C8")[0].y);
+    EXPECT_EQ(find(doc, "12,00").size(), 1u); // one group sum
 }
 
 TEST_F(Pagination, NoKeepTogetherLetsAGroupBreakWhereThePageEnds)
 {
     report->groups[0]->keepTogether = false;
     const Document doc = run(concat(group("A", 3), group("B", 4)));
-    EXPECT_EQ(pagesOf(doc, "B"), (V{1, 2}));   // starts at the bottom of page 1, header repeated
+    EXPECT_EQ(pagesOf(doc, "B"), (V{1, 2})); // starts at the bottom of page 1, header repeated
     EXPECT_EQ(pagesOf(doc, "B3"), V{1});
     EXPECT_EQ(pagesOf(doc, "B4"), (V{2, 2}));
 }
@@ -74,17 +75,19 @@ TEST_F(Pagination, StretchedDetailThatNoLongerFitsMovesWholeToTheNextPage)
     const Document doc = run(data);
     ASSERT_GE(doc.pageCount(), 2);
     EXPECT_EQ(pagesOf(doc, "A7").front(), 2);
-    for (const char *l : {"l1", "l2", "l3", "l4"}) EXPECT_EQ(pagesOf(doc, l), V{2}) << l;
+    for (const char *l : {"l1", "l2", "l3", "l4"})
+        EXPECT_EQ(pagesOf(doc, l), V{2}) << l;
     EXPECT_DOUBLE_EQ(find(doc, "l1")[0].y, find(doc, "A7")[0].y);
 }
 
 TEST_F(Pagination, MemoTallerThanAPageContinuesOnTheNextPagesWithoutLosingLines)
 {
     QStringList lines;
-    for (int i = 1; i <= 30; ++i) lines << "m" + QString::number(i);
+    for (int i = 1; i <= 30; ++i)
+        lines << "m" + QString::number(i);
     const Document doc = run({{"A", "A1", 1.0, lines.join('\n')}});
     EXPECT_GE(doc.pageCount(), 3);
-    EXPECT_EQ(pagesOf(doc, "m1"), V{1});   // too tall for any page: no point leaving page 1 empty
+    EXPECT_EQ(pagesOf(doc, "m1"), V{1}); // too tall for any page: no point leaving page 1 empty
     double lastKey = -1;
     for (int i = 1; i <= 30; ++i) {
         const auto hits = find(doc, "m" + QString::number(i));
@@ -106,31 +109,31 @@ TEST_F(Pagination, MemoKeepsEmptyLinesAndWrapsLongText)
     const QStringList wrapped = m.wrap(longText, 25);
     EXPECT_GT(wrapped.size(), 1);
     EXPECT_EQ(wrapped.join(' '), longText);
-    for (const QString &l : wrapped) EXPECT_LE(m.width(l), 25.0) << l.toStdString();
+    for (const QString &l : wrapped)
+        EXPECT_LE(m.width(l), 25.0) << l.toStdString();
 }
 
 TEST_F(Pagination, SummaryFollowsTheLastDetailOnceOrMovesToANewPage)
 {
-    Document doc = run(group("A", 2));                      // 18 mm: summary fits below
+    Document doc = run(group("A", 2)); // 18 mm: summary fits below
     EXPECT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(pagesOf(doc, "TOTAL"), V{1});
-    EXPECT_GT(find(doc, "TOTAL")[0].y, find(doc, "A2")[1].y);   // after the group footer
+    EXPECT_GT(find(doc, "TOTAL")[0].y, find(doc, "A2")[1].y); // after the group footer
 
-    doc = run(group("A", 6));                               // 34 mm: 5 mm left, summary needs 5 mm
+    doc = run(group("A", 6)); // 34 mm: 5 mm left, summary needs 5 mm
     EXPECT_EQ(pagesOf(doc, "TOTAL"), V{1});
-    doc = run(group("A", 7));                               // 38 mm: summary moves on
+    doc = run(group("A", 7)); // 38 mm: summary moves on
     EXPECT_EQ(doc.pageCount(), 2);
     EXPECT_EQ(pagesOf(doc, "TOTAL"), V{2});
 }
 
 TEST_F(Pagination, SumsResetPerGroupAndRunOverTheReport)
 {
-    std::vector<Row> data = {{"A", "A1", 1.5, {}}, {"A", "A2", 2.5, {}}, {"B", "B1", 1000, {}},
-                             {"B", "B2", 0.0, {}}};
+    std::vector<Row> data = {{"A", "A1", 1.5, {}}, {"A", "A2", 2.5, {}}, {"B", "B1", 1000, {}}, {"B", "B2", 0.0, {}}};
     const Document doc = run(data);
-    EXPECT_EQ(find(doc, "4,00").size(), 1u);        // group A
-    EXPECT_EQ(find(doc, "1.000,00").size(), 2u);    // B1's detail and group B's sum
-    EXPECT_EQ(find(doc, "1.004,00").size(), 1u);    // report
+    EXPECT_EQ(find(doc, "4,00").size(), 1u);     // group A
+    EXPECT_EQ(find(doc, "1.000,00").size(), 2u); // B1's detail and group B's sum
+    EXPECT_EQ(find(doc, "1.004,00").size(), 1u); // report
     // The group footer's data field prints the group's last row, not the next group's first.
     EXPECT_EQ(find(doc, "A2").size(), 2u);
 }
@@ -143,7 +146,7 @@ TEST_F(Pagination, NullValuesCountAsZeroInSums)
     src.addRow({"A", "A2", QVariant(), QVariant()});
     report->setPipeline(&src);
     const Document doc = generate(*report);
-    EXPECT_EQ(find(doc, "2,00").size(), 3u);   // A1, group sum, report sum
+    EXPECT_EQ(find(doc, "2,00").size(), 3u); // A1, group sum, report sum
 }
 
 TEST_F(Pagination, HeaderFooterAndPageNumberOnEveryPage)
@@ -153,9 +156,8 @@ TEST_F(Pagination, HeaderFooterAndPageNumberOnEveryPage)
     EXPECT_EQ(pagesOf(doc, "HDR"), (V{1, 2, 3}));
     for (int p = 1; p <= 3; ++p) {
         const auto hits = find(doc, QString::number(p));
-        const bool inFooter = std::any_of(hits.begin(), hits.end(), [&](const Hit &h) {
-            return h.page == p && h.y > 50 && h.y < 55;
-        });
+        const bool inFooter =
+            std::any_of(hits.begin(), hits.end(), [&](const Hit &h) { return h.page == p && h.y > 50 && h.y < 55; });
         EXPECT_TRUE(inFooter) << "page " << p;
     }
 }
@@ -165,7 +167,7 @@ TEST_F(Pagination, RightAlignedTextEndsAtTheRightEdgeOfItsFrame)
     const Document doc = run(group("A", 1));
     const Hit h = find(doc, "1,00")[0];
     const TextMeasure m(report->dbText("dv").font);
-    EXPECT_NEAR(h.x + m.width("1,00"), 5 + 60 + 20, 1e-6);    // margin + left + width
+    EXPECT_NEAR(h.x + m.width("1,00"), 5 + 60 + 20, 1e-6); // margin + left + width
 }
 
 TEST_F(Pagination, EmptyPipelinePrintsOnePageWithHeaderSummaryAndFooter)
@@ -200,7 +202,7 @@ TEST_F(Pagination, HiddenComponentsAndBandsDoNotPrint)
 TEST_F(Pagination, PipelineWithoutATemplateFieldIsAnErrorNamingTheComponent)
 {
     MemoryRowSource src;
-    src.setFields({"G", "N", "V"});     // no M
+    src.setFields({"G", "N", "V"}); // no M
     report->setPipeline(&src);
     try {
         generate(*report);
@@ -218,7 +220,8 @@ TEST(PrintDate, SystemVariablesPrintTheGenerationTime)
 detail height=5
   sysvar a var=printdate left=0 width=30
   sysvar b var=printdatetime left=40 width=40
-)", "d");
+)",
+                           "d");
     const Document doc = generate(*r, QDateTime(QDate(2025, 3, 1), QTime(8, 9, 10)));
     EXPECT_EQ(find(doc, "01/03/2025").size(), 1u);
     EXPECT_EQ(find(doc, "01/03/2025 08:09:10").size(), 1u);
@@ -232,7 +235,8 @@ detail height=20
   image im left=10 top=1 width=20 height=10
   shape sh left=40 top=0 width=10 height=5 fill=silver no-outline
   line ln left=0 top=15 width=50 weight=1.5
-)", "k");
+)",
+                           "k");
     r->checkBox("ck").setChecked(true);
     QImage pic(4, 4, QImage::Format_RGB32);
     pic.fill(Qt::red);
@@ -241,17 +245,31 @@ detail height=20
     ASSERT_EQ(doc.pageCount(), 1);
     int checks = 0, pictures = 0, rects = 0, lines = 0;
     for (const Primitive &p : doc.pages[0].items) {
-        if (p.kind == Primitive::Check) { ++checks; EXPECT_TRUE(p.checked); }
-        if (p.kind == Primitive::Picture) { ++pictures; EXPECT_DOUBLE_EQ(p.w, 20); EXPECT_DOUBLE_EQ(p.h, 10); }
-        if (p.kind == Primitive::Rect) { ++rects; EXPECT_FALSE(p.outline); EXPECT_EQ(p.fill, QColor("silver").rgba()); }
-        if (p.kind == Primitive::Line) { ++lines; EXPECT_DOUBLE_EQ(p.pen, 1.5); }
+        if (p.kind == Primitive::Check) {
+            ++checks;
+            EXPECT_TRUE(p.checked);
+        }
+        if (p.kind == Primitive::Picture) {
+            ++pictures;
+            EXPECT_DOUBLE_EQ(p.w, 20);
+            EXPECT_DOUBLE_EQ(p.h, 10);
+        }
+        if (p.kind == Primitive::Rect) {
+            ++rects;
+            EXPECT_FALSE(p.outline);
+            EXPECT_EQ(p.fill, QColor("silver").rgba());
+        }
+        if (p.kind == Primitive::Line) {
+            ++lines;
+            EXPECT_DOUBLE_EQ(p.pen, 1.5);
+        }
     }
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(pictures, 1);
     EXPECT_EQ(rects, 1);
     EXPECT_EQ(lines, 1);
 
-    r->image("im").clear();       // an emptied logo prints nothing
+    r->image("im").clear(); // an emptied logo prints nothing
     const Document again = generate(*r);
     EXPECT_TRUE(std::none_of(again.pages[0].items.begin(), again.pages[0].items.end(),
                              [](const Primitive &p) { return p.kind == Primitive::Picture; }));

@@ -9,33 +9,49 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace ded::engine;
 using namespace enginetest;
 
 namespace {
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // Every field, doubles bit for bit.
 ::testing::AssertionResult samePrimitive(const Primitive &a, const Primitive &b)
 {
     const auto fail = [](const char *field) { return ::testing::AssertionFailure() << "differs in " << field; };
-    if (a.kind != b.kind) return fail("kind");
-    if (a.font != b.font) return fail("font");
-    if (a.checked != b.checked) return fail("checked");
-    if (a.outline != b.outline) return fail("outline");
-    if (!sameBits(a.x, b.x)) return fail("x");
-    if (!sameBits(a.y, b.y)) return fail("y");
-    if (!sameBits(a.w, b.w)) return fail("w");
-    if (!sameBits(a.h, b.h)) return fail("h");
-    if (!sameBits(a.pen, b.pen)) return fail("pen");
-    if (a.color != b.color) return fail("color");
-    if (a.fill != b.fill) return fail("fill");
-    if (a.picture != b.picture) return fail("picture");
-    if (a.text != b.text) return fail("text");
+    if (a.kind != b.kind)
+        return fail("kind");
+    if (a.font != b.font)
+        return fail("font");
+    if (a.checked != b.checked)
+        return fail("checked");
+    if (a.outline != b.outline)
+        return fail("outline");
+    if (!sameBits(a.x, b.x))
+        return fail("x");
+    if (!sameBits(a.y, b.y))
+        return fail("y");
+    if (!sameBits(a.w, b.w))
+        return fail("w");
+    if (!sameBits(a.h, b.h))
+        return fail("h");
+    if (!sameBits(a.pen, b.pen))
+        return fail("pen");
+    if (a.color != b.color)
+        return fail("color");
+    if (a.fill != b.fill)
+        return fail("fill");
+    if (a.picture != b.picture)
+        return fail("picture");
+    if (a.text != b.text)
+        return fail("text");
     return ::testing::AssertionSuccess();
 }
 
@@ -43,7 +59,8 @@ void expectSamePage(const Page &got, const Page &want)
 {
     EXPECT_EQ(got.number, want.number);
     ASSERT_EQ(got.items.size(), want.items.size());
-    for (size_t i = 0; i < want.items.size(); ++i) EXPECT_TRUE(samePrimitive(got.items[i], want.items[i])) << "item " << i;
+    for (size_t i = 0; i < want.items.size(); ++i)
+        EXPECT_TRUE(samePrimitive(got.items[i], want.items[i])) << "item " << i;
 }
 
 Primitive shape(Primitive::Kind kind, double x, double y, double w, double h)
@@ -63,13 +80,14 @@ std::vector<std::pair<const char *, Primitive>> primitiveCases()
 {
     std::vector<std::pair<const char *, Primitive>> cases;
     cases.push_back({"plain text", textAt(10.5, 20.25, QStringLiteral("Mapa de Abate"))});
-    cases.push_back({"accented text, bold font, navy",
-                     textAt(1.0 / 3, 37.306, QStringLiteral("Relatório Mapa SIGSIF – Frigorífico Ação ÇÃÕÉ"), 3, 0xff000080)});
+    cases.push_back(
+        {"accented text, bold font, navy",
+         textAt(1.0 / 3, 37.306, QStringLiteral("Relatório Mapa SIGSIF – Frigorífico Ação ÇÃÕÉ"), 3, 0xff000080)});
     cases.push_back({"text outside the basic plane", textAt(5, 5, QStringLiteral("peso \U0001F404 ok"), 1)});
     cases.push_back({"empty text", textAt(0, 0, QString())});
     cases.push_back({"text with font 255", textAt(2, 2, QStringLiteral("x"), 255)});
-    cases.push_back({"right-aligned number",
-                     textAt(162.476 - 11.123456789012345, 3.704 * 17, QStringLiteral("1.234.567,890"), 2)});
+    cases.push_back(
+        {"right-aligned number", textAt(162.476 - 11.123456789012345, 3.704 * 17, QStringLiteral("1.234.567,890"), 2)});
     Primitive hline = shape(Primitive::Line, 0, 11.5, 197, 0);
     hline.pen = 0.75;
     cases.push_back({"horizontal line", hline});
@@ -113,7 +131,8 @@ TEST(PageEncoding, EachPrimitiveComesBackFieldForField)
         page.number = 7;
         page.items = {prim};
         expectSamePage(decodePage(encodePage(page)), page);
-        if (::testing::Test::HasFailure()) FAIL() << name;
+        if (::testing::Test::HasFailure())
+            FAIL() << name;
     }
 }
 
@@ -123,8 +142,10 @@ TEST(PageEncoding, ASequenceComesBackWhateverFieldsRepeatOrReturnToTheirDefault)
     // and then returns to its default value must come back as written.
     Page page;
     page.number = 2161;
-    for (const auto &c : primitiveCases()) page.items.push_back(c.second);
-    for (const auto &c : primitiveCases()) page.items.push_back(c.second);   // each item after its own twin
+    for (const auto &c : primitiveCases())
+        page.items.push_back(c.second);
+    for (const auto &c : primitiveCases())
+        page.items.push_back(c.second); // each item after its own twin
     expectSamePage(decodePage(encodePage(page)), page);
 
     std::reverse(page.items.begin(), page.items.end());
@@ -140,7 +161,7 @@ TEST(PageEncoding, BytesItDidNotWriteAreRefused)
     const QByteArray raw = qUncompress(encodePage(page));
     ASSERT_FALSE(raw.isEmpty());
     QByteArray badKind = raw;
-    badKind[3] = char(0x07);                     // the first item's kind byte: no such kind
+    badKind[3] = char(0x07); // the first item's kind byte: no such kind
     QByteArray trailing = raw + QByteArray(1, '\0');
     const struct {
         const char *name;
@@ -154,13 +175,15 @@ TEST(PageEncoding, BytesItDidNotWriteAreRefused)
         {"bytes after the last item", qCompress(trailing)},
         {"another version", qCompress(QByteArray(1, char(2)) + raw.mid(1))},
     };
-    for (const auto &c : cases) EXPECT_THROW(decodePage(c.bytes), EngineError) << c.name;
+    for (const auto &c : cases)
+        EXPECT_THROW(decodePage(c.bytes), EngineError) << c.name;
 }
 
 // The size header of an encoded page.
 QByteArray withSizeHeader(QByteArray bytes, quint32 size)
 {
-    for (int i = 0; i < 4; ++i) bytes[i] = char(size >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(size >> (24 - 8 * i));
     return bytes;
 }
 
@@ -198,7 +221,8 @@ TEST(PageEncoding, DamagedPagesAreErrorsNeverOutOfTheirBounds)
         {"only the size header", good.left(4)},
         {"bytes after the stream", good + QByteArray("xx")},
     };
-    for (const auto &c : cases) EXPECT_THROW(decodePage(c.bytes, bounds), EngineError) << c.name;
+    for (const auto &c : cases)
+        EXPECT_THROW(decodePage(c.bytes, bounds), EngineError) << c.name;
     expectSamePage(decodePage(good, bounds), page);
 
     // Every truncation and every single flipped bit: an error, or a page
@@ -207,14 +231,17 @@ TEST(PageEncoding, DamagedPagesAreErrorsNeverOutOfTheirBounds)
         try {
             const Page p = decodePage(bytes, bounds);
             for (const Primitive &item : p.items) {
-                if (item.kind == Primitive::Text && !item.text.isEmpty() && item.font >= bounds.fontCount) return false;
-                if (item.kind == Primitive::Picture && item.picture >= bounds.pictureCount) return false;
+                if (item.kind == Primitive::Text && !item.text.isEmpty() && item.font >= bounds.fontCount)
+                    return false;
+                if (item.kind == Primitive::Picture && item.picture >= bounds.pictureCount)
+                    return false;
             }
         } catch (const EngineError &) {
         }
         return true;
     };
-    for (qsizetype n = 0; n < good.size(); ++n) EXPECT_THROW(decodePage(good.left(n), bounds), EngineError) << "cut at " << n;
+    for (qsizetype n = 0; n < good.size(); ++n)
+        EXPECT_THROW(decodePage(good.left(n), bounds), EngineError) << "cut at " << n;
     for (const QByteArray &source : {good, qCompress(raw)}) {
         for (qsizetype i = 0; i < source.size(); ++i)
             for (int bit = 0; bit < 8; ++bit) {
@@ -315,7 +342,8 @@ TEST(PageStoreSink, KeepsWhatTheLayoutMadePageForPageInMemoryOrInItsFile)
                 EXPECT_EQ(QFileInfo(spool).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
             }
             // Out of order, as a user pages.
-            for (int i : {doc.pageCount() - 1, 0, 1, doc.pageCount() - 1}) expectSamePage(store.pageAt(i), doc.pages[size_t(i)]);
+            for (int i : {doc.pageCount() - 1, 0, 1, doc.pageCount() - 1})
+                expectSamePage(store.pageAt(i), doc.pages[size_t(i)]);
             EXPECT_EQ(store.document().pages.size(), 0u);
             EXPECT_EQ(store.document().fonts, doc.fonts);
             EXPECT_EQ(store.document().pageWidth, doc.pageWidth);
@@ -335,10 +363,12 @@ TEST(PageStoreSink, KeepsWhatTheLayoutMadePageForPageInMemoryOrInItsFile)
             report->setPipeline(&rows);
             EXPECT_EQ(moved.pageCount(), 1);
             EXPECT_EQ(moved.pageAt(0).number, 1);
-            if (c.spooled && c.budget > 0) EXPECT_FALSE(QFileInfo::exists(spool));
+            if (c.spooled && c.budget > 0)
+                EXPECT_FALSE(QFileInfo::exists(spool));
             spool = moved.spoolFileName();
         }
-        if (!spool.isEmpty()) EXPECT_FALSE(QFileInfo::exists(spool)) << "left behind";
+        if (!spool.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(spool)) << "left behind";
     }
 }
 
@@ -362,18 +392,22 @@ TEST(PageStoreSink, AFileThatCannotBeWrittenIsAnError)
             ADD_FAILURE() << "no error for " << tmp.toStdString();
         } catch (const EngineError &e) {
             EXPECT_EQ(e.message(), QStringLiteral("Não foi possível guardar as páginas da visualização na pasta "
-                                                  "temporária %1: %2").arg(tmp, cause));
+                                                  "temporária %1: %2")
+                                       .arg(tmp, cause));
         }
         EXPECT_EQ(store.spoolFileName(), QString());
     }
-    if (saved.isNull()) qunsetenv("TMPDIR");
-    else qputenv("TMPDIR", saved);
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
 }
 
 TEST(PageStoreSink, KeepsThePicturesThePagesDraw)
 {
     auto report = parseTemplate("report r\nfields N\nheader height=10\n  image logo left=0 top=0 width=10 height=5\n"
-                                "detail height=5\n  field n field=N left=0 width=20\n", "r");
+                                "detail height=5\n  field n field=N left=0 width=20\n",
+                                "r");
     QImage logo(4, 2, QImage::Format_RGB32);
     logo.fill(Qt::red);
     report->image("logo").setPicture(logo);

@@ -27,7 +27,10 @@ namespace {
 using Word = ded::test::PdfWord;
 using ded::test::pdfWords;
 
-bool havePdftotext() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
+bool havePdftotext()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
 
 QByteArray readAll(const QString &file)
 {
@@ -88,14 +91,16 @@ void writeWithQt(const Document &doc, const QString &file)
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
     for (size_t i = 0; i < doc.pages.size(); ++i) {
-        if (i) writer.newPage();
+        if (i)
+            writer.newPage();
         drawPage(painter, doc, doc.pages[i], 600 / 25.4);
     }
 }
 
 TEST(PdfWriter, TextIsExtractableAndPlacedWhereQtPlacesItWithinAHundredthOfAMillimetre)
 {
-    if (!havePdftotext()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    if (!havePdftotext())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     QTemporaryDir dir;
     const Document doc = sampleDocument();
     const QString ours = dir.filePath("ours.pdf"), qt = dir.filePath("qt.pdf");
@@ -117,8 +122,10 @@ TEST(PdfWriter, TextIsExtractableAndPlacedWhereQtPlacesItWithinAHundredthOfAMill
         }
     }
     QStringList found;
-    for (const Word &w : a[0]) found << w.text;
-    for (const char *accented : {"Município", "São", "João", "Condenação", "Fêmea", "Açougue", "Frigorífico", "Vá", "Wâ"})
+    for (const Word &w : a[0])
+        found << w.text;
+    for (const char *accented :
+         {"Município", "São", "João", "Condenação", "Fêmea", "Açougue", "Frigorífico", "Vá", "Wâ"})
         EXPECT_TRUE(found.contains(QString::fromUtf8(accented))) << accented;
 }
 
@@ -127,7 +134,8 @@ TEST(PdfWriter, TextIsExtractableAndPlacedWhereQtPlacesItWithinAHundredthOfAMill
 // them: every word still comes out, line by line, on every page.
 TEST(PdfWriter, TextsPastTheShapedTextCacheAreWrittenWhole)
 {
-    if (!havePdftotext()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    if (!havePdftotext())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     Document doc;
     doc.reportName = QStringLiteral("muitos");
     doc.printedAt = QDateTime(QDate(2026, 11, 30), QTime(9, 0));
@@ -156,7 +164,8 @@ TEST(PdfWriter, TextsPastTheShapedTextCacheAreWrittenWhole)
             return std::abs(a.yMin - b.yMin) > 1 ? a.yMin < b.yMin : a.xMin < b.xMin;
         });
         QStringList got, want;
-        for (const Word &w : words) got << w.text;
+        for (const Word &w : words)
+            got << w.text;
         for (int i = 0; i < kLines; ++i)
             want << QStringLiteral("Fêmea") << QStringLiteral("%1,%2").arg(pg * kLines + i + 1000).arg(i % 10);
         EXPECT_EQ(got, want) << "page " << pg + 1;
@@ -177,7 +186,8 @@ header height=6
   label t text="Inspeção" left=20 top=0 width=30 bold
 detail height=20
   field n field=N left=0 top=0 width=20
-)", "logo");
+)",
+                                    "logo");
     QImage img(8, 4, QImage::Format_ARGB32);
     img.fill(qRgba(10, 200, 30, 128));
     logoReport->image("logo").setPicture(img);
@@ -185,10 +195,10 @@ detail height=20
     const QString file = dir.filePath("logo.pdf");
     writePdf(*logoReport, file);
     const QByteArray pdf = readAll(file);
-    EXPECT_EQ(pdf.count("/Type /Page "), 5);                   // 9 rows of 20 mm, 2 a page
-    EXPECT_EQ(pdf.count("/Subtype /Image"), 2);                 // the picture and its alpha mask, once
-    EXPECT_EQ(pdf.count("/FontFile2"), 2);                      // regular and bold
-    EXPECT_EQ(pdf.count("+LiberationSans"), 6);                 // subset names: font, CID font, descriptor
+    EXPECT_EQ(pdf.count("/Type /Page "), 5);    // 9 rows of 20 mm, 2 a page
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 2); // the picture and its alpha mask, once
+    EXPECT_EQ(pdf.count("/FontFile2"), 2);      // regular and bold
+    EXPECT_EQ(pdf.count("+LiberationSans"), 6); // subset names: font, CID font, descriptor
     EXPECT_TRUE(pdf.startsWith("%PDF-1.4"));
     EXPECT_TRUE(pdf.endsWith("%%EOF\n"));
 }
@@ -199,7 +209,8 @@ public:
     FailingRows(MemoryRowSource rows, int failAt) : MemoryRowSource(std::move(rows)), m_failAt(failAt) {}
     void next() override
     {
-        if (++m_read == m_failAt) throw EngineError(QStringLiteral("connection lost"));
+        if (++m_read == m_failAt)
+            throw EngineError(QStringLiteral("connection lost"));
         MemoryRowSource::next();
     }
 
@@ -218,7 +229,7 @@ TEST(PdfWriter, AFailedRunLeavesAnEarlierFileUntouchedAndNoPartialFile)
         f.write("earlier map");
     }
     auto report = parseTemplate(QString::fromUtf8(kSmallReport), "small");
-    FailingRows rows(rowsOf(concat(concat(group("A", 9), group("B", 9)), group("C", 9))), 20);   // pages out already
+    FailingRows rows(rowsOf(concat(concat(group("A", 9), group("B", 9)), group("C", 9))), 20); // pages out already
     report->setPipeline(&rows);
     report->deviceType = DeviceType::PDFFile;
     report->pdfFileName = file;
@@ -242,7 +253,7 @@ TEST(PdfWriter, TellsAFailedWriteFromAFaultOfTheReport)
     auto broken = parseTemplate("report b\ndetail height=4\n  field f field=NOPE left=0 top=0 width=10\n", "b");
     broken->setPipeline(&rows);
     PdfWriter toBuffer(buffer);
-    EXPECT_THROW(generate(*broken, toBuffer), EngineError);   // unknown field
+    EXPECT_THROW(generate(*broken, toBuffer), EngineError); // unknown field
     EXPECT_FALSE(toBuffer.writeFailed());
 
     PdfWriter whole(buffer);

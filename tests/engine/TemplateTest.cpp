@@ -11,7 +11,7 @@ namespace {
 struct LoadError {
     const char *name;
     const char *text;
-    std::vector<const char *> mentions;   // every one must appear in the message
+    std::vector<const char *> mentions; // every one must appear in the message
 };
 
 class TemplateErrors : public ::testing::TestWithParam<LoadError> {};
@@ -24,28 +24,35 @@ TEST_P(TemplateErrors, AreClearAndNameTheTemplateAndComponent)
         FAIL() << "loaded without error";
     } catch (const EngineError &e) {
         EXPECT_TRUE(e.message().contains("t.report")) << e.what();
-        for (const char *m : c.mentions) EXPECT_TRUE(e.message().contains(QString::fromUtf8(m))) << e.what();
+        for (const char *m : c.mentions)
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(m))) << e.what();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TemplateErrors, ::testing::Values(
-    LoadError{"UnknownField", "report r\nfields A B\ndetail height=4\n  field f1 field=C\n", {"'f1'", "'C'", "line 4"}},
-    LoadError{"UnknownSumField", "report r\nfields A\ndetail height=4\n  calc c1 sum=B\n", {"'c1'", "'B'"}},
-    LoadError{"GroupOnUnknownField", "report r\nfields A\ngroup X\n", {"'X'"}},
-    LoadError{"DuplicateName", "report r\ndetail height=4\n  label Lb text=a\nsummary height=4\n  label lB text=b\n",
-              {"'lB'", "duplicate", "line 3"}},
-    LoadError{"UnknownKey", "report r\ndetail height=4\n  label a txet=x\n", {"'a'", "txet"}},
-    LoadError{"UnknownFlag", "report r\ndetail height=4\n  label a bolder\n", {"'a'", "bolder"}},
-    LoadError{"BadNumber", "report r\ndetail height=4\n  label a left=1,5\n", {"left", "1,5"}},
-    LoadError{"BadColour", "report r\ndetail height=4\n  shape s fill=blurple\n", {"blurple"}},
-    LoadError{"OutsideBand", "report r\n  label a\n", {"'a'", "outside a band"}},
-    LoadError{"GroupBandOutsideGroup", "report r\ngroupheader height=4\n", {"outside a group"}},
-    LoadError{"SecondDetail", "report r\ndetail height=4\ndetail height=4\n", {"second"}},
-    LoadError{"ResetWithoutGroup", "report r\nsummary height=4\n  calc c sum=A reset=group\n", {"'c'"}},
-    LoadError{"ResetOnMissingGroup", "report r\ngroup A\ndetail height=4\n  calc c sum=A reset=group group=B\n", {"'c'", "'B'"}},
-    LoadError{"UnknownStatement", "report r\nbanner height=4\n", {"banner"}},
-    LoadError{"NoReport", "detail height=4\n", {"report"}},
-    LoadError{"UnterminatedQuote", "report r\ndetail height=4\n  label a text=\"abc\n", {"quote"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, TemplateErrors,
+    ::testing::Values(
+        LoadError{
+            "UnknownField", "report r\nfields A B\ndetail height=4\n  field f1 field=C\n", {"'f1'", "'C'", "line 4"}},
+        LoadError{"UnknownSumField", "report r\nfields A\ndetail height=4\n  calc c1 sum=B\n", {"'c1'", "'B'"}},
+        LoadError{"GroupOnUnknownField", "report r\nfields A\ngroup X\n", {"'X'"}},
+        LoadError{"DuplicateName",
+                  "report r\ndetail height=4\n  label Lb text=a\nsummary height=4\n  label lB text=b\n",
+                  {"'lB'", "duplicate", "line 3"}},
+        LoadError{"UnknownKey", "report r\ndetail height=4\n  label a txet=x\n", {"'a'", "txet"}},
+        LoadError{"UnknownFlag", "report r\ndetail height=4\n  label a bolder\n", {"'a'", "bolder"}},
+        LoadError{"BadNumber", "report r\ndetail height=4\n  label a left=1,5\n", {"left", "1,5"}},
+        LoadError{"BadColour", "report r\ndetail height=4\n  shape s fill=blurple\n", {"blurple"}},
+        LoadError{"OutsideBand", "report r\n  label a\n", {"'a'", "outside a band"}},
+        LoadError{"GroupBandOutsideGroup", "report r\ngroupheader height=4\n", {"outside a group"}},
+        LoadError{"SecondDetail", "report r\ndetail height=4\ndetail height=4\n", {"second"}},
+        LoadError{"ResetWithoutGroup", "report r\nsummary height=4\n  calc c sum=A reset=group\n", {"'c'"}},
+        LoadError{"ResetOnMissingGroup",
+                  "report r\ngroup A\ndetail height=4\n  calc c sum=A reset=group group=B\n",
+                  {"'c'", "'B'"}},
+        LoadError{"UnknownStatement", "report r\nbanner height=4\n", {"banner"}},
+        LoadError{"NoReport", "detail height=4\n", {"report"}},
+        LoadError{"UnterminatedQuote", "report r\ndetail height=4\n  label a text=\"abc\n", {"quote"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TemplateLoad, ReadsEveryComponentKindWithItsSettings)
@@ -75,14 +82,15 @@ footer height=3.7
   sysvar pg var=pagenumber bold
 summary height=5.8
   calc tot sum=peso
-)"), "rep");
+)"),
+                           "rep");
     EXPECT_EQ(r->name(), QStringLiteral("rep"));
     EXPECT_EQ(r->page.orientation, Orientation::Landscape);
     EXPECT_DOUBLE_EQ(r->page.marginTop, 10);
     EXPECT_DOUBLE_EQ(r->page.marginBottom, 19.05);
     EXPECT_DOUBLE_EQ(r->page.pageWidth(), 297);
 
-    const Label &t = r->label("T");             // names compare without regard to case
+    const Label &t = r->label("T"); // names compare without regard to case
     EXPECT_EQ(t.text(), QStringLiteral("Mapa de Abate \"A\""));
     EXPECT_EQ(t.align, Align::Right);
     EXPECT_TRUE(t.font.bold);
@@ -126,7 +134,8 @@ TEST(TemplateLoad, BuiltInTemplatesComeFromTheLibrary)
     auto r = loadTemplate(QStringLiteral("sample"));
     EXPECT_EQ(r->name(), QStringLiteral("sample"));
     std::set<ComponentKind> kinds;
-    for (Component *c : r->allComponents()) kinds.insert(c->kind());
+    for (Component *c : r->allComponents())
+        kinds.insert(c->kind());
     EXPECT_EQ(kinds.size(), 9u) << "the sample shows every component kind";
     EXPECT_THROW(loadTemplate(QStringLiteral("no-such-report")), EngineError);
 }

@@ -53,7 +53,7 @@ TEST(TextBoxes, DataFieldsAndSumsStayInsideTheirBox)
         const char *name;
         QString pais;
         double peso;
-        bool cut;   // the country does not fit 22.5 mm
+        bool cut; // the country does not fit 22.5 mm
     };
     const Case cases[] = {
         {"fits", QStringLiteral("Japão"), 158, false},
@@ -81,8 +81,11 @@ TEST(TextBoxes, DataFieldsAndSumsStayInsideTheirBox)
         for (const Placed &t : texts) {
             SCOPED_TRACE(t.text.toStdString());
             if (t.left >= 105)
-                continue;   // the memo, below
-            const auto [l, r] = t.left < 38 ? box("pais") : t.left < 50 ? box("sif") : t.left < 80 ? box("centro") : box("peso");
+                continue; // the memo, below
+            const auto [l, r] = t.left < 38   ? box("pais")
+                                : t.left < 50 ? box("sif")
+                                : t.left < 80 ? box("centro")
+                                              : box("peso");
             EXPECT_GE(t.left, l - eps);
             EXPECT_LE(t.right, r + eps);
             if (l == 15 || l == 55) {

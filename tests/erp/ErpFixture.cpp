@@ -1,10 +1,10 @@
 #include "ErpFixture.h"
 #include "PgEnv.h"
-#include "erp_connect.h"
-#include "erp_sqlite.h"
 #include "db/DbError.h"
 #include "db/Dialects.h"
 #include "db/PgConnect.h"
+#include "erp_connect.h"
+#include "erp_sqlite.h"
 
 #include <libpq-fe.h>
 
@@ -15,14 +15,16 @@ namespace ded::erp::test {
 
 namespace {
 
-std::string sqliteRoutine(const std::string &oracle) {
+std::string sqliteRoutine(const std::string &oracle)
+{
     std::string out;
     for (char c : oracle)
         out += c == '.' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
-std::string pgRoutine(const std::string &oracle) {
+std::string pgRoutine(const std::string &oracle)
+{
     std::string lower;
     for (char c : oracle)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -38,7 +40,8 @@ class SqliteConn : public Conn {
 public:
     explicit SqliteConn(sqlite3 *db) : db_(db) {}
     ~SqliteConn() override { sqlite3_close(db_); }
-    std::optional<std::string> tryExec(const std::string &sql) override {
+    std::optional<std::string> tryExec(const std::string &sql) override
+    {
         char *err = nullptr;
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) == SQLITE_OK)
             return std::nullopt;
@@ -46,7 +49,8 @@ public:
         sqlite3_free(err);
         return msg;
     }
-    std::optional<std::string> scalar(const std::string &sql) override {
+    std::optional<std::string> scalar(const std::string &sql) override
+    {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
             ADD_FAILURE() << sqlite3_errmsg(db_) << " in " << sql;
@@ -73,7 +77,8 @@ class PgConn : public Conn {
 public:
     explicit PgConn(PGconn *c) : c_(c) {}
     ~PgConn() override { PQfinish(c_); }
-    std::optional<std::string> tryExec(const std::string &sql) override {
+    std::optional<std::string> tryExec(const std::string &sql) override
+    {
         PGresult *r = PQexec(c_, sql.c_str());
         const auto st = PQresultStatus(r);
         std::optional<std::string> err;
@@ -82,7 +87,8 @@ public:
         PQclear(r);
         return err;
     }
-    std::optional<std::string> scalar(const std::string &sql) override {
+    std::optional<std::string> scalar(const std::string &sql) override
+    {
         PGresult *r = PQexec(c_, sql.c_str());
         std::optional<std::string> v;
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
@@ -101,19 +107,22 @@ private:
 
 } // namespace
 
-TempDir::TempDir() {
+TempDir::TempDir()
+{
     static std::atomic<int> n{0};
     path = std::filesystem::temp_directory_path() /
            ("ded-erp-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     std::filesystem::create_directories(path);
 }
 
-TempDir::~TempDir() {
+TempDir::~TempDir()
+{
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
 }
 
-std::unique_ptr<Conn> openSqlite(const std::string &path, const char *user) {
+std::unique_ptr<Conn> openSqlite(const std::string &path, const char *user)
+{
     sqlite3 *db = nullptr;
     char *err = nullptr;
     if (erp_sqlite_open(path.c_str(), user, 1, &db, &err) != SQLITE_OK) {
@@ -124,17 +133,17 @@ std::unique_ptr<Conn> openSqlite(const std::string &path, const char *user) {
     return std::make_unique<SqliteConn>(db);
 }
 
-std::string Conn::asModule(const std::string &sql) const {
+std::string Conn::asModule(const std::string &sql) const
+{
     const QString text = QString::fromStdString(sql);
-    return (engine() == Engine::Sqlite ? db::SqliteDialect().expand(text)
-                                       : db::PgDialect().expand(text))
-        .toStdString();
+    return (engine() == Engine::Sqlite ? db::SqliteDialect().expand(text) : db::PgDialect().expand(text)).toStdString();
 }
 
-std::unique_ptr<Conn> openPg(const std::string &conninfo, bool erpSession) {
+std::unique_ptr<Conn> openPg(const std::string &conninfo, bool erpSession)
+{
     PGconn *c = nullptr;
     try {
-        c = db::connectPg(QString::fromStdString(conninfo));   // the tools' own opener
+        c = db::connectPg(QString::fromStdString(conninfo)); // the tools' own opener
     } catch (const db::DbError &e) {
         ADD_FAILURE() << e.what();
         return nullptr;
@@ -148,7 +157,8 @@ std::unique_ptr<Conn> openPg(const std::string &conninfo, bool erpSession) {
 
 // Every database of these tests is made by ded::test::ErpTestDb (empty
 // here; the demo writer creates its schema).
-DemoDb &DemoDb::sqlite() {
+DemoDb &DemoDb::sqlite()
+{
     static const std::unique_ptr<DemoDb> db = [] {
         auto d = std::make_unique<DemoDb>();
         d->engine_ = Engine::Sqlite;
@@ -160,7 +170,8 @@ DemoDb &DemoDb::sqlite() {
     return *db;
 }
 
-DemoDb &DemoDb::postgres() {
+DemoDb &DemoDb::postgres()
+{
     static const std::unique_ptr<DemoDb> db = [] {
         auto d = std::make_unique<DemoDb>();
         d->engine_ = Engine::PostgreSql;
@@ -174,7 +185,8 @@ DemoDb &DemoDb::postgres() {
 
 DemoDb::~DemoDb() = default;
 
-std::unique_ptr<Conn> DemoDb::connect(const char *user) {
+std::unique_ptr<Conn> DemoDb::connect(const char *user)
+{
     if (engine_ == Engine::Sqlite)
         return openSqlite(where_, user);
     auto c = openPg(where_);

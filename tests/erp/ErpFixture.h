@@ -1,8 +1,8 @@
 #pragma once
 // One small interface over a SQLite or PostgreSQL connection so that the
 // same test runs on both engines.
-#include "erp_db.h"
 #include "ErpTestDb.h"
+#include "erp_db.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +26,20 @@ public:
     virtual std::string routine(const std::string &oracleName) const = 0;
     virtual Engine engine() const = 0;
 
-    void exec(const std::string &sql) {
+    void exec(const std::string &sql)
+    {
         auto err = tryExec(sql);
         ASSERT_FALSE(err) << *err << "\n  in: " << sql;
     }
     // A statement as the module writes it, as the module sends it: the
     // database layer's dialect reaches the session's private work tables.
     std::string asModule(const std::string &sql) const;
-    std::string call(const std::string &oracleName, const std::string &args = "") {
+    std::string call(const std::string &oracleName, const std::string &args = "")
+    {
         return "SELECT " + routine(oracleName) + "(" + args + ")";
     }
-    long long count(const std::string &table) {
+    long long count(const std::string &table)
+    {
         auto v = scalar("SELECT COUNT(*) FROM " + table);
         return v ? std::stoll(*v) : -1;
     }

@@ -10,48 +10,46 @@ namespace {
 
 class Routines : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (GetParam() == Engine::PostgreSql)
             DED_REQUIRE_PG();
     }
     DemoDb &demo() { return GetParam() == Engine::Sqlite ? DemoDb::sqlite() : DemoDb::postgres(); }
 };
 
-TEST_P(Routines, CompanyPermissionFollowsTheUsersGrants) {
+TEST_P(Routines, CompanyPermissionFollowsTheUsersGrants)
+{
     struct Case {
         const char *user;
         int company;
         const char *expected;
     };
     const Case cases[] = {
-        {"KELMO", 1, "1"},    {"KELMO", 4, "1"},    {"OPERADOR", 1, "1"},
-        {"OPERADOR", 3, "1"}, {"OPERADOR", 2, "0"}, {"CONSULTA", 1, "0"},
-        {"KELMO", 99, "0"},
+        {"KELMO", 1, "1"},    {"KELMO", 4, "1"},    {"OPERADOR", 1, "1"}, {"OPERADOR", 3, "1"},
+        {"OPERADOR", 2, "0"}, {"CONSULTA", 1, "0"}, {"KELMO", 99, "0"},
     };
     for (const Case &c : cases) {
         auto conn = demo().connect(c.user);
         ASSERT_TRUE(conn);
-        EXPECT_EQ(conn->scalar(conn->call("KELMO.PERMISSAO_EMPRESA", std::to_string(c.company))),
-                  c.expected)
+        EXPECT_EQ(conn->scalar(conn->call("KELMO.PERMISSAO_EMPRESA", std::to_string(c.company))), c.expected)
             << c.user << " / " << c.company;
     }
     auto conn = demo().connect("OPERADOR");
     EXPECT_EQ(conn->scalar(conn->call("KELMO.PERMISSAO_EMPRESA", "NULL")), "0");
     // a code bound as floating point, as the module binds it
-    EXPECT_EQ(conn->scalar(conn->call("KELMO.PERMISSAO_EMPRESA", "CAST(1.0 AS DOUBLE PRECISION)")),
-              "1");
+    EXPECT_EQ(conn->scalar(conn->call("KELMO.PERMISSAO_EMPRESA", "CAST(1.0 AS DOUBLE PRECISION)")), "1");
 }
 
 // A grant given or taken, by this session or another one, counts at once,
 // also after the answer was asked for before.
-TEST_P(Routines, CompanyPermissionSeesGrantChangesAtOnce) {
+TEST_P(Routines, CompanyPermissionSeesGrantChangesAtOnce)
+{
     auto op = demo().connect("OPERADOR");
     auto admin = demo().connect();
     const std::string ask = op->call("KELMO.PERMISSAO_EMPRESA", "2");
-    const std::string grant =
-        "INSERT INTO kelmo.usuario_empresa (usuario, codigo_empresa) VALUES ('OPERADOR', 2)";
-    const std::string revoke =
-        "DELETE FROM kelmo.usuario_empresa WHERE usuario = 'OPERADOR' AND codigo_empresa = 2";
+    const std::string grant = "INSERT INTO kelmo.usuario_empresa (usuario, codigo_empresa) VALUES ('OPERADOR', 2)";
+    const std::string revoke = "DELETE FROM kelmo.usuario_empresa WHERE usuario = 'OPERADOR' AND codigo_empresa = 2";
     EXPECT_EQ(op->scalar(ask), "0");
     admin->exec(grant);
     EXPECT_EQ(op->scalar(ask), "1") << "granted by another session";
@@ -63,7 +61,8 @@ TEST_P(Routines, CompanyPermissionSeesGrantChangesAtOnce) {
     EXPECT_EQ(op->scalar(ask), "0") << "revoked by another session";
 }
 
-TEST_P(Routines, CurrentCompanyBelongsToOneConnection) {
+TEST_P(Routines, CurrentCompanyBelongsToOneConnection)
+{
     auto a = demo().connect();
     auto b = demo().connect();
     const std::string get = a->call("KELMO.PKG_KELMO.GET_EMPRESA");
@@ -81,7 +80,8 @@ TEST_P(Routines, CurrentCompanyBelongsToOneConnection) {
     EXPECT_EQ(a->scalar(a->call("KELMO.SET_NLS_PARAMETERS")), "0");
 }
 
-TEST_P(Routines, ErrorMessagesOfRealConstraintViolations) {
+TEST_P(Routines, ErrorMessagesOfRealConstraintViolations)
+{
     auto conn = demo().connect();
     const bool pg = GetParam() == Engine::PostgreSql;
     struct Case {
@@ -90,12 +90,9 @@ TEST_P(Routines, ErrorMessagesOfRealConstraintViolations) {
         const char *fragment; // of the readable message
     };
     const Case cases[] = {
-        {"unique", "INSERT INTO kelmo_fis.pais (id_pais, descricao) VALUES (1058, 'Brasil')",
-         "Registro duplicado"},
-        {"not null", "INSERT INTO kelmo_fis.pais (id_pais, descricao) VALUES (9999, NULL)",
-         "Campo obrigatório"},
-        {"foreign key",
-         "INSERT INTO kelmo_pec.gta (id_gta, id_lote_abate, numero_gta) VALUES (99999, 99999, 1)",
+        {"unique", "INSERT INTO kelmo_fis.pais (id_pais, descricao) VALUES (1058, 'Brasil')", "Registro duplicado"},
+        {"not null", "INSERT INTO kelmo_fis.pais (id_pais, descricao) VALUES (9999, NULL)", "Campo obrigatório"},
+        {"foreign key", "INSERT INTO kelmo_pec.gta (id_gta, id_lote_abate, numero_gta) VALUES (99999, 99999, 1)",
          pg ? "não existe no cadastro" : "Violação de integridade"},
         {"referenced row", "DELETE FROM kelmo_pec.lote_abate WHERE id_lote_abate = 1",
          pg ? "usado por outros registros" : "Violação de integridade"},
@@ -105,8 +102,7 @@ TEST_P(Routines, ErrorMessagesOfRealConstraintViolations) {
         ASSERT_TRUE(raw) << c.what << " did not fail";
         const auto shown = conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", sqlLiteral(*raw)));
         ASSERT_TRUE(shown) << c.what;
-        EXPECT_NE(shown->find(c.fragment), std::string::npos)
-            << c.what << ": " << *raw << " -> " << *shown;
+        EXPECT_NE(shown->find(c.fragment), std::string::npos) << c.what << ": " << *raw << " -> " << *shown;
     }
     const std::string other = "ORA-20999: saldo insuficiente\nlinha 2";
     EXPECT_EQ(conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", sqlLiteral(other))), other);
@@ -119,7 +115,8 @@ TEST_P(Routines, ErrorMessagesOfRealConstraintViolations) {
     EXPECT_EQ(conn->scalar(conn->call("kelmo.pkg_erro.mensagem_erro", "NULL")), std::nullopt);
 }
 
-TEST_P(Routines, InconsistenciesAreRecordedFromTheSessionAndReset) {
+TEST_P(Routines, InconsistenciesAreRecordedFromTheSessionAndReset)
+{
     auto a = demo().connect();
     auto b = demo().connect();
     const std::string table = "kelmo_fis.inconsistencia_contabilizacao";
@@ -127,7 +124,8 @@ TEST_P(Routines, InconsistenciesAreRecordedFromTheSessionAndReset) {
     const std::string add = a->routine("KELMO_FIS.PKG_INCONSISTENCIA_CONTABIL.ADICIONA_INCONSISTENCIA");
     const std::string grava = a->call("KELMO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
     const std::string zera = a->call("KELMO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA");
-    a->exec("SELECT " + add + "(1, '2026-11-05 10:00:00', 501, 'NF-E', '12345', 'Conta contábil "
+    a->exec("SELECT " + add +
+            "(1, '2026-11-05 10:00:00', 501, 'NF-E', '12345', 'Conta contábil "
             "não informada')");
     a->exec("SELECT " + add + "(1, '2026-11-06 00:00:00', 502, 'CT-E', '777', 'Centro de custo')");
     EXPECT_EQ(a->count(table), 0) << "nothing is recorded before grava_inconsistencia";
@@ -148,27 +146,26 @@ TEST_P(Routines, InconsistenciesAreRecordedFromTheSessionAndReset) {
     EXPECT_EQ(a->count(table), 0) << "zera_inconsistencia forgets what was pending";
 }
 
-TEST_P(Routines, AccountingFailureCarriesTheOnlineAccountingMarker) {
+TEST_P(Routines, AccountingFailureCarriesTheOnlineAccountingMarker)
+{
     auto conn = demo().connect();
     const auto err =
-        conn->tryExec(conn->call("KELMO_FIS.PKG_INCONSISTENCIA_CONTABIL.ERRO_CONTABIL",
-                                 "'lançamento sem conta'"));
+        conn->tryExec(conn->call("KELMO_FIS.PKG_INCONSISTENCIA_CONTABIL.ERRO_CONTABIL", "'lançamento sem conta'"));
     ASSERT_TRUE(err);
     EXPECT_NE(err->find("CTB_ONLINE"), std::string::npos) << *err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Routines,
-                         ded::test::bothEngines(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, Routines, ded::test::bothEngines(), engineName);
 
-TEST(ErpMessages, RawTextsOfEachEngineMapToReadableMessages) {
+TEST(ErpMessages, RawTextsOfEachEngineMapToReadableMessages)
+{
     struct Case {
         const char *raw;
         const char *fragment; // nullptr: no readable message, the raw text is shown
     };
     const Case cases[] = {
         {"UNIQUE constraint failed: pais.id_pais", "Registro duplicado"},
-        {"ERROR:  duplicate key value violates unique constraint \"pais_pkey\"",
-         "Registro duplicado"},
+        {"ERROR:  duplicate key value violates unique constraint \"pais_pkey\"", "Registro duplicado"},
         {"ORA-00001: unique constraint (KELMO.PK_PAIS) violated", "Registro duplicado"},
         {"NOT NULL constraint failed: pais.descricao", "Campo obrigatório"},
         {"ERROR:  null value in column \"descricao\" of relation \"pais\" violates not-null "
@@ -178,10 +175,8 @@ TEST(ErpMessages, RawTextsOfEachEngineMapToReadableMessages) {
          "abnormally",
          "conexão com o banco de dados foi perdida"},
         {"no connection to the server\n", "conexão com o banco de dados foi perdida"},
-        {"FATAL:  terminating connection due to administrator command",
-         "conexão com o banco de dados foi perdida"},
-        {"ORA-03113: end-of-file on communication channel",
-         "conexão com o banco de dados foi perdida"},
+        {"FATAL:  terminating connection due to administrator command", "conexão com o banco de dados foi perdida"},
+        {"ORA-03113: end-of-file on communication channel", "conexão com o banco de dados foi perdida"},
         {"database is locked", "bloqueado"},
         {"ERROR:  deadlock detected", "bloqueado"},
         {"ERROR:  permission denied for table empresa", "sem permissão"},
@@ -200,9 +195,9 @@ TEST(ErpMessages, RawTextsOfEachEngineMapToReadableMessages) {
         {"SQLITE 19/2067: restrição UNIQUE falhou: pais.id_pais", "Registro duplicado"},
         {"SQLITE 19/1299: restrição NOT NULL falhou", "Campo obrigatório"},
         {"SQLITE 5/5: banco ocupado", "bloqueado"},
-        {"SQLITE 5/517: ocupado (instantâneo)", "bloqueado"},   // an extended code by its primary
+        {"SQLITE 5/517: ocupado (instantâneo)", "bloqueado"}, // an extended code by its primary
         {"SQLITE 10/266: erro de leitura", "Não foi possível acessar"},
-        {"SQLITE 19/19: restrição falhou", nullptr},            // which constraint: not said
+        {"SQLITE 19/19: restrição falhou", nullptr}, // which constraint: not said
         // A code without a rule is no other code's text.
         {"SQLSTATE 22003: valor fora do intervalo para o tipo integer", nullptr},
         {"Nenhuma informação encontrada", nullptr},

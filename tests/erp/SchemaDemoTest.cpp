@@ -11,7 +11,8 @@
 namespace ded::erp::test {
 namespace {
 
-std::vector<std::pair<std::string, std::string>> tablesOfSchema() {
+std::vector<std::pair<std::string, std::string>> tablesOfSchema()
+{
     static const std::regex create(R"(CREATE TABLE (\w+)\.(\w+))");
     std::vector<std::pair<std::string, std::string>> out;
     for (const std::string &st : schemaStatements(Engine::Sqlite)) {
@@ -22,11 +23,12 @@ std::vector<std::pair<std::string, std::string>> tablesOfSchema() {
     return out;
 }
 
-std::string columnsOf(Conn &c, const std::string &schema, const std::string &table) {
+std::string columnsOf(Conn &c, const std::string &schema, const std::string &table)
+{
     const auto v = c.engine() == Engine::Sqlite
                        ? c.scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM "
-                                  "pragma_table_info('" + table + "', '" + schema +
-                                  "') ORDER BY cid)")
+                                  "pragma_table_info('" +
+                                  table + "', '" + schema + "') ORDER BY cid)")
                        : c.scalar("SELECT string_agg(column_name, ',' ORDER BY ordinal_position) "
                                   "FROM information_schema.columns WHERE table_schema = '" +
                                   schema + "' AND table_name = '" + table + "'");
@@ -35,7 +37,8 @@ std::string columnsOf(Conn &c, const std::string &schema, const std::string &tab
 
 // Row counts of every table and the carcass weight: what a second load of
 // the demo must reproduce.
-std::string fingerprint(Conn &c) {
+std::string fingerprint(Conn &c)
+{
     std::string out;
     for (const auto &[schema, table] : tablesOfSchema())
         out += schema + "." + table + "=" + std::to_string(c.count(schema + "." + table)) + "\n";
@@ -52,7 +55,8 @@ std::string fingerprint(Conn &c) {
     return out;
 }
 
-TEST(ErpSchema, BothEnginesHaveTheSameTablesAndColumns) {
+TEST(ErpSchema, BothEnginesHaveTheSameTablesAndColumns)
+{
     DED_REQUIRE_PG();
     auto lite = DemoDb::sqlite().connect();
     auto pg = DemoDb::postgres().connect();
@@ -67,7 +71,8 @@ TEST(ErpSchema, BothEnginesHaveTheSameTablesAndColumns) {
 
 class ErpDemo : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (GetParam() == Engine::PostgreSql)
             DED_REQUIRE_PG();
     }
@@ -76,7 +81,8 @@ protected:
 
 // Statements as the module writes them (upper-case names, Oracle style
 // except where the engines differ) run unchanged on the demo database.
-TEST_P(ErpDemo, ObjectsTheModuleReadsAndWritesAnswerItsStatements) {
+TEST_P(ErpDemo, ObjectsTheModuleReadsAndWritesAnswerItsStatements)
+{
     auto c = demo().connect();
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM dual"), "1");
     c->exec(c->asModule("INSERT INTO kelmo.kelmo_session (name, c_value, n_value) VALUES "
@@ -92,19 +98,15 @@ TEST_P(ErpDemo, ObjectsTheModuleReadsAndWritesAnswerItsStatements) {
               "1");
     c->exec(c->asModule("DELETE FROM KELMO.CLAUSULA_IN WHERE CHAVE IN (1, 2)"));
     c->exec(c->asModule(" DELETE FROM KELMO_VEN.MAPA_SIF_DED063_TMP "));
-    c->exec(c->asModule(
-        " INSERT INTO KELMO_VEN.MAPA_SIF_DED063_TMP(DATA,ID_CATEGORIA_SIF,DESCRICAO,    "
-        "CODIGO_INSPECAO,DESCRICAO_SIF,COMESTIVEL,PESO)  VALUES ('2026-11-03 00:00:00', 1, "
-        "'Carne', 101, 'Carcaças', 'SIM', -12.5)"));
-    EXPECT_EQ(c->scalar(c->asModule(
-                  "SELECT COUNT(*) FROM KELMO_VEN.MAPA_SIF_DED063_TMP WHERE PESO < 0")),
-              "1");
+    c->exec(c->asModule(" INSERT INTO KELMO_VEN.MAPA_SIF_DED063_TMP(DATA,ID_CATEGORIA_SIF,DESCRICAO,    "
+                        "CODIGO_INSPECAO,DESCRICAO_SIF,COMESTIVEL,PESO)  VALUES ('2026-11-03 00:00:00', 1, "
+                        "'Carne', 101, 'Carcaças', 'SIM', -12.5)"));
+    EXPECT_EQ(c->scalar(c->asModule("SELECT COUNT(*) FROM KELMO_VEN.MAPA_SIF_DED063_TMP WHERE PESO < 0")), "1");
     c->exec(c->asModule(" DELETE FROM KELMO_VEN.MAPA_SIF_DED063_TMP "));
     EXPECT_EQ(c->scalar("select RAZAO_SOCIAL NOME from KELMO_FIS.EMPRESA WHERE "
                         "Codigo_Empresa=3"),
               "Açougue e Charcutaria Modelo Ltda");
-    EXPECT_EQ(c->scalar("SELECT SIF FROM KELMO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3"),
-              std::nullopt)
+    EXPECT_EQ(c->scalar("SELECT SIF FROM KELMO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3"), std::nullopt)
         << "one company has no SIF number";
     // the view shows every SIF category of the table (each map's demo adds its own)
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM KELMO_VEN.V_CATEGORIA_SIF"),
@@ -118,14 +120,16 @@ TEST_P(ErpDemo, ObjectsTheModuleReadsAndWritesAnswerItsStatements) {
 
 // Every table, view and column that the module's statements name: a missing
 // one would only show when that statement first runs against the database.
-TEST_P(ErpDemo, EveryObjectAndColumnTheStatementsNameExists) {
-    static const struct { const char *object, *columns; } named[] = {
+TEST_P(ErpDemo, EveryObjectAndColumnTheStatementsNameExists)
+{
+    static const struct {
+        const char *object, *columns;
+    } named[] = {
         {"kelmo.kelmo_session", "name, c_value, n_value"},
         {"kelmo.clausula_in", "chave, numero, data, caracter"},
         {"kelmo_fis.empresa", "codigo_empresa, razao_social, logotipo, sif"},
         {"kelmo_fis.pais", "id_pais, descricao"},
-        {"kelmo_fis.inconsistencia_contabilizacao",
-         "codigo_empresa, data, chave, especie, documento, descricao_erro"},
+        {"kelmo_fis.inconsistencia_contabilizacao", "codigo_empresa, data, chave, especie, documento, descricao_erro"},
         {"kelmo_fin.cep", "cep, codigo_cidade"},
         {"kelmo_fin.cidade", "id_cidade, descricao, uf"},
         {"kelmo_fin.cliente", "codigo_cliente, id_entidade, uf"},
@@ -143,30 +147,24 @@ TEST_P(ErpDemo, EveryObjectAndColumnTheStatementsNameExists) {
         {"kelmo_pec.classificacao_pesagem", "id_classificacao_pesagem, id_especie_gado"},
         {"kelmo_pec.carcaca_pesagem", "id_lote_abate, id_classificacao_pesagem, peso1, peso2"},
         {"kelmo_pec.lote_abate", "id_lote_abate, id_ordem_compra_gado, sequencia, data"},
-        {"kelmo_pec.lote_abate_curral",
-         "id_lote_abate, quantidade, quantidade_morto, quantidade_emergencia"},
-        {"kelmo_pec.ordem_compra_gado",
-         "id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor"},
-        {"kelmo_pec.recebimento_gado",
-         "id_propriedade_rural, id_ordem_compra_gado, id_entidade_proprietario"},
+        {"kelmo_pec.lote_abate_curral", "id_lote_abate, quantidade, quantidade_morto, quantidade_emergencia"},
+        {"kelmo_pec.ordem_compra_gado", "id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor"},
+        {"kelmo_pec.recebimento_gado", "id_propriedade_rural, id_ordem_compra_gado, id_entidade_proprietario"},
         {"kelmo_pec.propriedade_rural", "id_propriedade_rural, cep"},
         {"kelmo_pec.gta", "id_lote_abate, numero_gta, serie"},
         {"kelmo_pec.pesagem_desossa", "id_lote_entrada"},
         {"kelmo_ven.entidade", "id_entidade, cidade, uf, id_pais"},
         {"kelmo_ven.linha", "sequencial_linha, codigo_linha, descricao"},
         {"kelmo_ven.v_categoria_sif", "id_categoria_sif, descricao"},
-        {"kelmo_ven.produto",
-         "sequencial_produto, codigo_produto, descricao, data_criacao, codigo_material, "
-         "sequencial_linha, codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, "
-         "tipo_classificacao, movimentacao_producao"},
+        {"kelmo_ven.produto", "sequencial_produto, codigo_produto, descricao, data_criacao, codigo_material, "
+                              "sequencial_linha, codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, "
+                              "tipo_classificacao, movimentacao_producao"},
         {"kelmo_ven.recepcao_produto",
          "id_recepcao_produto, codigo_empresa, id_entidade, tipo_recepcao, data_recepcao, "
          "data_encerramento"},
-        {"kelmo_ven.item_recepcao_produto",
-         "id_recepcao_produto, sequencial_produto, numero_caixa, peso"},
-        {"kelmo_ven.pedido",
-         "sequencial_pedido, codigo_cliente, codigo_empresa, data_faturamento, situacao, origem, "
-         "sequencial_categoria_pedido"},
+        {"kelmo_ven.item_recepcao_produto", "id_recepcao_produto, sequencial_produto, numero_caixa, peso"},
+        {"kelmo_ven.pedido", "sequencial_pedido, codigo_cliente, codigo_empresa, data_faturamento, situacao, origem, "
+                             "sequencial_categoria_pedido"},
         {"kelmo_ven.item_pedido", "sequencial_pedido, sequencial_produto, quantidade_peso"},
         {"kelmo_ven.container", "sequencial_pedido, id_invoice"},
         {"kelmo_ven.invoice", "id_invoice, id_ordem_venda"},
@@ -187,9 +185,8 @@ TEST_P(ErpDemo, EveryObjectAndColumnTheStatementsNameExists) {
         {"kelmo_pcp.grupo", "codigo_grupo, apuracao_rendimento"},
         {"kelmo_pcp.parametro_lote", "codigo_empresa, numero_lote, descricao, sobra_producao"},
         {"kelmo_pcp.processo", "id_processo"},
-        {"kelmo_pcp.tabela_pcp",
-         "id_tabela_pcp, descricao, codigo_familia, id_linha_producao, id_processo, operacao, "
-         "origem, data_programacao"},
+        {"kelmo_pcp.tabela_pcp", "id_tabela_pcp, descricao, codigo_familia, id_linha_producao, id_processo, operacao, "
+                                 "origem, data_programacao"},
         {"kelmo_pcp.item_tabela_pcp",
          "id_tabela_pcp, codigo_empresa, sequencial_produto, id_ordem_venda, quantidade_produzida"},
         {"kelmo_pcp.lote_entrada",
@@ -203,13 +200,14 @@ TEST_P(ErpDemo, EveryObjectAndColumnTheStatementsNameExists) {
     };
     auto c = demo().connect();
     for (const auto &n : named) {
-        const auto err = c->tryExec(c->asModule(std::string("SELECT ") + n.columns + " FROM " +
-                                                n.object + " WHERE 1 = 0"));
+        const auto err =
+            c->tryExec(c->asModule(std::string("SELECT ") + n.columns + " FROM " + n.object + " WHERE 1 = 0"));
         EXPECT_FALSE(err) << n.object << ": " << err.value_or("");
     }
 }
 
-TEST_P(ErpDemo, SlaughterDataHasTheCasesTheMapDistinguishes) {
+TEST_P(ErpDemo, SlaughterDataHasTheCasesTheMapDistinguishes)
+{
     auto c = demo().connect();
     // receipts of one order from two municipalities, and from two properties
     // of one municipality
@@ -231,9 +229,7 @@ TEST_P(ErpDemo, SlaughterDataHasTheCasesTheMapDistinguishes) {
                         "00:00:00' AND data < '2026-12-01 00:00:00'"),
               "7");
     for (const char *col : {"quantidade_morto", "quantidade_emergencia"})
-        EXPECT_NE(c->scalar(std::string("SELECT COUNT(*) FROM kelmo_pec.lote_abate_curral WHERE ") +
-                            col + " > 0"),
-                  "0")
+        EXPECT_NE(c->scalar(std::string("SELECT COUNT(*) FROM kelmo_pec.lote_abate_curral WHERE ") + col + " > 0"), "0")
             << col;
     // every head of a lot has its carcass
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM kelmo_pec.lote_abate l WHERE l.quantidade <> "
@@ -242,7 +238,8 @@ TEST_P(ErpDemo, SlaughterDataHasTheCasesTheMapDistinguishes) {
               "0");
 }
 
-TEST_P(ErpDemo, RecreatingGivesTheSameDatabase) {
+TEST_P(ErpDemo, RecreatingGivesTheSameDatabase)
+{
     const std::string first = fingerprint(*demo().connect());
     if (GetParam() == Engine::Sqlite) {
         TempDir dir;
@@ -259,12 +256,14 @@ TEST_P(ErpDemo, RecreatingGivesTheSameDatabase) {
     }
 }
 
-TEST(ErpDemoEngines, SqliteAndPostgresHoldTheSameDemo) {
+TEST(ErpDemoEngines, SqliteAndPostgresHoldTheSameDemo)
+{
     DED_REQUIRE_PG();
     EXPECT_EQ(fingerprint(*DemoDb::sqlite().connect()), fingerprint(*DemoDb::postgres().connect()));
 }
 
-TEST_P(ErpDemo, LargePlantAddsLotsOfAtMostOneHundredHead) {
+TEST_P(ErpDemo, LargePlantAddsLotsOfAtMostOneHundredHead)
+{
     const DemoSize size{3, 250};
     const ded::test::ErpTestDb large(GetParam(), /*withSchema=*/false);
     const std::string where = large.where().toStdString();
@@ -280,14 +279,11 @@ TEST_P(ErpDemo, LargePlantAddsLotsOfAtMostOneHundredHead) {
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM kelmo_pec.carcaca_pesagem" + bulk), "750");
     EXPECT_EQ(c->scalar("SELECT SUM(quantidade) FROM kelmo_pec.lote_abate" + bulk), "750");
     EXPECT_EQ(c->scalar("SELECT MAX(quantidade) FROM kelmo_pec.lote_abate" + bulk), "100");
-    EXPECT_EQ(c->scalar("SELECT MIN(data) FROM kelmo_pec.lote_abate" + bulk).value_or("").substr(0, 10),
-              "2026-11-28");
-    EXPECT_EQ(c->scalar("SELECT MAX(data) FROM kelmo_pec.lote_abate" + bulk).value_or("").substr(0, 10),
-              "2026-11-30");
+    EXPECT_EQ(c->scalar("SELECT MIN(data) FROM kelmo_pec.lote_abate" + bulk).value_or("").substr(0, 10), "2026-11-28");
+    EXPECT_EQ(c->scalar("SELECT MAX(data) FROM kelmo_pec.lote_abate" + bulk).value_or("").substr(0, 10), "2026-11-30");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ErpDemo, ded::test::bothEngines(),
-                         engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ErpDemo, ded::test::bothEngines(), engineName);
 
 } // namespace
 } // namespace ded::erp::test

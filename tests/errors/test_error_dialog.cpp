@@ -6,15 +6,15 @@
 #include "errors/Inconsistencia.h"
 
 #include "db/Database.h"
-#include "db/Kelmo.h"
 #include "db/DbError.h"
+#include "db/Kelmo.h"
 #include "db/Query.h"
 #include "engine/Devices.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
 #include "forms/Guard.h"
-#include "window/ReportWindow.h"
 #include "support/ErpTestDb.h"
+#include "window/ReportWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,8 +30,14 @@
 
 using namespace ded;
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '{' << l.join(QLatin1Char(',')).toStdString() << '}'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{' << l.join(QLatin1Char(',')).toStdString() << '}';
+}
 
 namespace {
 
@@ -187,8 +193,9 @@ TEST_P(ErrorDialogTest, UniqueKeyErrorShowsTheReadableTextAndKeepsTheRawOneToCop
 // text: the message function reads the engine's code before its words.
 TEST_P(ErrorDialogTest, AServerTextInAnotherLanguageIsReadByItsCode)
 {
-    const db::DbError e(QStringLiteral("ERRO:  duplicar valor da chave viola a restrição de unicidade \"usuario_pkey\""),
-                        sqlStateCode(QStringLiteral("23505")));
+    const db::DbError e(
+        QStringLiteral("ERRO:  duplicar valor da chave viola a restrição de unicidade \"usuario_pkey\""),
+        sqlStateCode(QStringLiteral("23505")));
     errors::TF_Erro dlg;
     QString shown;
     const int windows = whileModal([&](QWidget *) { shown = dlg.Memo1->toPlainText(); }, [&] { dlg.Translate(e); });
@@ -217,9 +224,8 @@ TEST_P(ErrorDialogTest, OkButtonClosesAndAMultiLineMessageKeepsItsLineBreaks)
 
 TEST_P(ErrorDialogTest, NoSecretInTheShownTheTechnicalOrTheCopiedText)
 {
-    const db::DbError e(QStringLiteral(
-        "could not connect to server: postgresql://kelmo:Pa55-w0rd@db.example:5432/erp\n"
-        "conninfo: host=db.example port=5432 dbname=erp user=kelmo password=Pa55-w0rd"));
+    const db::DbError e(QStringLiteral("could not connect to server: postgresql://kelmo:Pa55-w0rd@db.example:5432/erp\n"
+                                       "conninfo: host=db.example port=5432 dbname=erp user=kelmo password=Pa55-w0rd"));
     errors::TF_Erro dlg;
     QString shown, clipboard;
     whileModal(
@@ -328,8 +334,12 @@ TEST_P(ErrorDialogTest, FailingInconsistencyWindowStillEmptiesTheTable)
     const db::DbError e = accountingError();
     FailingReport dlg;
     QString shown;
-    const int windows = whileModal([&](QWidget *w) { if (w == &dlg) shown = dlg.Memo1->toPlainText(); },
-                                   [&] { dlg.Translate(e); });
+    const int windows = whileModal(
+        [&](QWidget *w) {
+            if (w == &dlg)
+                shown = dlg.Memo1->toPlainText();
+        },
+        [&] { dlg.Translate(e); });
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(shown, kDuplicate);
     EXPECT_EQ(recordedInconsistencies(), 0);
@@ -339,7 +349,8 @@ TEST_P(ErrorDialogTest, FailingInconsistencyWindowStillEmptiesTheTable)
 // server's day in its header.
 TEST_P(ErrorDialogTest, ImprimePrintsTheListingOnThePrinter)
 {
-    addInconsistency(1, QDate(2026, 3, 1), 42, QStringLiteral("NFE"), QStringLiteral("77"), QStringLiteral("Sem conta"));
+    addInconsistency(1, QDate(2026, 3, 1), 42, QStringLiteral("NFE"), QStringLiteral("77"),
+                     QStringLiteral("Sem conta"));
     errors::gravaInconsistencia();
     QStringList printed;
     engine::DeviceType device = engine::DeviceType::Screen;
@@ -428,8 +439,9 @@ int grabErrorWindows(const QString &folder)
         q.setFloat(QStringLiteral("c"), 7001 + i);
         q.setText(QStringLiteral("es"), QString::fromLatin1(kinds[i]));
         q.setText(QStringLiteral("doc"), QStringLiteral("%1").arg(120 + i, 6, 10, QLatin1Char('0')));
-        q.setText(QStringLiteral("descr"), i == 1 ? QStringLiteral("Conta contábil do produto não informada. ").repeated(12)
-                                                   : QStringLiteral("Centro de custo inativo"));
+        q.setText(QStringLiteral("descr"),
+                  i == 1 ? QStringLiteral("Conta contábil do produto não informada. ").repeated(12)
+                         : QStringLiteral("Centro de custo inativo"));
         q.open();
     }
     errors::gravaInconsistencia();

@@ -1,8 +1,8 @@
 // Secrets never reach a text the user sees or copies, whatever the engine's
 // message holds; ordinary texts pass unchanged.
-#include "errors/ErrorText.h"
 #include "db/DbError.h"
 #include "engine/EngineError.h"
+#include "errors/ErrorText.h"
 #include "export/ExportError.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@ namespace {
 
 struct SecretCase {
     const char *raw;
-    const char *secret;    // must be gone
-    const char *kept;      // must stay (the useful part of the message)
+    const char *secret; // must be gone
+    const char *kept;   // must stay (the useful part of the message)
 };
 
 const SecretCase kSecretCases[] = {
@@ -44,7 +44,8 @@ TEST(ErrorText, OrdinaryMessagesPassUnchanged)
 {
     const char *const texts[] = {
         "UNIQUE constraint failed: usuario.usuario",
-        "ERROR:  duplicate key value violates unique constraint \"usuario_pkey\"\nDETAIL:  Key (usuario)=(X) already exists.",
+        "ERROR:  duplicate key value violates unique constraint \"usuario_pkey\"\nDETAIL:  Key (usuario)=(X) already "
+        "exists.",
         "Relatório ppRelAbate: campo DATA_ABATE não encontrado",
         "no such column: host",
     };
@@ -57,8 +58,9 @@ TEST(ErrorText, KindFollowsTheErrorTypeAndTheLostConnection)
     EXPECT_EQ(errors::errorKind(db::DbError(QStringLiteral("UNIQUE constraint failed"))), errors::ErrorKind::Database);
     EXPECT_EQ(errors::errorKind(db::DbError(QStringLiteral("server closed the connection unexpectedly"))),
               errors::ErrorKind::ConnectionLost);
-    EXPECT_EQ(errors::errorKind(db::DbError(QStringLiteral("FATAL:  terminating connection due to administrator command"))),
-              errors::ErrorKind::ConnectionLost);
+    EXPECT_EQ(
+        errors::errorKind(db::DbError(QStringLiteral("FATAL:  terminating connection due to administrator command"))),
+        errors::ErrorKind::ConnectionLost);
     EXPECT_EQ(errors::errorKind(engine::EngineError(QStringLiteral("x"))), errors::ErrorKind::Report);
     EXPECT_EQ(errors::errorKind(exporter::ExportError(QStringLiteral("x"))), errors::ErrorKind::Output);
     EXPECT_EQ(errors::errorKind(std::runtime_error("x")), errors::ErrorKind::Other);

@@ -46,8 +46,8 @@ protected:
     // Everything in the folder, hidden files included.
     QStringList entries() const
     {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                          QDir::Name);
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 };
 
@@ -73,7 +73,13 @@ TEST_F(AtomicFileTest, CommitReplacesTheEarlierFileAndKeepsItsPermissions)
 // replaces; a new target gets the umask's permissions once complete.
 TEST_F(AtomicFileTest, NewFileHasTheTargetsPermissionsFromItsFirstByte)
 {
-    struct Case { const char *what; int targetMode; mode_t umask; int whileWritten; int committed; };
+    struct Case {
+        const char *what;
+        int targetMode;
+        mode_t umask;
+        int whileWritten;
+        int committed;
+    };
     const Case cases[] = {
         {"private target", 0600, 022, 0600, 0600},
         {"group-readable target", 0640, 077, 0640, 0640},
@@ -140,9 +146,9 @@ TEST_F(AtomicFileTest, KilledWriterLeavesNoFileBehind)
 // file's own name (when it needs one) is short.
 TEST_F(AtomicFileTest, NameAtTheSystemsLimitIsWrittenAndReplaced)
 {
-    const QString name = QString(246, QLatin1Char('m')) + QStringLiteral(".pdf");   // 250 characters
+    const QString name = QString(246, QLatin1Char('m')) + QStringLiteral(".pdf"); // 250 characters
     const QString longTarget = dir.filePath(name);
-    for (const char *body : {"first", "second"}) {     // new, then over the earlier one
+    for (const char *body : {"first", "second"}) { // new, then over the earlier one
         SCOPED_TRACE(body);
         AtomicFile f(longTarget);
         f.open();
@@ -211,7 +217,11 @@ TEST_F(AtomicFileTest, TargetsThatCannotBeReplacedAreRefusedUntouched)
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-    struct Case { const char *what; QString path; const char *cause; };
+    struct Case {
+        const char *what;
+        QString path;
+        const char *cause;
+    };
     const Case cases[] = {
         {"a folder", folder, "é uma pasta"},
         {"a device or pipe (/dev/full)", fifo, "não é um arquivo comum"},
@@ -254,7 +264,7 @@ TEST_F(AtomicFileTest, ReadOnlyFolderIsAnErrorAtOpen)
 TEST_F(AtomicFileTest, WriteFailureOnTheWayIsAnErrorAtCommitAndKeepsTheEarlierFile)
 {
     writeEarlier();
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;
@@ -266,7 +276,7 @@ TEST_F(AtomicFileTest, WriteFailureOnTheWayIsAnErrorAtCommitAndKeepsTheEarlierFi
         AtomicFile f(target);
         f.open();
         const QByteArray block(4096, 'x');
-        for (int i = 0; i < 64; ++i)      // 256 KiB
+        for (int i = 0; i < 64; ++i) // 256 KiB
             f.device().write(block);
         try {
             f.commit();

@@ -1,7 +1,7 @@
 // CSV and XLSX output of a report's rows: values written the same whatever
 // engine produced them, quoting, the header, and the workbook read back.
-#include "export/AtomicFile.h"
 #include "export/DataExport.h"
+#include "export/AtomicFile.h"
 #include "export/ExportError.h"
 
 #include "engine/Model.h"
@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 
 using namespace ded::exporter;
 using ded::engine::MemoryRowSource;
@@ -33,7 +32,12 @@ QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 
 TEST(CsvText, ValuesAreWrittenTheSameWhateverEngineProducedThem)
 {
-    struct Case { const char *what; QVariant value; QString format; QString expected; };
+    struct Case {
+        const char *what;
+        QVariant value;
+        QString format;
+        QString expected;
+    };
     const Case cases[] = {
         {"binary residue of a SQLite sum", 10.299999999999999, kWeight, "10.300"},
         {"weight kept at its scale", 1234.5, kWeight, "1234.500"},
@@ -97,12 +101,11 @@ TEST(WriteCsv, HeaderThenEveryRowInTheSourceOrder)
     QByteArray bytes;
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
-    rows.next();    // the writer starts from the first row whatever the cursor
+    rows.next(); // the writer starts from the first row whatever the cursor
     EXPECT_EQ(writeCsv(rows, columns, out), 2);
-    EXPECT_EQ(QString::fromUtf8(bytes),
-              QStringLiteral("data;CIDADE;peso_total;quantidade\r\n"
-                             "2026-11-03;\"São João; \"\"Centro\"\" - SC\";10.300;38\r\n"
-                             "2026-11-01;;5.000;2\r\n"));
+    EXPECT_EQ(QString::fromUtf8(bytes), QStringLiteral("data;CIDADE;peso_total;quantidade\r\n"
+                                                       "2026-11-03;\"São João; \"\"Centro\"\" - SC\";10.300;38\r\n"
+                                                       "2026-11-01;;5.000;2\r\n"));
 }
 
 TEST(WriteCsv, EmptyResultIsTheHeaderLineAlone)
@@ -151,8 +154,9 @@ detail height=4
   memo dp field=peso format="#,0.000;-#,0.000" left=30 top=0 width=20
 summary height=4
   calc tp sum=PESO reset=report format="#,0.0" left=30 top=0 width=20
-)"), QStringLiteral("t"));
-    EXPECT_THROW(reportColumns(*report), ExportError);   // no rows yet
+)"),
+                                             QStringLiteral("t"));
+    EXPECT_THROW(reportColumns(*report), ExportError); // no rows yet
 
     MemoryRowSource rows({"data", "qtd", "peso", "extra"}, {});
     report->setPipeline(&rows);
@@ -188,8 +192,12 @@ TEST(WriteXlsx, OneSheetBoldFrozenHeaderNumbersAndDatesWithTheirFormats)
     EXPECT_EQ(s.cells.at("A1").value, QStringLiteral("data"));
     EXPECT_EQ(s.cells.at("C1").value, QStringLiteral("peso_total"));
 
-    struct Expect { const char *ref; QString value; QString format; };
-    const double day = QDate(1899, 12, 30).daysTo(QDate(2026, 11, 3));   // spreadsheet day number
+    struct Expect {
+        const char *ref;
+        QString value;
+        QString format;
+    };
+    const double day = QDate(1899, 12, 30).daysTo(QDate(2026, 11, 3)); // spreadsheet day number
     const Expect expected[] = {
         {"A2", QString::number(day), "dd/mm/yyyy"},
         {"B2", "São João do Oeste - SC", ""},
@@ -226,7 +234,8 @@ TEST(WriteXlsx, SheetNameIsMadeAcceptableAndEmptyResultKeepsTheHeader)
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("vazio.xlsx"));
     MemoryRowSource rows({"data"}, {});
-    EXPECT_EQ(exportXlsx(rows, {{"data", {}}}, QStringLiteral("a/b:c*d?e[f]g\\h-a-very-long-map-name-indeed"), target), 0);
+    EXPECT_EQ(exportXlsx(rows, {{"data", {}}}, QStringLiteral("a/b:c*d?e[f]g\\h-a-very-long-map-name-indeed"), target),
+              0);
     const ded::test::Sheet s = ded::test::readXlsx(target);
     EXPECT_EQ(s.sheetNames, QStringList{"a_b_c_d_e_f_g_h-a-very-long-map"});
     EXPECT_EQ(s.cells.at("A1").value, QStringLiteral("data"));

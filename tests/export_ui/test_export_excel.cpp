@@ -1,8 +1,8 @@
 // The column chooser's move rules, the OK button, and the workbook it writes:
 // sheets and their names, the bold header, the widths, the cell kinds, and
 // "Nova pasta" on and off.
-#include "export/ExportExcel.h"
 #include "engine/Pipeline.h"
+#include "export/ExportExcel.h"
 #include "support/XlsxReader.h"
 
 #include <QApplication>
@@ -32,6 +32,7 @@ QStringList names(const QListWidget *l)
 class RecordingExport : public TF_Export_Excel {
 public:
     QStringList told;
+
 protected:
     void informar(const QString &text) override { told << text; }
 };
@@ -76,10 +77,14 @@ TEST(ColumnChooser, MoveRules)
             for (int r : selected)
                 from->item(r)->setSelected(true);
             const QString b = QString::fromLatin1(button);
-            if (b == ">") dlg.SpeedButton1->click();
-            else if (b == ">>") dlg.SpeedButton2->click();
-            else if (b == "<") dlg.SpeedButton3->click();
-            else dlg.SpeedButton4->click();
+            if (b == ">")
+                dlg.SpeedButton1->click();
+            else if (b == ">>")
+                dlg.SpeedButton2->click();
+            else if (b == "<")
+                dlg.SpeedButton3->click();
+            else
+                dlg.SpeedButton4->click();
         }
         const QStringList &origem = c.origem;
         EXPECT_EQ(names(dlg.lbOrigem), origem);
@@ -119,13 +124,14 @@ protected:
             GTEST_SKIP() << "unzip is not installed";
         rows = engine::MemoryRowSource(
             {"CODIGO", "PESO", "DATA", "CPF", "OBS"},
-            {{1, 1234.5, QDateTime(QDate(2026, 11, 3), QTime(0, 0)), QStringLiteral("123.456.789-00"), QStringLiteral("primeira")},
+            {{1, 1234.5, QDateTime(QDate(2026, 11, 3), QTime(0, 0)), QStringLiteral("123.456.789-00"),
+              QStringLiteral("primeira")},
              {2, -0.25, QDateTime(QDate(2026, 11, 4), QTime(0, 0)), QStringLiteral("987.654.321-00"), QVariant()}});
         fields = {
-            {"CODIGO", "Código do produto", 4, 0, {}},      // name longer than the width: the name's length
-            {"PESO", "Peso", 12, 2, "#,0.000;-#,0.000"},    // number with its display format
-            {"DATA", "Data", 10, 3, {}},                    // date
-            {"CPF", "CPF", 14, 1, {}},                      // masked text
+            {"CODIGO", "Código do produto", 4, 0, {}},   // name longer than the width: the name's length
+            {"PESO", "Peso", 12, 2, "#,0.000;-#,0.000"}, // number with its display format
+            {"DATA", "Data", 10, 3, {}},                 // date
+            {"CPF", "CPF", 14, 1, {}},                   // masked text
             {"OBS", "Observação", 20, 0, {}},
         };
         dlg.setDataSet(&rows, fields);
@@ -169,11 +175,11 @@ TEST_F(WorkbookExport, SheetHoldsTheHeaderWidthsAndCellKinds)
     EXPECT_EQ(s.cells.at("B2").value, QStringLiteral("1234.5"));
     EXPECT_EQ(s.cells.at("B2").format, QStringLiteral("#,0.000;-#,0.000"));
     EXPECT_EQ(s.cells.at("B3").value, QStringLiteral("-0.25"));
-    EXPECT_EQ(s.cells.at("C2").value, QStringLiteral("46329"));     // 03/11/2026
+    EXPECT_EQ(s.cells.at("C2").value, QStringLiteral("46329")); // 03/11/2026
     EXPECT_EQ(s.cells.at("C2").format, QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(s.cells.at("D2").value, QStringLiteral("**************"));
     EXPECT_EQ(s.cells.at("E2").value, QStringLiteral("primeira"));
-    EXPECT_EQ(s.cells.count("E3"), 0u);                              // null: no cell
+    EXPECT_EQ(s.cells.count("E3"), 0u); // null: no cell
 }
 
 TEST_F(WorkbookExport, NovaPastaOffAddsASheetToTheSameWorkbookOnAddsANewOne)

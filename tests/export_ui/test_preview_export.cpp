@@ -102,7 +102,7 @@ protected:
         }
         ASSERT_GE(company1, 0);
         window->dbLookEmpresa->setCurrentIndex(company1);
-        empresas->moveTo(company1);     // the chosen company is the list's current row
+        empresas->moveTo(company1); // the chosen company is the list's current row
         window->NumSIF->setFocus();
         window->ckMapaAbate->click();
     }
@@ -122,30 +122,29 @@ protected:
     {
         QString proposed;
         test::ModalSteps steps;
-        const int ran = steps.run(
-            {[&](QWidget *modal) {
-                 auto *preview = qobject_cast<TF_Preview *>(modal);
-                 ASSERT_NE(preview, nullptr);
-                 EXPECT_TRUE(preview->B_Exportar->isVisible());
-                 QMetaObject::invokeMethod(
-                     preview,
-                     [preview] {
-                         preview->B_Exportar->click();
-                         preview->close();
-                     },
-                     Qt::QueuedConnection);
-             },
-             [&](QWidget *modal) {
-                 auto *dialog = qobject_cast<QFileDialog *>(modal);
-                 ASSERT_NE(dialog, nullptr);
-                 if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                     proposed = name->text();
-                 dialog->selectFile(target);
-                 if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                     name->setText(target);
-                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-             }},
-            [&] { window->clickVisualiza(); });
+        const int ran = steps.run({[&](QWidget *modal) {
+                                       auto *preview = qobject_cast<TF_Preview *>(modal);
+                                       ASSERT_NE(preview, nullptr);
+                                       EXPECT_TRUE(preview->B_Exportar->isVisible());
+                                       QMetaObject::invokeMethod(
+                                           preview,
+                                           [preview] {
+                                               preview->B_Exportar->click();
+                                               preview->close();
+                                           },
+                                           Qt::QueuedConnection);
+                                   },
+                                   [&](QWidget *modal) {
+                                       auto *dialog = qobject_cast<QFileDialog *>(modal);
+                                       ASSERT_NE(dialog, nullptr);
+                                       if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                                           proposed = name->text();
+                                       dialog->selectFile(target);
+                                       if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                                           name->setText(target);
+                                       QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                                   }},
+                                  [&] { window->clickVisualiza(); });
         EXPECT_EQ(ran, 2);
         return proposed;
     }
@@ -154,9 +153,8 @@ protected:
     {
         QProcess p;
         const QString source = GetParam() == db::Engine::Sqlite ? QStringLiteral("--db") : QStringLiteral("--pg");
-        p.start(QStringLiteral(DED063_MAP_EXE),
-                {source, where, "--map", "abate", "--empresa", "1", "--inicio", "01/11/2026", "--fim", "30/11/2026",
-                 "--out", out});
+        p.start(QStringLiteral(DED063_MAP_EXE), {source, where, "--map", "abate", "--empresa", "1", "--inicio",
+                                                 "01/11/2026", "--fim", "30/11/2026", "--out", out});
         p.waitForFinished(120000);
         return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
     }
@@ -176,7 +174,8 @@ std::unique_ptr<QTemporaryDir> PreviewExport::s_dir;
 
 TEST_P(PreviewExport, FilesAreTheFilesOfTheCommandLineTool)
 {
-    const QString dir = s_dir->filePath(QStringLiteral("same-") + QString::fromStdString(test::engineName({GetParam(), 0})));
+    const QString dir =
+        s_dir->filePath(QStringLiteral("same-") + QString::fromStdString(test::engineName({GetParam(), 0})));
     QDir().mkpath(dir);
     for (const char *ext : {"pdf", "csv", "xlsx"}) {
         SCOPED_TRACE(ext);
@@ -235,15 +234,21 @@ INSTANTIATE_TEST_SUITE_P(Engines, PreviewExport, test::bothEngines(), test::engi
 
 TEST(PreviewExportNames, ProposedNameAndFormatOfTheChosenFile)
 {
-    exporter::PreviewExportInfo info{QStringLiteral("vendas-interestadual"), QStringLiteral("Mapa de Vendas Interestadual"),
-                                     QDate(2026, 2, 1), QDate(2026, 2, 28)};
-    EXPECT_EQ(exporter::proposedFileName(info), QStringLiteral("Mapa de Vendas Interestadual 01-02-2026 a 28-02-2026.pdf"));
+    exporter::PreviewExportInfo info{QStringLiteral("vendas-interestadual"),
+                                     QStringLiteral("Mapa de Vendas Interestadual"), QDate(2026, 2, 1),
+                                     QDate(2026, 2, 28)};
+    EXPECT_EQ(exporter::proposedFileName(info),
+              QStringLiteral("Mapa de Vendas Interestadual 01-02-2026 a 28-02-2026.pdf"));
     info.caption = QStringLiteral("Mapa: A/B");
     EXPECT_EQ(exporter::proposedFileName(info), QStringLiteral("Mapa- A-B 01-02-2026 a 28-02-2026.pdf"));
 
-    struct Case { const char *file; const char *filter; exporter::ReportFormat format; };
+    struct Case {
+        const char *file;
+        const char *filter;
+        exporter::ReportFormat format;
+    };
     const Case cases[] = {
-        {"/tmp/a.pdf", "CSV (*.csv)", exporter::ReportFormat::Pdf},       // the suffix wins
+        {"/tmp/a.pdf", "CSV (*.csv)", exporter::ReportFormat::Pdf}, // the suffix wins
         {"/tmp/a.XLSX", "PDF (*.pdf)", exporter::ReportFormat::Xlsx},
         {"/tmp/a.csv", "PDF (*.pdf)", exporter::ReportFormat::Csv},
         {"/tmp/a", "Planilha XLSX (*.xlsx)", exporter::ReportFormat::Xlsx}, // no suffix: the filter

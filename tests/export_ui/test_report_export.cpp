@@ -32,7 +32,7 @@ namespace {
 
 class RecordingPrompts : public exporter::ExportPrompts {
 public:
-    QStringList log;             // "ask:TEXT", "tell:TEXT", "open:PATH"
+    QStringList log; // "ask:TEXT", "tell:TEXT", "open:PATH"
     bool answer = true;
     bool opens = true;
     bool ask(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
@@ -81,6 +81,7 @@ public:
         setrlimit(RLIMIT_FSIZE, &m_saved);
         std::signal(SIGXFSZ, m_handler);
     }
+
 private:
     rlimit m_saved{};
     void (*m_handler)(int) = nullptr;
@@ -94,15 +95,23 @@ protected:
         conn = erp->connect();
         database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));
         database->attachHandle(conn->dbHandle());
-        test::exec(*conn, QStringLiteral("insert into kelmo_fis.empresa (codigo_empresa, razao_social, sif) values (1, 'Frigorífico Um', 2)"));
-        test::exec(*conn, QStringLiteral("insert into kelmo_fis.empresa (codigo_empresa, razao_social, sif) values (2, 'Frigorífico Dois', 5)"));
+        test::exec(
+            *conn,
+            QStringLiteral(
+                "insert into kelmo_fis.empresa (codigo_empresa, razao_social, sif) values (1, 'Frigorífico Um', 2)"));
+        test::exec(
+            *conn,
+            QStringLiteral(
+                "insert into kelmo_fis.empresa (codigo_empresa, razao_social, sif) values (2, 'Frigorífico Dois', 5)"));
         query = std::make_unique<db::Query>();
-        query->setSql(QStringLiteral("SELECT codigo_empresa, razao_social, sif FROM kelmo_fis.empresa ORDER BY codigo_empresa"));
+        query->setSql(
+            QStringLiteral("SELECT codigo_empresa, razao_social, sif FROM kelmo_fis.empresa ORDER BY codigo_empresa"));
         query->open();
-        report = engine::parseTemplate(QStringLiteral("report ppTeste\n"
-                                                      "header height=10\n"
-                                                      "  label ppLabel1 text=\"Relatório de teste\" left=0 top=0 width=80\n"),
-                                       QStringLiteral("teste"));
+        report = engine::parseTemplate(
+            QStringLiteral("report ppTeste\n"
+                           "header height=10\n"
+                           "  label ppLabel1 text=\"Relatório de teste\" left=0 top=0 width=80\n"),
+            QStringLiteral("teste"));
         exporter::setExportPrompts(&prompts);
     }
     void TearDown() override
@@ -180,7 +189,8 @@ TEST_F(ReportExport, NoToTheOverwriteQuestionLeavesTheFileAndSaysNothingElse)
     prompts.log.clear();
     prompts.answer = true;
     save(1, dir.filePath(QStringLiteral("mapa")));
-    EXPECT_EQ(prompts.log, (QStringList{QStringLiteral("ask:") + msg::kSobrescrever, QStringLiteral("tell:") + msg::kExportado}));
+    EXPECT_EQ(prompts.log,
+              (QStringList{QStringLiteral("ask:") + msg::kSobrescrever, QStringLiteral("tell:") + msg::kExportado}));
     EXPECT_TRUE(readAll(path).startsWith("%PDF"));
 }
 
@@ -200,7 +210,8 @@ TEST_F(ReportExport, FullDiskLeavesTheEarlierFile)
     }
     EXPECT_EQ(readAll(pdf), earlier);
     EXPECT_EQ(readAll(xlsx), earlier);
-    EXPECT_EQ(prompts.log, (QStringList{QStringLiteral("ask:") + msg::kSobrescrever, QStringLiteral("tell:") + msg::kErroArquivo}));
+    EXPECT_EQ(prompts.log,
+              (QStringList{QStringLiteral("ask:") + msg::kSobrescrever, QStringLiteral("tell:") + msg::kErroArquivo}));
     // No temporary file is left beside them.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -235,7 +246,7 @@ TEST_F(ReportExport, ExcelByRecognisedTextWidensColumnsAndAsksBeforeReplacing)
     exporter::exportar_excel(nullptr, *query, path, 2);
     EXPECT_EQ(prompts.log, QStringList{QStringLiteral("tell:") + msg::kExportado});
     const test::Sheet s = test::readXlsx(path);
-    EXPECT_EQ(s.cells.count("C1"), 0u);                         // two columns only
+    EXPECT_EQ(s.cells.count("C1"), 0u); // two columns only
     EXPECT_EQ(s.cells.at("A2").value, QStringLiteral("1"));
     EXPECT_EQ(s.cells.at("B2").value, QStringLiteral("Frigorífico Um"));
     ASSERT_EQ(s.widths.size(), 2u);

@@ -10,15 +10,21 @@
 #include <QTest>
 #include <QWidget>
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using ded::DateEdit;
 
 // Readable texts and dates in failures.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QDate &d, std::ostream *os) { *os << d.toString(Qt::ISODate).toStdString(); }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QDate &d, std::ostream *os)
+{
+    *os << d.toString(Qt::ISODate).toStdString();
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -52,16 +58,30 @@ int xOfChar(DateEdit *f, int pos)
 
 struct EntryCase {
     const char *how;
-    std::function<void(Form &)> enter;   // brings the cursor into the field
+    std::function<void(Form &)> enter; // brings the cursor into the field
 };
 
 const EntryCase kEntries[] = {
-    {"Tab", [](Form &f) { f.before->setFocus(); QTest::keyClick(f.before, Qt::Key_Tab); }},
-    {"Shift+Tab", [](Form &f) { f.after->setFocus(); QTest::keyClick(f.after, Qt::Key_Tab, Qt::ShiftModifier); }},
+    {"Tab",
+     [](Form &f) {
+         f.before->setFocus();
+         QTest::keyClick(f.before, Qt::Key_Tab);
+     }},
+    {"Shift+Tab",
+     [](Form &f) {
+         f.after->setFocus();
+         QTest::keyClick(f.after, Qt::Key_Tab, Qt::ShiftModifier);
+     }},
     {"mouse click on the year",
-     [](Form &f) { f.before->setFocus(); QTest::mouseClick(f.field, Qt::LeftButton, {}, QPoint(xOfChar(f.field, 8), f.field->height() / 2)); }},
+     [](Form &f) {
+         f.before->setFocus();
+         QTest::mouseClick(f.field, Qt::LeftButton, {}, QPoint(xOfChar(f.field, 8), f.field->height() / 2));
+     }},
     {"mouse click at the end",
-     [](Form &f) { f.before->setFocus(); QTest::mouseClick(f.field, Qt::LeftButton, {}, QPoint(f.field->width() - 30, f.field->height() / 2)); }},
+     [](Form &f) {
+         f.before->setFocus();
+         QTest::mouseClick(f.field, Qt::LeftButton, {}, QPoint(f.field->width() - 30, f.field->height() / 2));
+     }},
     {"click on the month, then Home",
      [](Form &f) {
          f.before->setFocus();
@@ -77,7 +97,10 @@ const EntryCase kEntries[] = {
          QTest::keyClick(f.field, Qt::Key_A, Qt::ControlModifier);
      }},
     {"focus sent by the program (a message box closing)",
-     [](Form &f) { f.before->setFocus(); f.field->setFocus(Qt::OtherFocusReason); }},
+     [](Form &f) {
+         f.before->setFocus();
+         f.field->setFocus(Qt::OtherFocusReason);
+     }},
     {"focus given back when the window is activated again",
      [](Form &f) {
          f.before->setFocus();
@@ -85,7 +108,7 @@ const EntryCase kEntries[] = {
          other.show();
          other.activateWindow();
          EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
-         f.field->setFocus(Qt::OtherFocusReason);   // recorded while inactive
+         f.field->setFocus(Qt::OtherFocusReason); // recorded while inactive
          f.window.activateWindow();
          EXPECT_TRUE(QTest::qWaitForWindowActive(&f.window));
      }},
@@ -126,21 +149,21 @@ TEST(DateEdit, WhatIsTypedIsKeptAsTypedNeverAnotherDate)
     struct Case {
         const char *typed;
         const char *shown;
-        QDate date;   // invalid: not a date
+        QDate date; // invalid: not a date
     };
     const Case cases[] = {
-        {"31112026", "31/11/2026", {}},            // November has 30 days: not 30/11
+        {"31112026", "31/11/2026", {}}, // November has 30 days: not 30/11
         {"29022027", "29/02/2027", {}},
         {"29022028", "29/02/2028", QDate(2028, 2, 29)},
-        {"02010000", "02/01/0000", {}},            // no year 0
-        {"01011899", "01/01/1899", {}},            // before the field's years
+        {"02010000", "02/01/0000", {}}, // no year 0
+        {"01011899", "01/01/1899", {}}, // before the field's years
         {"00122026", "00/12/2026", {}},
         {"01132026", "01/13/2026", {}},
-        {"3112", "31/12/____", {}},                // incomplete
-        {"1/2/2026", "01/02/2026", QDate(2026, 2, 1)},   // a slash pads the day and month
+        {"3112", "31/12/____", {}},                    // incomplete
+        {"1/2/2026", "01/02/2026", QDate(2026, 2, 1)}, // a slash pads the day and month
         {"31129999", "31/12/9999", QDate(9999, 12, 31)},
-        {"311220261", "31/12/2026", QDate(2026, 12, 31)},   // the field is full
-        {"31a12b2026", "31/12/2026", QDate(2026, 12, 31)},  // letters are not taken
+        {"311220261", "31/12/2026", QDate(2026, 12, 31)},  // the field is full
+        {"31a12b2026", "31/12/2026", QDate(2026, 12, 31)}, // letters are not taken
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);

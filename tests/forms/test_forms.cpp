@@ -1,9 +1,9 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "forms/Forms5.h"
-#include "include/ded063.h"
 #include "forms/Guard.h"
 #include "forms/Language.h"
+#include "include/ded063.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,9 +55,9 @@ TEST(Language, DispatcherFallbacks)
     l.setLanguage(2);
     EXPECT_EQ(l.tr3("pt", "es", "en"), QStringLiteral("es"));
     EXPECT_EQ(l.tr3("pt", "", "en"), QStringLiteral("pt"));
-    l.setLanguage(7);   // outside 1..3
+    l.setLanguage(7); // outside 1..3
     EXPECT_EQ(l.language(), 1);
-    l.setLanguage(1);   // unchanged: no signal
+    l.setLanguage(1); // unchanged: no signal
     EXPECT_EQ(changed.count(), 2);
 }
 
@@ -79,8 +79,7 @@ TEST(OrderBy, RewriteLeavesOneOrderLine)
 
 TEST(OrderBy, MarkerOnTheFirstLineAndQuotesInNames)
 {
-    const QStringList sql = {QStringLiteral("/* Clausula ORDER BY */"),
-                             QStringLiteral("ORDER BY \"X\"")};
+    const QStringList sql = {QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"X\"")};
     const QStringList out = rewriteOrderBy(sql, QStringLiteral("A\"B"));
     EXPECT_EQ(out, (QStringList{QStringLiteral("/* Clausula ORDER BY */"),
                                 QStringLiteral("ORDER BY \"A\"\"B\" NULLS LAST")}));
@@ -135,7 +134,7 @@ TEST(SingleForm, EnterMovesBetweenFields)
     a->setFocus();
     QTest::keyClick(a, Qt::Key_Return);
     EXPECT_TRUE(b->hasFocus());
-    QTest::keyClick(b, Qt::Key_Return);   // wraps past B_Sair to the first field
+    QTest::keyClick(b, Qt::Key_Return); // wraps past B_Sair to the first field
     EXPECT_TRUE(a->hasFocus());
     EXPECT_TRUE(form.isVisible());
 }
@@ -155,15 +154,14 @@ TEST(ConsultForm, CliqueTituloReopensSortedByTheLastClickedColumn)
         database.attachHandle(handle);
 
         db::Query q;
-        q.setSql(QStringList{QStringLiteral("SELECT codigo, nome FROM t"),
-                             QStringLiteral("/* Clausula WHERE */"),
+        q.setSql(QStringList{QStringLiteral("SELECT codigo, nome FROM t"), QStringLiteral("/* Clausula WHERE */"),
                              QStringLiteral("WHERE codigo >= :minimo")});
         q.setFloat(QStringLiteral("minimo"), 2);
         q.open();
 
         TF_Consult_Form5 form;
-        form.CliqueTitulo(q, 0);   // by codigo
-        form.CliqueTitulo(q, 1);   // then by nome
+        form.CliqueTitulo(q, 0); // by codigo
+        form.CliqueTitulo(q, 1); // then by nome
         EXPECT_EQ(q.sql().filter(QStringLiteral("ORDER BY \"")).size(), 1);
         ASSERT_TRUE(q.isOpen());
         QStringList names;

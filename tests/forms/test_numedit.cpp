@@ -20,9 +20,9 @@ struct KeyCase {
     const char *text;
     int decimals;
     int caret;
-    const char *typed;   // '\b' stands for Backspace
+    const char *typed; // '\b' stands for Backspace
     const char *expectText;
-    int expectCaret;     // -1: not checked
+    int expectCaret; // -1: not checked
     bool expectBeep;
 };
 
@@ -83,13 +83,12 @@ TEST_P(NumEditKeys, Typing)
     EXPECT_EQ(beeps.count() > 0, c.expectBeep);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NumEditKeys, ::testing::ValuesIn(kKeyCases),
-                         [](const auto &info) {
-                             std::string n;
-                             for (const char *p = info.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, NumEditKeys, ::testing::ValuesIn(kKeyCases), [](const auto &info) {
+    std::string n;
+    for (const char *p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
 
 TEST(NumEditKeysAltGr, CharactersTypedWithAltGrAreFiltered)
 {
@@ -119,9 +118,9 @@ TEST(NumEditValue, ParsingRule)
         const char *text;
         double value;
     } cases[] = {
-        {"1.234,56", 1234.56}, {"-12", -12},  {"12-", 12},   {"-", 0},
-        {"", 0},               {"1,2,3", 1.23}, {"abc", 0},  {" 7 ", 7},
-        {"-0,50", -0.5},       {"+3", 3},     {"1 000", 1000},
+        {"1.234,56", 1234.56}, {"-12", -12}, {"12-", 12}, {"-", 0},        {"", 0},
+        {"1,2,3", 1.23},       {"abc", 0},   {" 7 ", 7},  {"-0,50", -0.5}, {"+3", 3},
+        {"1 000", 1000},
     };
     for (const auto &c : cases) {
         TNumEdit e;
@@ -136,10 +135,10 @@ TEST(NumEditValue, WriteUsesFixedDecimalsWithoutSeparators)
     e.setValue(1234.5);
     EXPECT_EQ(e.text(), QStringLiteral("1234,50"));
     e.setDecimals(0);
-    EXPECT_EQ(e.text(), QStringLiteral("1235"));   // rounded to the new decimals
+    EXPECT_EQ(e.text(), QStringLiteral("1235")); // rounded to the new decimals
     e.setDecimals(3);
     e.setValue(-0.0001);
-    EXPECT_EQ(e.text(), QStringLiteral("0,000"));   // never "-0,000"
+    EXPECT_EQ(e.text(), QStringLiteral("0,000")); // never "-0,000"
 }
 
 TEST(NumEditPaint, UnfocusedTextHasThousandsSeparators)
@@ -150,11 +149,8 @@ TEST(NumEditPaint, UnfocusedTextHasThousandsSeparators)
         bool separators;
         const char *shown;
     } cases[] = {
-        {1234.5, 2, true, "1.234,50"},
-        {1234.5, 2, false, "1234,50"},
-        {-1234567, 0, true, "-1.234.567"},
-        {0, 3, true, "0,000"},
-        {999, 2, true, "999,00"},
+        {1234.5, 2, true, "1.234,50"}, {1234.5, 2, false, "1234,50"}, {-1234567, 0, true, "-1.234.567"},
+        {0, 3, true, "0,000"},         {999, 2, true, "999,00"},
     };
     for (const auto &c : cases) {
         TNumEdit e;
@@ -212,7 +208,7 @@ TEST_F(FocusFixture, OutOfRangeKeepsTheFocus)
     EXPECT_EQ(out.count(), 1);
     EXPECT_TRUE(num->hasFocus());
     EXPECT_EQ(num->selectedText(), num->text());
-    EXPECT_EQ(finished.count(), 0);   // the normal exit handling did not run
+    EXPECT_EQ(finished.count(), 0); // the normal exit handling did not run
 
     num->setValue(10);
     other->setFocus();

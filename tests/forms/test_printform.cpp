@@ -5,8 +5,8 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -84,7 +84,7 @@ TEST_F(PrintFormFixture, RefusedExitCheckStopsTheReport)
     form.clickVisualiza();
     EXPECT_TRUE(form.senders.empty());
     EXPECT_TRUE(field->hasFocus());
-    EXPECT_TRUE(errors.empty());   // silent
+    EXPECT_TRUE(errors.empty()); // silent
 
     // A check that fails with an error shows it and also stops the report.
     form.registerExitCheck(field, [] { throw std::runtime_error("Código inválido"); });
@@ -173,7 +173,7 @@ TEST_F(PrintFormFixture, EnterMovesToTheNextField)
     // From the last field back to the first: the tool-bar buttons are not stops.
     QTest::keyClick(last, Qt::Key_Return);
     EXPECT_TRUE(field->hasFocus());
-    EXPECT_TRUE(form.senders.empty());   // no button was pressed on the way
+    EXPECT_TRUE(form.senders.empty()); // no button was pressed on the way
 }
 
 TEST_F(PrintFormFixture, EnterInAGridMovesTheColumnAndWraps)
@@ -213,8 +213,7 @@ TEST(PrintFormLanguage, CaptionsFollowTheDispatcher)
     } cases[] = {
         {2, "Reporte", "&Ver", "&Imprime", "&Salir", "Vea el informe en video", "Cierre la ventana"},
         {3, "Report", "&View", "&Print", "E&xit", "View the report on video", "Close the window"},
-        {1, "Relatorio", "&Visualiza", "&Imprime", "&Sair", "Exibir o relatório em vídeo",
-         "Fechar a janela"},
+        {1, "Relatorio", "&Visualiza", "&Imprime", "&Sair", "Exibir o relatório em vídeo", "Fechar a janela"},
     };
     TF_Print_Form5 form;
     for (const auto &c : cases) {
@@ -246,7 +245,7 @@ TEST(PrintFormLayout, ButtonsAtTheirPlaces)
 
 TEST(PrintFormLanguage, MessageBoxButtonsInSpanish)
 {
-    TF_Print_Form5 form;   // installs the button texts
+    TF_Print_Form5 form; // installs the button texts
     auto buttonText = [](QMessageBox::StandardButton b) {
         QMessageBox box;
         box.setStandardButtons(b);

@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     bool clicked = false;
     clickSairWhenShown(clicked);
     if (modal) {
-        open(0, 1);   // returns when Sair closed the window
+        open(0, 1); // returns when Sair closed the window
     } else {
         open(0, 0);
         QTimer poll;
@@ -114,5 +114,5 @@ int main(int argc, char **argv)
     if (!lib.unload())
         return fail("the library does not unload");
     conn.reset();
-    return 0;   // ~QApplication runs after the library has left memory
+    return 0; // ~QApplication runs after the library has left memory
 }

@@ -1,22 +1,22 @@
 // The module as the host sees it: the built library loaded at run time, the
 // host's connection and session rows, the report windows and LibExit.
-#include "erp/erp_db.h"
 #include "erp/erp_connect.h"
+#include "erp/erp_db.h"
 #include "include/ded063.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
-#include <QLineEdit>
-#include <QLabel>
-#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLibrary>
-#include <QPrintDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -153,7 +153,7 @@ TEST_F(Host, ModalWindowBlocksUntilClosedAndIsDestroyed)
         seen = w->windowTitle();
         w->close();
     });
-    open(0, 1);   // returns when the window is closed
+    open(0, 1); // returns when the window is closed
     EXPECT_EQ(seen, kCaption);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(reportWindows(false).isEmpty());
@@ -193,13 +193,13 @@ TEST_F(Host, VisualiseShowsTheSlaughterMapInThePreview)
 // Visualiza shows the slaughter map.
 TEST_F(Host, WithoutDOVovoTheOwnLoginProducesTheMap)
 {
-    libExit();   // the next start-up reads the settings
+    libExit(); // the next start-up reads the settings
     const QString settings = dir.filePath(QStringLiteral("ded063.conf"));
     {
         QFile f(settings);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("# own login of the module\nSERVER NAME=" + dir.filePath(QStringLiteral("demo.db")).toUtf8()
-                + "\nUSER NAME=operador\n");
+        f.write("# own login of the module\nSERVER NAME=" + dir.filePath(QStringLiteral("demo.db")).toUtf8() +
+                "\nUSER NAME=operador\n");
     }
     QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
     struct Env {
@@ -266,7 +266,7 @@ TEST_F(Host, PrintShowsThePrintDialogWithPageRange)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);   // a host with its own application object
+    QApplication app(argc, argv); // a host with its own application object
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

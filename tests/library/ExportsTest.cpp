@@ -2,8 +2,8 @@
 // nothing of its internals.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <cstdio>
+#include <dlfcn.h>
 #include <memory>
 #include <string>
 

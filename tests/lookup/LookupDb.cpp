@@ -65,7 +65,8 @@ LookupDb::LookupDb(ded::db::Engine engine) : m_db(std::make_unique<MapsDb>(engin
                        "(5, 203, 'Peça \"extra\" d''água'), (6, 301, 'Subprodutos'), (7, 302, 'Corte especial')"),
         QStringLiteral("INSERT INTO kelmo_ven.categoria_sif (id_categoria_sif, descricao) VALUES "
                        "(1, 'Bovinos'), (2, 'Suínos')"),
-        QStringLiteral("INSERT INTO kelmo_mat.familia (codigo_familia, nome) VALUES (10, 'Carnes'), (20, 'Embalagens')"),
+        QStringLiteral(
+            "INSERT INTO kelmo_mat.familia (codigo_familia, nome) VALUES (10, 'Carnes'), (20, 'Embalagens')"),
         QStringLiteral("INSERT INTO kelmo_mat.grupo (codigo_familia, codigo_grupo, nome) VALUES "
                        "(10, 1, 'Cortes'), (10, 2, 'Miúdos'), (20, 1, 'Caixas'), (20, 3, 'Filmes')"),
         QStringLiteral("INSERT INTO kelmo_pcp.familia (codigo_familia, descricao, ativo) VALUES "

@@ -26,11 +26,13 @@ int grabDialogs(const QString &folder)
                                           "FROM kelmo_pec.inspecao_federal ORDER BY codigo_inspecao");
     {
         lookup::TF_PesquisaGlobal5 d;
-        whileModal([&](QWidget *) {
-            d.Word_Search->setText(QStringLiteral("c"));
-            d.search();
-            save(&d, "TF_PesquisaGlobal5.png");
-        }, [&] { d.Open(groups, 1, 2, 3, lookup::pgWordSearch, QString()); });
+        whileModal(
+            [&](QWidget *) {
+                d.Word_Search->setText(QStringLiteral("c"));
+                d.search();
+                save(&d, "TF_PesquisaGlobal5.png");
+            },
+            [&] { d.Open(groups, 1, 2, 3, lookup::pgWordSearch, QString()); });
     }
     {
         lookup::TF_PesquisaGlobal2 d;
@@ -39,36 +41,41 @@ int grabDialogs(const QString &folder)
     }
     {
         lookup::TF_PesquisaGlobal d;
-        whileModal([&](QWidget *) { save(&d, "TF_PesquisaGlobal.png"); }, [&] {
-            d.Query.setSql(report::lookupStatement(QStringLiteral("b_Categoria")));
-            d.ResultField = 2;
-            d.WordSearch = true;
-            d.Open();
-        });
+        whileModal([&](QWidget *) { save(&d, "TF_PesquisaGlobal.png"); },
+                   [&] {
+                       d.Query.setSql(report::lookupStatement(QStringLiteral("b_Categoria")));
+                       d.ResultField = 2;
+                       d.WordSearch = true;
+                       d.Open();
+                   });
     }
     {
         lookup::TF_PesquisaGlobal5Report d;
-        whileModal([&](QWidget *) {
-            QCoreApplication::processEvents();
-            d.chkInativos->click();
-            d.model()->setTicked(1, true);
-            d.cxGrid1->selectRow(2);
-            save(&d, "TF_PesquisaGlobal5Report.png");
-        }, [&] {
-            d.parametrosPesquisa.Sql = QStringLiteral("SELECT 0 AS SEL, CODIGO_FAMILIA AS \"Código\", "
-                                                      "DESCRICAO AS \"Nome\", ATIVO FROM KELMO_PCP.FAMILIA");
-            d.parametrosPesquisa.utilizaMultiplasSelecao = true;
-            d.Open();
-        });
+        whileModal(
+            [&](QWidget *) {
+                QCoreApplication::processEvents();
+                d.chkInativos->click();
+                d.model()->setTicked(1, true);
+                d.cxGrid1->selectRow(2);
+                save(&d, "TF_PesquisaGlobal5Report.png");
+            },
+            [&] {
+                d.parametrosPesquisa.Sql = QStringLiteral("SELECT 0 AS SEL, CODIGO_FAMILIA AS \"Código\", "
+                                                          "DESCRICAO AS \"Nome\", ATIVO FROM KELMO_PCP.FAMILIA");
+                d.parametrosPesquisa.utilizaMultiplasSelecao = true;
+                d.Open();
+            });
     }
     {
         lookup::TF_PesquisaMultiplaSelecao5 d;
-        whileModal([&](QWidget *) {
-            d.DBGrid1->selectRow(1);
-            d.DBGrid1->selectionModel()->select(d.model()->index(3, 0),
-                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            save(&d, "TF_PesquisaMultiplaSelecao5.png");
-        }, [&] { d.Open(groups, 1, 2, 3, lookup::pgWordSearchMultiplaSelecao, QString()); });
+        whileModal(
+            [&](QWidget *) {
+                d.DBGrid1->selectRow(1);
+                d.DBGrid1->selectionModel()->select(d.model()->index(3, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                save(&d, "TF_PesquisaMultiplaSelecao5.png");
+            },
+            [&] { d.Open(groups, 1, 2, 3, lookup::pgWordSearchMultiplaSelecao, QString()); });
     }
     LookupDb::releaseAll();
     return ok ? 0 : 1;

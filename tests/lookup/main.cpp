@@ -22,8 +22,8 @@ int main(int argc, char **argv)
     });
     ded::lookup::setMessageHandler([](QWidget *, QMessageBox::Icon icon, const QString &text) {
         ded::test::recorded() << (icon == QMessageBox::Information ? QStringLiteral("info:")
-                                                                   : QStringLiteral("message:"))
-                                     + text;
+                                                                   : QStringLiteral("message:")) +
+                                     text;
     });
     if (const char *png = std::getenv("DED063_LOOKUP_PNG"))
         return ded::test::grabDialogs(QString::fromLocal8Bit(png));

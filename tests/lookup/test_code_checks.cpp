@@ -4,12 +4,12 @@
 // and F3, the list fields, and the SIF group reaching the map header.
 #include "LookupDb.h"
 
+#include "driver/PageHeader.h"
 #include "engine/Model.h"
 #include "engine/Template.h"
 #include "lookup/SharedDialogs.h"
 #include "maps/Sales.h"
 #include "window/CodeChecks.h"
-#include "driver/PageHeader.h"
 #include "window/ReportWindow.h"
 
 #include <QLineEdit>
@@ -31,8 +31,8 @@ protected:
     {
         recorded() << (icon == QMessageBox::Information ? QStringLiteral("info:")
                        : icon == QMessageBox::Critical  ? QStringLiteral("error:")
-                                                        : QStringLiteral("warning:"))
-                          + text;
+                                                        : QStringLiteral("warning:")) +
+                          text;
     }
 };
 
@@ -46,7 +46,7 @@ protected:
         w->show();
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        w->ckMapaProducao->setChecked(true);   // enables the production fields
+        w->ckMapaProducao->setChecked(true); // enables the production fields
         recorded().clear();
         return w;
     }
@@ -55,10 +55,10 @@ protected:
 struct ExitCase {
     const char *field;
     const char *typed;
-    const char *label;        // object name of the label to look at
-    const char *expected;     // its text afterwards
+    const char *label;    // object name of the label to look at
+    const char *expected; // its text afterwards
     QStringList messages;
-    const char *focus;        // control that has the focus afterwards
+    const char *focus; // control that has the focus afterwards
     std::function<void(Window &)> before = {};
 };
 
@@ -88,10 +88,10 @@ TEST_P(CodeChecks, ExitCheckTable)
         {"NumFamiliaREND", "99", "lbFamiliaRend", "< Todas >", {}, "NumFamiliaREND"},
         {"NumGrupo", "1", "lbGrupo", "< Todos >", {"warning:É necessário informar a família! "}, "NumFamilia"},
         {"NumGrupo", "2", "lbGrupo", "Miúdos", {}, "cxDataInicial", family(10)},
-        {"NumGrupo", "3", "lbGrupo", "< Todos >", {}, "NumGrupo", family(10)},   // group of another family
+        {"NumGrupo", "3", "lbGrupo", "< Todos >", {}, "NumGrupo", family(10)}, // group of another family
         {"NumGrupo", "0", "lbGrupo", "<Todos>", {}, "cxDataInicial"},
         {"NumLote", "100", "lbLote", "Lote cem", {}, "cxDataInicial"},
-        {"NumLote", "200", "lbLote", "< Todos >", {}, "NumLote"},                // lot of another company
+        {"NumLote", "200", "lbLote", "< Todos >", {}, "NumLote"}, // lot of another company
         {"NumOrdem", "2", "lbOrdem", "Ordem dois", {}, "cxDataInicial"},
         {"NumOrdem", "0", "lbOrdem", "<Todas>", {}, "cxDataInicial"},
         {"NumLinha", "5", "lbLinha", "Linha cinco", {}, "cxDataInicial"},
@@ -122,9 +122,11 @@ TEST_P(CodeChecks, ExitCheckTable)
         EXPECT_EQ(recorded(), c.messages) << what;
         ASSERT_TRUE(QApplication::focusWidget()) << what;
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus)) << what;
-        if (QString::fromLatin1(c.field) == QLatin1String("NumLinha") && QString::fromUtf8(c.typed) == QLatin1String("5"))
+        if (QString::fromLatin1(c.field) == QLatin1String("NumLinha") &&
+            QString::fromUtf8(c.typed) == QLatin1String("5"))
             EXPECT_EQ(w->sequencial_linha, 73) << what;
-        if (QString::fromLatin1(c.field) == QLatin1String("NumLinha") && QString::fromUtf8(c.typed) == QLatin1String("9"))
+        if (QString::fromLatin1(c.field) == QLatin1String("NumLinha") &&
+            QString::fromUtf8(c.typed) == QLatin1String("9"))
             EXPECT_EQ(w->sequencial_linha, -1) << what;
     }
 }
@@ -156,7 +158,7 @@ TEST_P(CodeChecks, LookupButtonsWriteTheCodeAndRunTheCheck)
         [&](QWidget *d) {
             auto *dialog = qobject_cast<ded::lookup::TF_PesquisaGlobal *>(d);
             ASSERT_TRUE(dialog);
-            EXPECT_EQ(dialog, ded::lookup::F_PesquisaGlobal());   // the shared instance
+            EXPECT_EQ(dialog, ded::lookup::F_PesquisaGlobal()); // the shared instance
             dialog->Word_Search->setText(QStringLiteral("suínas"));
             dialog->B_Pesquisa->click();
             dialog->B_OK->click();
@@ -171,9 +173,9 @@ TEST_P(CodeChecks, LookupButtonsWriteTheCodeAndRunTheCheck)
         [&](QWidget *d) {
             auto *dialog = qobject_cast<ded::lookup::TF_PesquisaGlobal5 *>(d);
             ASSERT_TRUE(dialog);
-            EXPECT_EQ(dialog->model()->totalRows(), 2);   // only family 20's groups
+            EXPECT_EQ(dialog->model()->totalRows(), 2); // only family 20's groups
             dialog->Word_Search->setText(QStringLiteral("film"));
-            dialog->search();                              // one row: accepted
+            dialog->search(); // one row: accepted
         },
         [&] { w->b_Grupo->click(); });
     EXPECT_EQ(w->NumGrupo->value(), 3);
@@ -199,17 +201,17 @@ TEST_P(CodeChecks, LookupButtonsWriteTheCodeAndRunTheCheck)
 
     // Destination: refused while both variants are ticked.
     w->ckMapaVendas->setChecked(true);
-    w->ckMapaEstoque->setChecked(true);   // ticks both sales variants
+    w->ckMapaEstoque->setChecked(true); // ticks both sales variants
     recorded().clear();
     w->b_Destino->click();
-    EXPECT_EQ(recorded(), QStringList{
-        QStringLiteral("info:Para Pesquisar o Destino, Escolha Imprimir Interestadual ou Internacional!")});
+    EXPECT_EQ(recorded(), QStringList{QStringLiteral(
+                              "info:Para Pesquisar o Destino, Escolha Imprimir Interestadual ou Internacional!")});
 }
 
 TEST_P(CodeChecks, GroupLookupRefusedWithoutFamily)
 {
     auto w = open();
-    w->b_Grupo->click();   // no dialog may come up
+    w->b_Grupo->click(); // no dialog may come up
     EXPECT_EQ(recorded(), QStringList{QStringLiteral("warning:É necessário informar a família! ")});
     EXPECT_EQ(QApplication::focusWidget(), w->NumFamilia);
 }
@@ -220,6 +222,7 @@ TEST_P(CodeChecks, GroupLookupRefusedWithoutFamily)
 class WindowUnderWm : public Window {
 public:
     QWidget elsewhere;
+
 protected:
     void message(QMessageBox::Icon icon, const QString &text) override
     {
@@ -290,7 +293,7 @@ TEST_P(CodeChecks, ListLookupsAppendTheChosenCodes)
             dialog->B_OK->click();
         },
         [&] { w->b_LinhaProducao->click(); });
-    EXPECT_EQ(w->memoLinhaProd->toPlainText(), QStringLiteral("7\n1\n4"));   // Abate, Embutidos
+    EXPECT_EQ(w->memoLinhaProd->toPlainText(), QStringLiteral("7\n1\n4")); // Abate, Embutidos
     EXPECT_EQ(w->lbLinhaProducao->text(), QString());
 
     whileModal([&](QWidget *d) { QTest::keyClick(d, Qt::Key_Escape); }, [&] { w->b_LinhaProducao->click(); });
@@ -324,8 +327,8 @@ TEST_P(CodeChecks, SifGroupPickedByLookupReachesTheMapHeader)
             auto *dialog = qobject_cast<ded::lookup::TF_PesquisaGlobal *>(d);
             ASSERT_TRUE(dialog);
             dialog->Word_Search->setText(QStringLiteral("bovinas"));
-            QTest::keyClick(dialog->Word_Search, Qt::Key_Return);   // search, focus to the grid
-            QTest::keyClick(dialog->DBGrid1, Qt::Key_Return);       // pick
+            QTest::keyClick(dialog->Word_Search, Qt::Key_Return); // search, focus to the grid
+            QTest::keyClick(dialog->DBGrid1, Qt::Key_Return);     // pick
         },
         [&] { w->b_GrupoSif->click(); });
     const ded::report::MapParams params = w->snapshot();
@@ -341,7 +344,6 @@ TEST_P(CodeChecks, SifGroupPickedByLookupReachesTheMapHeader)
     EXPECT_EQ(report->label(QStringLiteral("ppGrupoSIFVendEst")).text(), QStringLiteral("101 - Carcaças bovinas"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CodeChecks, ded::test::bothEngines(),
-                         ded::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CodeChecks, ded::test::bothEngines(), ded::test::engineName);
 
 } // namespace

@@ -13,8 +13,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -27,10 +27,9 @@ using ded::test::whileModal;
 
 namespace {
 
-const QString kSifGroups = QStringLiteral(
-    "SELECT codigo_inspecao AS \"Código\", descricao AS \"Descrição\"\n"
-    "  FROM kelmo_pec.inspecao_federal\n"
-    " ORDER BY codigo_inspecao DESC");
+const QString kSifGroups = QStringLiteral("SELECT codigo_inspecao AS \"Código\", descricao AS \"Descrição\"\n"
+                                          "  FROM kelmo_pec.inspecao_federal\n"
+                                          " ORDER BY codigo_inspecao DESC");
 
 QStringList column(QueryModel *m, int col)
 {
@@ -52,7 +51,7 @@ struct WordCase {
     const char *op;
     CaseOption option;
     const char *word;
-    QStringList codes;   // rows found (descending code order), or the one accepted
+    QStringList codes; // rows found (descending code order), or the one accepted
 };
 
 TEST_P(Dialogs, WordSearchMatchesCaseAccentsAndLiteralWildcards)
@@ -60,17 +59,17 @@ TEST_P(Dialogs, WordSearchMatchesCaseAccentsAndLiteralWildcards)
     const WordCase cases[] = {
         {"Descrição", "Contendo", CaseOption::Maiusculas, "carcaças", {"102", "101"}},
         {"Descrição", "Contendo", CaseOption::Identico, "CARCAÇAS", {"102"}},
-        {"Descrição", "Contendo", CaseOption::Maiusculas, "carcacas", {}},       // accents count
+        {"Descrição", "Contendo", CaseOption::Maiusculas, "carcacas", {}}, // accents count
         {"Descrição", "Contendo", CaseOption::Minusculas, "SUÍNAS", {"102"}},
         {"Descrição", "Contendo", CaseOption::Maiusculas, "100%", {"201"}},
         {"Descrição", "Contendo", CaseOption::Maiusculas, "%", {"201"}},
-        {"Descrição", "Contendo", CaseOption::Maiusculas, "_", {"202"}},         // not "Corte especial"
+        {"Descrição", "Contendo", CaseOption::Maiusculas, "_", {"202"}}, // not "Corte especial"
         {"Descrição", "Iniciado", CaseOption::Maiusculas, "corte", {"302", "202"}},
         {"Descrição", "Contendo", CaseOption::Maiusculas, "\"extra\" d'água", {"203"}},
         {"Descrição", "Finalizado", CaseOption::Minusculas, " PRODUTOS ", {"301"}},
         {"Descrição", "Contendo", CaseOption::Maiusculas, "", {"302", "301", "203", "202", "201", "102", "101"}},
         {"Código", "=", CaseOption::Identico, "101", {"101"}},
-        {"Código", "<", CaseOption::Maiusculas, "2", {"102", "101"}},            // as text
+        {"Código", "<", CaseOption::Maiusculas, "2", {"102", "101"}}, // as text
         {"Código", "Iniciado", CaseOption::Maiusculas, "30", {"302", "301"}},
     };
     TF_PesquisaGlobal5 dialog;
@@ -119,7 +118,7 @@ TEST_P(Dialogs, TitleClickSortsAndKeepsTheFilter)
         },
         [&] { dialog.Open(kSifGroups, 1, 2, 3, pgWordSearch, QString()); });
     EXPECT_EQ(afterSort, (QStringList{"101", "102", "201", "202", "203", "301", "302"}));
-    EXPECT_EQ(afterSearch, (QStringList{"202", "302"}));   // searching keeps the sort
+    EXPECT_EQ(afterSearch, (QStringList{"202", "302"})); // searching keeps the sort
     EXPECT_EQ(afterSecondSort, (QStringList{"Corte especial", "Corte_especial"}));
 }
 
@@ -190,23 +189,31 @@ TEST_P(Dialogs, MultipleSelectionReturnsExactlyTheSelectedRows)
         TF_PesquisaMultiplaSelecao5 d;
         whileModal(
             [&](QWidget *) {
-                QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCenter(d.DBGrid1, 4, 1));
-                QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCenter(d.DBGrid1, 0, 1));
-                QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCenter(d.DBGrid1, 2, 1));
+                QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                  cellCenter(d.DBGrid1, 4, 1));
+                QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                  cellCenter(d.DBGrid1, 0, 1));
+                QTest::mouseClick(d.DBGrid1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                  cellCenter(d.DBGrid1, 2, 1));
                 d.B_OK->click();
             },
             open(d));
-        EXPECT_EQ(r, (QStringList{"302", "203", "201"}));   // row order, not click order
+        EXPECT_EQ(r, (QStringList{"302", "203", "201"})); // row order, not click order
     }
     {
         TF_PesquisaMultiplaSelecao5 d;
-        whileModal([&](QWidget *) { d.B_SelecionarTudo->click(); d.B_OK->click(); }, open(d));
+        whileModal(
+            [&](QWidget *) {
+                d.B_SelecionarTudo->click();
+                d.B_OK->click();
+            },
+            open(d));
         EXPECT_EQ(r, (QStringList{"302", "301", "203", "202", "201", "102", "101"}));
     }
     {
         TF_PesquisaMultiplaSelecao5 d;
         whileModal([&](QWidget *) { d.B_OK->click(); }, open(d));
-        ASSERT_TRUE(r.has_value());   // OK without selection: an empty list, not nothing
+        ASSERT_TRUE(r.has_value()); // OK without selection: an empty list, not nothing
         EXPECT_TRUE(r->isEmpty());
     }
     {
@@ -215,7 +222,7 @@ TEST_P(Dialogs, MultipleSelectionReturnsExactlyTheSelectedRows)
             [&](QWidget *) {
                 d.DBGrid1->selectRow(0);
                 d.Word_Search->setText(QStringLiteral("carca"));
-                d.search();   // reopening forgets the selection
+                d.search(); // reopening forgets the selection
                 EXPECT_TRUE(d.DBGrid1->selectionModel()->selectedRows().isEmpty());
                 d.B_OK->click();
             },
@@ -242,16 +249,21 @@ TEST_P(Dialogs, MultipleSelectionReturnsExactlyTheSelectedRows)
     {
         // A search that finds one row returns that row.
         TF_PesquisaMultiplaSelecao5 d;
-        whileModal([&](QWidget *) { d.Word_Search->setText(QStringLiteral("miúdos")); d.search(); }, open(d));
+        whileModal(
+            [&](QWidget *) {
+                d.Word_Search->setText(QStringLiteral("miúdos"));
+                d.search();
+            },
+            open(d));
         EXPECT_EQ(r, QStringList{"201"});
     }
 }
 
 const QString kYieldFamilies = QStringLiteral(
     "SELECT /*PRG #6366*/ CODIGO_FAMILIA AS \"Código\", DESCRICAO AS \"Nome\", ATIVO FROM KELMO_PCP.FAMILIA");
-const QString kYieldFamiliesTicks = QStringLiteral(
-    "SELECT 0 AS SEL, CODIGO_FAMILIA AS \"Código\", DESCRICAO AS \"Nome\", ATIVO FROM KELMO_PCP.FAMILIA"
-    " ORDER BY CODIGO_FAMILIA");
+const QString kYieldFamiliesTicks =
+    QStringLiteral("SELECT 0 AS SEL, CODIGO_FAMILIA AS \"Código\", DESCRICAO AS \"Nome\", ATIVO FROM KELMO_PCP.FAMILIA"
+                   " ORDER BY CODIGO_FAMILIA");
 
 TEST_P(Dialogs, StatusFilterActiveInactiveAndRed)
 {
@@ -269,7 +281,7 @@ TEST_P(Dialogs, StatusFilterActiveInactiveAndRed)
                 (QueryModel::text(d.model()->value(row, 0)) == QLatin1String("6") ? colourInactive : colourActive) = c;
             }
             // Neither box: a message, the rows stay.
-            d.chkAtivos->click();   // only inactive: one row, accepted
+            d.chkAtivos->click(); // only inactive: one row, accepted
         },
         [&] {
             d.parametrosPesquisa.Sql = kYieldFamilies;
@@ -280,18 +292,19 @@ TEST_P(Dialogs, StatusFilterActiveInactiveAndRed)
     EXPECT_EQ(colourInactive.value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(colourActive.isValid());
     EXPECT_EQ(r, QStringList{"6"});
-    EXPECT_TRUE(d.parametrosPesquisa.Sql.isEmpty());   // reset after use
+    EXPECT_TRUE(d.parametrosPesquisa.Sql.isEmpty()); // reset after use
 
     whileModal(
         [&](QWidget *) {
-            d.chkAtivos->click();   // neither
+            d.chkAtivos->click(); // neither
             stillBoth = column(d.model(), 0);
         },
         [&] {
             d.parametrosPesquisa.Sql = kYieldFamilies;
             r = d.Open();
         });
-    EXPECT_EQ(ded::test::recorded(), QStringList{QStringLiteral("info:Informe uma das situações, \"Ativo\" ou \"Inativo\" !")});
+    EXPECT_EQ(ded::test::recorded(),
+              QStringList{QStringLiteral("info:Informe uma das situações, \"Ativo\" ou \"Inativo\" !")});
     EXPECT_EQ(stillBoth, (QStringList{"5", "7"}));
     EXPECT_FALSE(r.has_value());
 }
@@ -307,7 +320,7 @@ TEST_P(Dialogs, StatusDialogTicksReturnExactlyTheTickedRows)
     };
     whileModal(
         [&](QWidget *) {
-            d.chkInativos->click();   // all three rows
+            d.chkInativos->click(); // all three rows
             d.model()->setTicked(0, true);
             d.model()->setTicked(2, true);
             d.B_OK->click();
@@ -326,7 +339,12 @@ TEST_P(Dialogs, StatusDialogTicksReturnExactlyTheTickedRows)
     EXPECT_EQ(r, (QStringList{"6", "7"}));
 
     // One row found: that row, ticked or not.
-    whileModal([&](QWidget *) { d.Word_Search->setText(QStringLiteral("aves")); d.search(); }, open);
+    whileModal(
+        [&](QWidget *) {
+            d.Word_Search->setText(QStringLiteral("aves"));
+            d.search();
+        },
+        open);
     EXPECT_EQ(r, QStringList{"7"});
 }
 
@@ -369,12 +387,11 @@ TEST_P(Dialogs, OldestDialogSearchesByWordAndTogglesTheSort)
 
 // Rows equal on the clicked column, listed in an order the tie-breakers
 // change: name (one empty), group, code.
-const QString kTies = QStringLiteral(
-    "SELECT 'Beta' AS \"Nome\", 1 AS \"Grupo\", 3 AS \"Código\"\n"
-    " UNION ALL SELECT 'Alfa', 2, 2\n"
-    " UNION ALL SELECT 'Alfa', 1, 5\n"
-    " UNION ALL SELECT 'Beta', 1, 1\n"
-    " UNION ALL SELECT CAST(NULL AS VARCHAR(10)), 1, 4");
+const QString kTies = QStringLiteral("SELECT 'Beta' AS \"Nome\", 1 AS \"Grupo\", 3 AS \"Código\"\n"
+                                     " UNION ALL SELECT 'Alfa', 2, 2\n"
+                                     " UNION ALL SELECT 'Alfa', 1, 5\n"
+                                     " UNION ALL SELECT 'Beta', 1, 1\n"
+                                     " UNION ALL SELECT CAST(NULL AS VARCHAR(10)), 1, 4");
 
 // A title click orders the rows tied on the clicked column by the other
 // columns, left to right, in the clicked column's direction: one order on
@@ -456,7 +473,6 @@ TEST_P(Dialogs, TitleClickOrdersTiedRowsByTheOtherColumns)
     EXPECT_TRUE(ded::test::recorded().isEmpty()) << ded::test::recorded().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Dialogs, ded::test::bothEngines(),
-                         ded::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, Dialogs, ded::test::bothEngines(), ded::test::engineName);
 
 } // namespace

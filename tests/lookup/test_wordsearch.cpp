@@ -23,11 +23,15 @@ struct FilterCase {
 TEST(WordFilter, LineAndBoundValueByOperatorAndCase)
 {
     const FilterCase cases[] = {
-        {"Contendo", CaseOption::Maiusculas, " joão ", R"(WHERE UPPER(CAST("Nome" AS VARCHAR(4000))) LIKE :wordsearch ESCAPE '\')", "%JOÃO%"},
-        {"Iniciado", CaseOption::Minusculas, "ÁGUA", R"(WHERE LOWER(CAST("Nome" AS VARCHAR(4000))) LIKE :wordsearch ESCAPE '\')", "água%"},
-        {"Finalizado", CaseOption::Identico, "Ltda", R"(WHERE CAST("Nome" AS VARCHAR(4000)) LIKE :wordsearch ESCAPE '\')", "%Ltda"},
+        {"Contendo", CaseOption::Maiusculas, " joão ",
+         R"(WHERE UPPER(CAST("Nome" AS VARCHAR(4000))) LIKE :wordsearch ESCAPE '\')", "%JOÃO%"},
+        {"Iniciado", CaseOption::Minusculas, "ÁGUA",
+         R"(WHERE LOWER(CAST("Nome" AS VARCHAR(4000))) LIKE :wordsearch ESCAPE '\')", "água%"},
+        {"Finalizado", CaseOption::Identico, "Ltda",
+         R"(WHERE CAST("Nome" AS VARCHAR(4000)) LIKE :wordsearch ESCAPE '\')", "%Ltda"},
         // Wildcards and the escape character typed by the user match literally.
-        {"Contendo", CaseOption::Identico, "100%_a\\b", R"(WHERE CAST("Nome" AS VARCHAR(4000)) LIKE :wordsearch ESCAPE '\')", "%100\\%\\_a\\\\b%"},
+        {"Contendo", CaseOption::Identico, "100%_a\\b",
+         R"(WHERE CAST("Nome" AS VARCHAR(4000)) LIKE :wordsearch ESCAPE '\')", "%100\\%\\_a\\\\b%"},
         // Quotes never reach the text: the word is a bound value.
         {"=", CaseOption::Identico, "d'água\"", R"(WHERE "Nome" = :wordsearch)", "d'água\""},
         {"<=", CaseOption::Maiusculas, "b", R"(WHERE UPPER(CAST("Nome" AS VARCHAR(4000))) <= :wordsearch)", "B"},
@@ -35,7 +39,8 @@ TEST(WordFilter, LineAndBoundValueByOperatorAndCase)
         {"; DROP", CaseOption::Identico, "x", R"(WHERE "Nome" = :wordsearch)", "x"},
     };
     for (const FilterCase &c : cases) {
-        const WordFilter f = wordFilter(QStringLiteral("Nome"), QString::fromUtf8(c.op), c.option, QString::fromUtf8(c.word));
+        const WordFilter f =
+            wordFilter(QStringLiteral("Nome"), QString::fromUtf8(c.op), c.option, QString::fromUtf8(c.word));
         EXPECT_EQ(f.line, QString::fromUtf8(c.line)) << c.op << " " << c.word;
         EXPECT_EQ(f.value, QString::fromUtf8(c.value)) << c.op << " " << c.word;
     }
@@ -56,8 +61,8 @@ TEST(MarkerRewrite, OneFilterAndOneOrderWhateverTheSequence)
     sql = sortedBy(sql, QStringLiteral("a"));
     // Searching after sorting keeps the sort; sorting after searching keeps the filter.
     sql = ded::db::replaceWhere(sql, {QStringLiteral("WHERE a = 3")});
-    EXPECT_EQ(sql, (QStringList{"SELECT * FROM (", "SELECT a, b FROM t", ") PESQUISA", "/* Clausula WHERE */", "WHERE a = 3",
-                                "/* Clausula ORDER BY */", "ORDER BY \"a\" NULLS LAST"}));
+    EXPECT_EQ(sql, (QStringList{"SELECT * FROM (", "SELECT a, b FROM t", ") PESQUISA", "/* Clausula WHERE */",
+                                "WHERE a = 3", "/* Clausula ORDER BY */", "ORDER BY \"a\" NULLS LAST"}));
     // The status dialog's shape, and an order line at opening.
     EXPECT_EQ(wrapStatement(QStringLiteral("S"), QStringLiteral("T"), QStringLiteral(" x "),
                             QStringLiteral("SELECT T.*  FROM (")),
@@ -78,10 +83,9 @@ TEST(SqliteLike, CaseSensitiveWholeCharactersWithEscape)
         bool match;
     };
     const Case cases[] = {
-        {U"%ÃO%", U"JOÃO", true},  {U"%ão%", U"JOÃO", false}, {U"a_c", U"aÇc", true},
-        {U"a\\_c", U"a_c", true},  {U"a\\_c", U"abc", false}, {U"100\\%", U"100%", true},
-        {U"100\\%", U"1000", false}, {U"%%", U"", true},      {U"%b%b", U"abab", true},
-        {U"%b%b", U"abba", false}, {U"", U"x", false},        {U"A%", U"a", false},
+        {U"%ÃO%", U"JOÃO", true},  {U"%ão%", U"JOÃO", false},  {U"a_c", U"aÇc", true},      {U"a\\_c", U"a_c", true},
+        {U"a\\_c", U"abc", false}, {U"100\\%", U"100%", true}, {U"100\\%", U"1000", false}, {U"%%", U"", true},
+        {U"%b%b", U"abab", true},  {U"%b%b", U"abba", false},  {U"", U"x", false},          {U"A%", U"a", false},
     };
     for (const Case &c : cases) {
         const std::u32string p(c.pattern), t(c.text);

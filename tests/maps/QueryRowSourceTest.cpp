@@ -28,11 +28,8 @@ TEST(QueryPipeline, GroupsAndSumsComeFromTheQueryRows)
         ded::db::Database db(QString::fromLatin1(ded::db::kDataBase));
         db.attachHandle({ded::db::Engine::Sqlite, lite});
         ded::db::Query q;
-        q.setSql(QStringList{
-            "SELECT 'A' AS g, 'A1' AS n, 1.5 AS v, NULL AS m",
-            "UNION ALL SELECT 'A', 'A2', 2.5, 'x'",
-            "UNION ALL SELECT 'B', 'B1', 10, NULL",
-            "ORDER BY 1, 2"});
+        q.setSql(QStringList{"SELECT 'A' AS g, 'A1' AS n, 1.5 AS v, NULL AS m", "UNION ALL SELECT 'A', 'A2', 2.5, 'x'",
+                             "UNION ALL SELECT 'B', 'B1', 10, NULL", "ORDER BY 1, 2"});
         q.open();
 
         auto report = parseTemplate(QString::fromUtf8(kSmallReport), "small");
@@ -41,9 +38,9 @@ TEST(QueryPipeline, GroupsAndSumsComeFromTheQueryRows)
         const Document doc = generate(*report);
         EXPECT_EQ(find(doc, "A").size(), 1u);
         EXPECT_EQ(find(doc, "B").size(), 1u);
-        EXPECT_EQ(find(doc, "4,00").size(), 1u);     // group A
-        EXPECT_EQ(find(doc, "14,00").size(), 1u);    // report
-        EXPECT_EQ(find(doc, "A2").size(), 2u);       // detail and group A's footer
+        EXPECT_EQ(find(doc, "4,00").size(), 1u);  // group A
+        EXPECT_EQ(find(doc, "14,00").size(), 1u); // report
+        EXPECT_EQ(find(doc, "A2").size(), 2u);    // detail and group A's footer
 
         // A field the query does not return is an error naming the component.
         q.close();

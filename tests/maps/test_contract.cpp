@@ -20,7 +20,10 @@
 #include <map>
 #include <memory>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace ded;
 
@@ -30,23 +33,28 @@ namespace {
 const std::map<QString, QStringList> &expectedColumns()
 {
     static const std::map<QString, QStringList> columns = {
-        {"abate", {"data", "sequencia", "cidade", "sexo", "quantidade", "peso_total", "qt_morto", "numero_gta",
-                   "serie"}},
-        {"recebimento-interestadual", {"data_recepcao", "id_categoria_sif", "descricao", "codigo_inspecao",
-                                       "desc_sif", "comestivel", "tipo_procedencia", "sif", "municipio", "uf",
-                                       "quantidade"}},
-        {"recebimento-importacao", {"data_recepcao", "id_categoria_sif", "descricao", "codigo_inspecao",
-                                    "desc_sif", "comestivel", "tipo_procedencia", "sif", "pais", "quantidade"}},
-        {"vendas-interestadual", {"data_faturamento", "id_categoria_sif", "descricao", "codigo_inspecao",
-                                  "desc_sif", "uf", "comestivel", "quantidade"}},
-        {"vendas-internacional", {"data_faturamento", "id_categoria_sif", "descricao", "codigo_inspecao",
-                                  "desc_sif", "pais_desc", "sif", "comestivel", "quantidade"}},
-        {"producao", {"id_local_producao", "data_producao", "data_etiqueta", "id_categoria_sif", "descricao",
-                      "codigo_inspecao", "desc_sif", "comestivel", "quantidade", "peso_sobra"}},
-        {"estoque", {"data", "id_categoria_sif", "descricao", "codigo_inspecao", "descricao_sif", "comestivel",
-                     "peso"}},
-        {"verificacao", {"sequencial_produto", "codigo_produto", "desc_prod", "situacao", "id_categoria_sif",
-                         "desc_cat_sif", "codigo_inspecao", "desc_insp_sif", "data_criacao", "comestivel"}},
+        {"abate",
+         {"data", "sequencia", "cidade", "sexo", "quantidade", "peso_total", "qt_morto", "numero_gta", "serie"}},
+        {"recebimento-interestadual",
+         {"data_recepcao", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "comestivel",
+          "tipo_procedencia", "sif", "municipio", "uf", "quantidade"}},
+        {"recebimento-importacao",
+         {"data_recepcao", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "comestivel",
+          "tipo_procedencia", "sif", "pais", "quantidade"}},
+        {"vendas-interestadual",
+         {"data_faturamento", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "uf", "comestivel",
+          "quantidade"}},
+        {"vendas-internacional",
+         {"data_faturamento", "id_categoria_sif", "descricao", "codigo_inspecao", "desc_sif", "pais_desc", "sif",
+          "comestivel", "quantidade"}},
+        {"producao",
+         {"id_local_producao", "data_producao", "data_etiqueta", "id_categoria_sif", "descricao", "codigo_inspecao",
+          "desc_sif", "comestivel", "quantidade", "peso_sobra"}},
+        {"estoque",
+         {"data", "id_categoria_sif", "descricao", "codigo_inspecao", "descricao_sif", "comestivel", "peso"}},
+        {"verificacao",
+         {"sequencial_produto", "codigo_produto", "desc_prod", "situacao", "id_categoria_sif", "desc_cat_sif",
+          "codigo_inspecao", "desc_insp_sif", "data_criacao", "comestivel"}},
     };
     return columns;
 }
@@ -219,13 +227,12 @@ TEST_P(MapOnEngine, FeedingMapOpensInStockModeWithoutOutput)
     EXPECT_EQ(section.rows().fieldNames(), expectedColumns().at(name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Registry, MapOnEngine, testing::Combine(testing::ValuesIn(contractNames()),
-                                                                 test::bothEngines()),
+INSTANTIATE_TEST_SUITE_P(Registry, MapOnEngine,
+                         testing::Combine(testing::ValuesIn(contractNames()), test::bothEngines()),
                          [](const testing::TestParamInfo<std::tuple<QString, db::Engine>> &i) {
                              QString n = std::get<0>(i.param);
                              n.replace(QLatin1Char('-'), QLatin1Char('_'));
-                             return n.toStdString() +
-                                    (std::get<1>(i.param) == db::Engine::Sqlite ? "_Sqlite" : "_Pg");
+                             return n.toStdString() + (std::get<1>(i.param) == db::Engine::Sqlite ? "_Sqlite" : "_Pg");
                          });
 
 // The same demo data gives the same CSV bytes on both engines.

@@ -1,19 +1,22 @@
-#include "maps/Registry.h"
 #include "MapsDb.h"
+#include "maps/Registry.h"
 
 #include "db/Query.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
 #include "maps/Production.h"
 #include "maps/SqlMapSection.h"
-#include "driver/Driver.h"
-#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace ded;
 
@@ -57,20 +60,36 @@ const QStringList kFixture = {
     "insert into kelmo_mat.grupo values (1, 1, 'Resfriados')",
     "insert into kelmo_mat.grupo values (1, 2, 'Congelados')",
     "insert into kelmo_mat.grupo values (2, 1, 'Miúdos')",
-    "insert into kelmo_mat.material (codigo_material, descricao, codigo_familia, codigo_grupo) values (1, 'Picanha', 1, 1)",
-    "insert into kelmo_mat.material (codigo_material, descricao, codigo_familia, codigo_grupo) values (2, 'Lombo', 1, 2)",
-    "insert into kelmo_mat.material (codigo_material, descricao, codigo_familia, codigo_grupo) values (3, 'Fígado', 2, 1)",
-    "insert into kelmo_mat.material (codigo_material, descricao, codigo_familia, codigo_grupo) values (4, 'Tripa', 2, 1)",
+    "insert into kelmo_mat.material (codigo_material, descricao, codigo_familia, codigo_grupo) values (1, 'Picanha', "
+    "1, 1)",
+    "insert into kelmo_mat.material (codigo_material, descricao, codigo_familia, codigo_grupo) values (2, 'Lombo', 1, "
+    "2)",
+    "insert into kelmo_mat.material (codigo_material, descricao, codigo_familia, codigo_grupo) values (3, 'Fígado', 2, "
+    "1)",
+    "insert into kelmo_mat.material (codigo_material, descricao, codigo_familia, codigo_grupo) values (4, 'Tripa', 2, "
+    "1)",
     "insert into kelmo_pcp.grupo values (1, 'Normal', null)",
     "insert into kelmo_pcp.grupo values (2, 'Rendimento manual', 'M')",
     "insert into kelmo_pcp.familia values (1, 'Desossa', 1)",
     "insert into kelmo_pcp.familia values (2, 'Miúdos', 1)",
-    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) values (1, 1, 'Picanha', 1, 1, 1, 1, 1, 'PA', null)",
-    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) values (2, 2, 'Lombo', 2, 1, 2, 2, 1, 'PA', null)",
-    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) values (3, 3, 'Fígado', 1, null, 3, 3, 1, 'MIU', null)",
-    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) values (4, 4, 'Tripa', 2, 2, 4, 3, 0, 'SUB', 'M')",
-    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) values (5, 1, 'Sem categoria', 1, 1, 1, null, 1, 'PA', null)",
-    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) values (6, 3, 'Coração', 1, 2, 3, 3, 1, 'MIU', 'M')",
+    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, "
+    "codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) "
+    "values (1, 1, 'Picanha', 1, 1, 1, 1, 1, 'PA', null)",
+    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, "
+    "codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) "
+    "values (2, 2, 'Lombo', 2, 1, 2, 2, 1, 'PA', null)",
+    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, "
+    "codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) "
+    "values (3, 3, 'Fígado', 1, null, 3, 3, 1, 'MIU', null)",
+    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, "
+    "codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) "
+    "values (4, 4, 'Tripa', 2, 2, 4, 3, 0, 'SUB', 'M')",
+    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, "
+    "codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) "
+    "values (5, 1, 'Sem categoria', 1, 1, 1, null, 1, 'PA', null)",
+    "insert into kelmo_ven.produto (sequencial_produto, codigo_material, descricao, sequencial_linha, "
+    "codigo_grupo_pcp, id_inspecao_federal, id_categoria_sif, comestivel, tipo_classificacao, movimentacao_producao) "
+    "values (6, 3, 'Coração', 1, 2, 3, 3, 1, 'MIU', 'M')",
     "insert into kelmo_pcp.linha_producao values (10, 1, 'Desossa', 'P')",
     "insert into kelmo_pcp.linha_producao values (11, 1, 'Miúdos', 'P')",
     "insert into kelmo_pcp.linha_producao values (12, 1, 'Sem permissão', 'P')",
@@ -136,10 +155,13 @@ QStringList movements()
         lot + "(4, 1, 2, 1, 100, 1000, 1, 'PRD', 1, null, '2026-11-05 00:00:00', '2026-11-05 00:00:00', null, 50)",
         lot + "(5, 1, 3, 1, 101, 1001, 1, 'PRD', 1, null, '2026-11-06 00:00:00', '2026-11-06 00:00:00', null, 12.25)",
         // cancelled on its production day: out without a deboning weighing (6), in with one (7)
-        lot + "(6, 1, 1, 1, 100, 1000, 1, 'PRD', 1, null, '2026-11-05 00:00:00', '2026-11-05 00:00:00', '2026-11-05 15:00:00', 1000)",
-        lot + "(7, 1, 2, 1, 100, 1000, 1, 'PRD', 1, null, '2026-11-05 00:00:00', '2026-11-05 00:00:00', '2026-11-05 16:00:00', 7)",
+        lot + "(6, 1, 1, 1, 100, 1000, 1, 'PRD', 1, null, '2026-11-05 00:00:00', '2026-11-05 00:00:00', '2026-11-05 "
+              "15:00:00', 1000)",
+        lot + "(7, 1, 2, 1, 100, 1000, 1, 'PRD', 1, null, '2026-11-05 00:00:00', '2026-11-05 00:00:00', '2026-11-05 "
+              "16:00:00', 7)",
         // cancelled the day after: counts
-        lot + "(8, 1, 2, 1, 100, 1000, 2, 'PRD', 1, null, '2026-11-06 00:00:00', '2026-11-06 00:00:00', '2026-11-07 08:00:00', 3)",
+        lot + "(8, 1, 2, 1, 100, 1000, 2, 'PRD', 1, null, '2026-11-06 00:00:00', '2026-11-06 00:00:00', '2026-11-07 "
+              "08:00:00', 3)",
         // not production, another kind, a storage lot, another operation, a line not granted
         lot + "(9, 1, 1, 1, 100, 1000, 1, 'PRD', 0, null, '2026-11-05 00:00:00', '2026-11-05 00:00:00', null, 500)",
         lot + "(10, 1, 1, 1, 100, 1000, 1, 'TRF', 1, null, '2026-11-05 00:00:00', '2026-11-05 00:00:00', null, 600)",
@@ -181,12 +203,14 @@ QStringList movements()
     };
 }
 
-QStringList stored() { return maps::loadStatement(QStringLiteral("producao.sql")); }
+QStringList stored()
+{
+    return maps::loadStatement(QStringLiteral("producao.sql"));
+}
 
 QString day(const db::Query &q, const char *f)
 {
-    return q.isNull(QString::fromLatin1(f)) ? QString()
-                                            : q.asDateTime(QString::fromLatin1(f)).date().toString("dd/MM");
+    return q.isNull(QString::fromLatin1(f)) ? QString() : q.asDateTime(QString::fromLatin1(f)).date().toString("dd/MM");
 }
 
 QString number(const db::Query &q, const char *f, int decimals = 0)
@@ -200,10 +224,10 @@ QStringList rows(db::Query &q)
 {
     QStringList out;
     for (q.first(); !q.eof(); q.next())
-        out << QStringList{number(q, "id_local_producao"), day(q, "data_producao"), day(q, "data_etiqueta"),
-                           number(q, "id_categoria_sif"), q.asString("descricao"),
-                           number(q, "codigo_inspecao"), q.asString("desc_sif"), q.asString("comestivel"),
-                           number(q, "quantidade", 3), number(q, "peso_sobra", 3)}
+        out << QStringList{number(q, "id_local_producao"), day(q, "data_producao"),  day(q, "data_etiqueta"),
+                           number(q, "id_categoria_sif"),  q.asString("descricao"),  number(q, "codigo_inspecao"),
+                           q.asString("desc_sif"),         q.asString("comestivel"), number(q, "quantidade", 3),
+                           number(q, "peso_sobra", 3)}
                    .join('|');
     return out;
 }
@@ -269,23 +293,35 @@ TEST_P(ProductionQuery, RowsForTheFilterCases)
     const std::vector<Case> cases = {
         {"no filter, automatic by-products", [](auto &) {}, {kPicanha, kLombo, kFigado, kTripaAuto}},
         {"manual by-products change only the by-product row",
-         [](auto &p) { p.cbTipoProd = 1; }, {kPicanha, kLombo, kFigado, kTripaManual}},
-        {"no item chosen counts as manual", [](auto &p) { p.cbTipoProd = -1; },
+         [](auto &p) { p.cbTipoProd = 1; },
+         {kPicanha, kLombo, kFigado, kTripaManual}},
+        {"no item chosen counts as manual",
+         [](auto &p) { p.cbTipoProd = -1; },
          {kPicanha, kLombo, kFigado, kTripaManual}},
         {"leftover lot: weighings of other lots and lots without parameter drop; 3/201 has no "
          "production left, so its by-product counts",
-         [](auto &p) { p.numLote = 2; }, {picanhaLote2, kCoracaoAuto, kTripaAuto}},
+         [](auto &p) { p.numLote = 2; },
+         {picanhaLote2, kCoracaoAuto, kTripaAuto}},
         {"production order: weighings have none and stay",
-         [](auto &p) { p.numOrdem = 101; }, {picanhaPesagens, lomboPesagem, kFigado, kTripaAuto}},
+         [](auto &p) { p.numOrdem = 101; },
+         {picanhaPesagens, lomboPesagem, kFigado, kTripaAuto}},
         {"material group", [](auto &p) { p.numGrupo = 2; }, {kLombo, kCoracaoAuto, kTripaAuto}},
         {"material family", [](auto &p) { p.numFamilia = 2; }, {kFigado, kTripaAuto}},
         {"yield family: the order's for lots, the weighing's own",
-         [](auto &p) { p.numFamiliaRend = 2; }, {lomboPesagem, kFigado, kTripaAuto}},
+         [](auto &p) { p.numFamiliaRend = 2; },
+         {lomboPesagem, kFigado, kTripaAuto}},
         {"sales line, also on by-products", [](auto &p) { p.numLinha = 20; }, {kLombo, kTripaAuto}},
         {"sales line, manual by-products",
-         [](auto &p) { p.numLinha = 10; p.cbTipoProd = 1; }, {kPicanha, kFigado}},
+         [](auto &p) {
+             p.numLinha = 10;
+             p.cbTipoProd = 1;
+         },
+         {kPicanha, kFigado}},
         {"production lines to list, blank lines skipped; ledger entries of orders on other lines drop",
-         [](auto &p) { p.memoLinhaProd = {"", "  11 ", ""}; }, {lomboPesagem, kFigado, tripaSemOrdem}},
+         [](auto &p) {
+             p.memoLinhaProd = {"", "  11 ", ""};
+         },
+         {lomboPesagem, kFigado, tripaSemOrdem}},
         {"a long list: every line is read",
          [](auto &p) {
              for (int i = 1000; i < 1300; ++i)
@@ -294,18 +330,26 @@ TEST_P(ProductionQuery, RowsForTheFilterCases)
          },
          {lomboPesagem, kFigado, tripaSemOrdem}},
         {"production lines not to list",
-         [](auto &p) { p.memoLinhaProdNao = {"10"}; }, {lomboPesagem, kFigado, tripaSemOrdem}},
+         [](auto &p) { p.memoLinhaProdNao = {"10"}; },
+         {lomboPesagem, kFigado, tripaSemOrdem}},
         {"SIF groups not to list, by-products too",
-         [](auto &p) { p.memoGrupoSIFNao = {"101", "401"}; }, {kLombo, kFigado}},
+         [](auto &p) {
+             p.memoGrupoSIFNao = {"101", "401"};
+         },
+         {kLombo, kFigado}},
         {"SIF group", [](auto &p) { p.numSIF = 102; }, {kLombo}},
         {"SIF category", [](auto &p) { p.numCategoria = 3; }, {kFigado, kTripaAuto}},
         {"a list of invalid lines only: its section is on with an empty list",
-         [](auto &p) { p.memoLinhaProd = {"abc"}; }, {tripaSemOrdem}},
+         [](auto &p) { p.memoLinhaProd = {"abc"}; },
+         {tripaSemOrdem}},
         {"invalid lines in a do-not-list list exclude nothing",
-         [](auto &p) { p.memoGrupoSIFNao = {"x"}; }, {kPicanha, kLombo, kFigado, kTripaAuto}},
+         [](auto &p) { p.memoGrupoSIFNao = {"x"}; },
+         {kPicanha, kLombo, kFigado, kTripaAuto}},
         {"a lot filter on an unknown lot lists only unfiltered by-products",
-         [](auto &p) { p.numLote = -3; }, {kCoracaoAuto, kTripaAuto}},
-        {"company 2: its own line and ledger", [](auto &p) { p.codigoEmpresa = 2; },
+         [](auto &p) { p.numLote = -3; },
+         {kCoracaoAuto, kTripaAuto}},
+        {"company 2: its own line and ledger",
+         [](auto &p) { p.codigoEmpresa = 2; },
          {"1|08/11|08/11|1|Bovinos|101|Carcaças bovinas|SIM|1170.000|0.000",
           "|10/11|10/11|3|Subprodutos|401|Envoltórios|NÃO|2000.000|0.000"}},
         {"company 3 without permission", [](auto &p) { p.codigoEmpresa = 3; }, {}},
@@ -354,14 +398,22 @@ TEST_P(ProductionQuery, RowsForAddedMovements)
           "insert into kelmo_ven.conta_corrente_produto values (4, 4, 7, 100, 'PRD', '2026-11-13 00:00:00', 3)",
           "insert into kelmo_mat.conta_corrente_estoque values (8, 1, 4, 'E', 'PRD', '2026-11-30 00:00:00', 50)",
           "insert into kelmo_ven.conta_corrente_produto values (5, 4, 8, 100, 'PRD', '2026-12-01 00:00:00', 50)"},
-         [](auto &p) { p.numCategoria = 3; p.dataInicial = QDate(2026, 10, 1); p.dataFinal = QDate(2026, 10, 31); },
+         [](auto &p) {
+             p.numCategoria = 3;
+             p.dataInicial = QDate(2026, 10, 1);
+             p.dataFinal = QDate(2026, 10, 31);
+         },
          {}},
         {"December: the ledger row of 30/11 is counted there, by its entry of 01/12",
          {"insert into kelmo_mat.conta_corrente_estoque values (7, 1, 4, 'E', 'PRD', '2026-10-31 00:00:00', 3)",
           "insert into kelmo_ven.conta_corrente_produto values (4, 4, 7, 100, 'PRD', '2026-11-13 00:00:00', 3)",
           "insert into kelmo_mat.conta_corrente_estoque values (8, 1, 4, 'E', 'PRD', '2026-11-30 00:00:00', 50)",
           "insert into kelmo_ven.conta_corrente_produto values (5, 4, 8, 100, 'PRD', '2026-12-01 00:00:00', 50)"},
-         [](auto &p) { p.numCategoria = 3; p.dataInicial = QDate(2026, 12, 1); p.dataFinal = QDate(2026, 12, 31); },
+         [](auto &p) {
+             p.numCategoria = 3;
+             p.dataInicial = QDate(2026, 12, 1);
+             p.dataFinal = QDate(2026, 12, 31);
+         },
          {"|01/12|01/12|3|Subprodutos|401|Envoltórios|NÃO|50.000|0.000"}},
         {"a weighing whose lot number has no lot parameter is left out",
          {w + "(31, 1, 2, 11, 7, '2026-11-08 11:00:00', null, 500, 2)"},
@@ -376,7 +428,7 @@ TEST_P(ProductionQuery, RowsForAddedMovements)
         SCOPED_TRACE(c.what);
         q.close();
         dbx.reset();
-        SetUp();   // a fresh fixture per case
+        SetUp(); // a fresh fixture per case
         dbx->exec(c.movements);
         report::MapParams p = november();
         c.set(p);
@@ -403,9 +455,8 @@ TEST_P(ProductionQuery, WeighingsAtThePeriodsEdges)
     dbx->exec({w + "(20, 1, 2, 11, 1, '2026-10-31 23:59:59', null, 100, 2)",
                w + "(21, 1, 2, 11, 1, '2026-11-30 23:59:59', null, 1, 2)",
                w + "(22, 1, 2, 11, 1, '2026-12-01 00:00:00', null, 1000, 2)"});
-    EXPECT_EQ(run(november()),
-              QStringList({kPicanha, "2|30/11|30/11|2|Suínos|102|Cortes suínos|SIM|67.000|0.000", kFigado,
-                           kTripaAuto}));
+    EXPECT_EQ(run(november()), QStringList({kPicanha, "2|30/11|30/11|2|Suínos|102|Cortes suínos|SIM|67.000|0.000",
+                                            kFigado, kTripaAuto}));
 
     report::MapParams lastDay = november();
     lastDay.dataInicial = QDate(2026, 11, 30);
@@ -431,8 +482,7 @@ TEST_P(ProductionQuery, SectionThroughTheDriver)
     p.memoLinhaProd = {"10", "", "1x", "11"};
     p.memoGrupoSIFNao = {"401"};
     p.cbTipoProd = 1;
-    EXPECT_EQ(report::runDriver(p, *registry, ports, report::OutputMode::Preview).produced,
-              QStringList{"producao"});
+    EXPECT_EQ(report::runDriver(p, *registry, ports, report::OutputMode::Preview).produced, QStringList{"producao"});
     EXPECT_EQ(rec.events, QStringList({"warning:Campo Inválido: 1x", "preview:ppRelMapaProd", "preview-closed"}));
 
     engine::Report *r = registry->find("producao")->report();
@@ -515,8 +565,8 @@ TEST_P(ProductionQuery, LaidOutReport)
     for (const auto &it : doc.pages[0].items)
         if (it.kind == engine::Primitive::Text)
             texts1 << it.text;
-    for (const char *t : {"Mapa de Produção", "Bovinos", "Carcaças bovinas", "171,500", "25,000", "66,000",
-                          "12,250", "20,000", "TOTAL", "269,750", "Sobra (Kg)", "Automática", "NÃO"})
+    for (const char *t : {"Mapa de Produção", "Bovinos", "Carcaças bovinas", "171,500", "25,000", "66,000", "12,250",
+                          "20,000", "TOTAL", "269,750", "Sobra (Kg)", "Automática", "NÃO"})
         EXPECT_TRUE(texts1.contains(QString::fromUtf8(t))) << t;
     EXPECT_FALSE(texts1.contains(QStringLiteral("Não Listar: ")));
 
@@ -532,8 +582,7 @@ TEST_P(ProductionQuery, LaidOutReport)
     EXPECT_TRUE(texts2.contains(QStringLiteral("269,750")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ProductionQuery,
-                         ded::test::bothEngines(), test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ProductionQuery, ded::test::bothEngines(), test::engineName);
 
 TEST(ProductionLists, CodesDisplayAndInvalidLines)
 {

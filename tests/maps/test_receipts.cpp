@@ -1,21 +1,24 @@
-#include "maps/Registry.h"
 #include "MapsDb.h"
+#include "maps/Registry.h"
 
 #include "db/Query.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
 #include "engine/Pipeline.h"
 #include "maps/Receipts.h"
 #include "maps/SqlMapSection.h"
-#include "driver/Driver.h"
-#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
 // Readable failures for rows compared as text.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace ded;
 
@@ -44,27 +47,46 @@ const QStringList kFixture = {
     "insert into kelmo.usuario_empresa (usuario, codigo_empresa) values ('POSTGRES', 2)",
     "insert into kelmo_fis.pais (id_pais, descricao) values (1058, 'Brasil')",
     "insert into kelmo_fis.pais (id_pais, descricao) values (3999, 'Japão')",
-    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (1, 'Fornecedor Um', 'Chapecó', 'SC', 1058)",
-    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (2, 'Fornecedor Dois', 'Toledo', 'PR', 1058)",
-    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (3, 'Fornecedor Três', 'Chapecó', 'SC', 1058)",
-    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (4, 'Tokyo Meat', 'Tóquio', 'EX', 3999)",
-    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (5, 'Osaka Beef', 'Osaka', 'EX', 3999)",
-    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (6, 'Sem País', 'Montevidéu', 'EX', null)",
-    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (7, 'Caixa Baixa', 'Foz do Iguaçu', 'ex', 1058)",
-    "insert into kelmo_pec.inspecao_federal (id_inspecao_federal, codigo_inspecao, descricao) values (1, 101, 'Cortes bovinos')",
-    "insert into kelmo_pec.inspecao_federal (id_inspecao_federal, codigo_inspecao, descricao) values (2, 201, 'Miúdos')",
+    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (1, 'Fornecedor Um', 'Chapecó', "
+    "'SC', 1058)",
+    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (2, 'Fornecedor Dois', 'Toledo', "
+    "'PR', 1058)",
+    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (3, 'Fornecedor Três', 'Chapecó', "
+    "'SC', 1058)",
+    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (4, 'Tokyo Meat', 'Tóquio', 'EX', "
+    "3999)",
+    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (5, 'Osaka Beef', 'Osaka', 'EX', "
+    "3999)",
+    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (6, 'Sem País', 'Montevidéu', "
+    "'EX', null)",
+    "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (7, 'Caixa Baixa', 'Foz do "
+    "Iguaçu', 'ex', 1058)",
+    "insert into kelmo_pec.inspecao_federal (id_inspecao_federal, codigo_inspecao, descricao) values (1, 101, 'Cortes "
+    "bovinos')",
+    "insert into kelmo_pec.inspecao_federal (id_inspecao_federal, codigo_inspecao, descricao) values (2, 201, "
+    "'Miúdos')",
     "insert into kelmo_ven.categoria_sif (id_categoria_sif, descricao) values (1, 'Carne bovina')",
     "insert into kelmo_ven.categoria_sif (id_categoria_sif, descricao) values (2, 'Miúdos não comestíveis')",
-    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (10, 'Dianteiro', 1, 1, 1)",
-    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (11, 'Bucho', 2, 2, 0)",
-    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (12, 'Sem inspeção', null, 1, 1)",
-    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (13, 'Sem categoria', 1, null, 1)",
-    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, especie_movimento, codigo_sif, producao) values (1, 1, 10, 500, 'REC', 111, 0)",
-    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, especie_movimento, codigo_sif, producao) values (3, 1, 10, 500, 'REC', 333, 0)",
-    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, especie_movimento, codigo_sif, producao) values (4, 1, 10, 500, 'PRD', 444, 1)",
-    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, especie_movimento, codigo_sif, producao) values (6, 1, 10, 500, 'rec', 666, 0)",
-    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, especie_movimento, codigo_sif, producao) values (2, 1, 10, 501, 'PRD', 555, 1)",
-    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, especie_movimento, codigo_sif, producao) values (5, 1, 10, 502, 'REC', 222, 0)",
+    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) "
+    "values (10, 'Dianteiro', 1, 1, 1)",
+    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) "
+    "values (11, 'Bucho', 2, 2, 0)",
+    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) "
+    "values (12, 'Sem inspeção', null, 1, 1)",
+    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) "
+    "values (13, 'Sem categoria', 1, null, 1)",
+    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, "
+    "especie_movimento, codigo_sif, producao) values (1, 1, 10, 500, 'REC', 111, 0)",
+    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, "
+    "especie_movimento, codigo_sif, producao) values (3, 1, 10, 500, 'REC', 333, 0)",
+    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, "
+    "especie_movimento, codigo_sif, producao) values (4, 1, 10, 500, 'PRD', 444, 1)",
+    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, "
+    "especie_movimento, codigo_sif, producao) values (6, 1, 10, 500, 'rec', 666, 0)",
+    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, "
+    "especie_movimento, codigo_sif, producao) values (2, 1, 10, 501, 'PRD', 555, 1)",
+    "insert into kelmo_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, numero_caixa, "
+    "especie_movimento, codigo_sif, producao) values (5, 1, 10, 502, 'REC', 222, 0)",
     // receipts: id, company, sender, type, reception, closing
     "insert into kelmo_ven.recepcao_produto values (1, 1, 1, 'C', '2026-11-03 10:00:00', '2026-11-04 00:00:00')",
     "insert into kelmo_ven.recepcao_produto values (2, 1, 3, 'E', '2026-11-10 08:00:00', '2026-11-10 09:00:00')",
@@ -108,7 +130,8 @@ QStringList unknownCountry(ded::db::Engine engine)
     QStringList out;
     if (engine == ded::db::Engine::PostgreSql)
         out << "alter table kelmo_ven.entidade drop constraint entidade_id_pais_fkey";
-    out << "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (8, 'País Ignorado', 'Lima', 'EX', 9999)"
+    out << "insert into kelmo_ven.entidade (id_entidade, nome, cidade, uf, id_pais) values (8, 'País Ignorado', "
+           "'Lima', 'EX', 9999)"
         << "insert into kelmo_ven.recepcao_produto values (13, 1, 8, 'C', '2026-11-10 00:00:00', '2026-11-10 00:00:00')"
         << "insert into kelmo_ven.item_recepcao_produto values (16, 13, 10, 500, 6)";
     return out;
@@ -131,8 +154,13 @@ QStringList rows(db::Query &q, bool import)
 {
     QStringList out;
     for (q.first(); !q.eof(); q.next()) {
-        QStringList r{number(q, "id_categoria_sif"), text(q, "descricao"), number(q, "codigo_inspecao"),
-                      text(q, "desc_sif"), text(q, "comestivel"), text(q, "tipo_procedencia"), number(q, "sif")};
+        QStringList r{number(q, "id_categoria_sif"),
+                      text(q, "descricao"),
+                      number(q, "codigo_inspecao"),
+                      text(q, "desc_sif"),
+                      text(q, "comestivel"),
+                      text(q, "tipo_procedencia"),
+                      number(q, "sif")};
         if (import)
             r << text(q, "pais");
         else
@@ -146,15 +174,15 @@ QStringList rows(db::Query &q, bool import)
 const QString kCarne = "1|Carne bovina|101|Cortes bovinos|SIM|ESTABELECIMENTO|";
 const QString kMiudo = "2|Miúdos não comestíveis|201|Miúdos|NÃO|ESTABELECIMENTO|";
 // interstate rows of company 1 with the window's defaults (closed receipts, every type)
-const QString kToledo = kCarne + "222|Toledo|PR|10.000|30/11/2026 23:59:59";          // last second of the period
-const QString kChapeco = kCarne + "333|Chapecó|SC|150.500|10/11/2026 08:00:00";       // two senders, one city
-const QString kLower = kMiudo + "222|Foz do Iguaçu|ex|4.000|08/11/2026 00:00:00";     // "ex" is not "EX"
-const QString kNoRec = kMiudo + "|Chapecó|SC|25.000|06/11/2026 00:00:00";             // boxes without a REC lot
-const QString kOpen = kCarne + "222|Chapecó|SC|3.000|05/11/2026 00:00:00";            // receipt 5, still open
+const QString kToledo = kCarne + "222|Toledo|PR|10.000|30/11/2026 23:59:59";      // last second of the period
+const QString kChapeco = kCarne + "333|Chapecó|SC|150.500|10/11/2026 08:00:00";   // two senders, one city
+const QString kLower = kMiudo + "222|Foz do Iguaçu|ex|4.000|08/11/2026 00:00:00"; // "ex" is not "EX"
+const QString kNoRec = kMiudo + "|Chapecó|SC|25.000|06/11/2026 00:00:00";         // boxes without a REC lot
+const QString kOpen = kCarne + "222|Chapecó|SC|3.000|05/11/2026 00:00:00";        // receipt 5, still open
 
 const QString kCarneEx = "1|Carne bovina|101|Cortes bovinos|SIM|ESTABELECIMENTO ESTRANGEIRO|";
 const QString kMiudoEx = "2|Miúdos não comestíveis|201|Miúdos|NÃO|ESTABELECIMENTO ESTRANGEIRO|";
-const QString kJapao = kCarneEx + "333|Japão|42.000|09/11/2026 00:00:00";              // two senders, one country
+const QString kJapao = kCarneEx + "333|Japão|42.000|09/11/2026 00:00:00"; // two senders, one country
 const QString kNoCountry = kCarneEx + "333||5.000|09/11/2026 00:00:00";
 
 struct ReceiptCase {
@@ -166,7 +194,7 @@ struct ReceiptCase {
 
 report::MapParams baseParams()
 {
-    report::MapParams p;   // the window's defaults: closed receipts of every type
+    report::MapParams p; // the window's defaults: closed receipts of every type
     p.codigoEmpresa = 1;
     p.dataInicial = QDate(2026, 11, 1);
     p.dataFinal = QDate(2026, 11, 30);
@@ -234,10 +262,10 @@ TEST(ReceiptFlags, TheEveryRulesOfTheOptions)
         EXPECT_EQ(f.encerrados, s.encerrados ? 1 : 0);
     }
     report::MapParams p;
-    EXPECT_EQ(maps::receiptFlags(p).todos2, 0);                    // all six ticked
+    EXPECT_EQ(maps::receiptFlags(p).todos2, 0); // all six ticked
     onlyTypes(p, false, false, false, false, false, false);
-    EXPECT_EQ(maps::receiptFlags(p).todos2, 0);                    // none
-    for (int i = 0; i < 6; ++i) {                                  // each one alone, and all but each one
+    EXPECT_EQ(maps::receiptFlags(p).todos2, 0); // none
+    for (int i = 0; i < 6; ++i) {               // each one alone, and all but each one
         bool t[6] = {};
         t[i] = true;
         onlyTypes(p, t[0], t[1], t[2], t[3], t[4], t[5]);
@@ -254,7 +282,10 @@ TEST_P(ReceiptQuery, RowsForTheFixtureCases)
     const std::vector<ReceiptCase> cases = {
         {"window defaults", [](report::MapParams &) {}, {kToledo, kChapeco, kLower, kNoRec}, {kJapao, kNoCountry}},
         {"open receipts only",
-         [](report::MapParams &p) { p.chkAbertos = true; p.chkEncerrados = false; },
+         [](report::MapParams &p) {
+             p.chkAbertos = true;
+             p.chkEncerrados = false;
+         },
          {kOpen},
          {kMiudoEx + "|Japão|2.000|11/11/2026 00:00:00"}},
         {"open and closed",
@@ -283,7 +314,10 @@ TEST_P(ReceiptQuery, RowsForTheFixtureCases)
          {kMiudo + "|Chapecó|SC|5.000|06/11/2026 00:00:00"},
          {}},
         {"storage returns (A), open and closed",
-         [](report::MapParams &p) { onlyTypes(p, false, false, false, false, true, false); p.chkAbertos = true; },
+         [](report::MapParams &p) {
+             onlyTypes(p, false, false, false, false, true, false);
+             p.chkAbertos = true;
+         },
          {kOpen},
          {}},
         {"no receipt type ticked: every type passes",
@@ -295,18 +329,29 @@ TEST_P(ReceiptQuery, RowsForTheFixtureCases)
          {kToledo, kCarne + "333|Chapecó|SC|1150.500|10/11/2026 08:00:00", kLower, kNoRec},
          {kJapao, kNoCountry}},
         {"a company the user may not see", [](report::MapParams &p) { p.codigoEmpresa = 3; }, {}, {}},
-        {"another company", [](report::MapParams &p) { p.codigoEmpresa = 2; },
-         {kCarne + "333|Chapecó|SC|1000.000|07/11/2026 00:00:00"}, {}},
+        {"another company",
+         [](report::MapParams &p) { p.codigoEmpresa = 2; },
+         {kCarne + "333|Chapecó|SC|1000.000|07/11/2026 00:00:00"},
+         {}},
         {"SIF group 201", [](report::MapParams &p) { p.numSIF = 201; }, {kLower, kNoRec}, {}},
         {"category 1", [](report::MapParams &p) { p.numCategoria = 1; }, {kToledo, kChapeco}, {kJapao, kNoCountry}},
-        {"category 1 and SIF group 201", [](report::MapParams &p) { p.numCategoria = 1; p.numSIF = 201; }, {}, {}},
+        {"category 1 and SIF group 201",
+         [](report::MapParams &p) {
+             p.numCategoria = 1;
+             p.numSIF = 201;
+         },
+         {},
+         {}},
         {"unknown SIF group", [](report::MapParams &p) { p.numSIF = 999; }, {}, {}},
         {"final day before the last second's receipt",
          [](report::MapParams &p) { p.dataFinal = QDate(2026, 11, 29); },
          {kChapeco, kLower, kNoRec},
          {kJapao, kNoCountry}},
         {"the day after: a receipt at midnight belongs to it",
-         [](report::MapParams &p) { p.dataInicial = p.dataFinal = QDate(2026, 12, 1); p.chkEncerrados = false; },
+         [](report::MapParams &p) {
+             p.dataInicial = p.dataFinal = QDate(2026, 12, 1);
+             p.chkEncerrados = false;
+         },
          {kCarne + "222|Toledo|PR|7.000|01/12/2026 00:00:00"},
          {}},
     };
@@ -324,8 +369,7 @@ TEST_P(ReceiptQuery, RowsForTheFixtureCases)
 TEST_P(ReceiptQuery, ForeignSenderWithACountryMissingFromTheTable)
 {
     dbx->exec(unknownCountry(GetParam()));
-    EXPECT_EQ(run(true, baseParams()),
-              QStringList({kJapao, kCarneEx + "333||11.000|10/11/2026 00:00:00"}));
+    EXPECT_EQ(run(true, baseParams()), QStringList({kJapao, kCarneEx + "333||11.000|10/11/2026 00:00:00"}));
     EXPECT_EQ(run(false, baseParams()), QStringList({kToledo, kChapeco, kLower, kNoRec}));
 }
 
@@ -345,9 +389,11 @@ TEST_P(ReceiptQuery, LatestRecLotWithoutSifCode)
 // the printed columns, not the product.
 TEST_P(ReceiptQuery, ProductsOfOneKindMakeOneLine)
 {
-    dbx->exec({"insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (14, 'Acém', 1, 1, 1)",
-               "insert into kelmo_ven.recepcao_produto values (16, 1, 3, 'N', '2026-11-20 00:00:00', '2026-11-20 00:00:00')",
-               "insert into kelmo_ven.item_recepcao_produto values (19, 16, 14, 502, 0.25)"});
+    dbx->exec(
+        {"insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, "
+         "comestivel) values (14, 'Acém', 1, 1, 1)",
+         "insert into kelmo_ven.recepcao_produto values (16, 1, 3, 'N', '2026-11-20 00:00:00', '2026-11-20 00:00:00')",
+         "insert into kelmo_ven.item_recepcao_produto values (19, 16, 14, 502, 0.25)"});
     report::MapParams p = baseParams();
     onlyTypes(p, false, true, false, false, false, false);
     EXPECT_EQ(run(false, p), QStringList({kCarne + "222|Chapecó|SC|0.250|20/11/2026 00:00:00", kToledo}));
@@ -386,9 +432,9 @@ TEST_P(ReceiptQuery, SectionsThroughTheDriver)
     EXPECT_EQ(r->label("ppGrupoSIFRelEst").text(), QStringLiteral("101 - Cortes bovinos"));
     EXPECT_EQ(r->label("ppCategoriaRelRecEst").text(), QStringLiteral("<Todas>"));
     const std::pair<const char *, bool> estBoxes[] = {
-        {"myCkAbertosEst", true},        {"myCkEncerradosEst", true},     {"myckTransfProdEst", true},
+        {"myCkAbertosEst", true},          {"myCkEncerradosEst", true},     {"myckTransfProdEst", true},
         {"myCkTransfTriangularEst", true}, {"myCkProdRastreadoEst", false}, {"myCkRetEstoqueEst", true},
-        {"myCkCompProdutosEst", true},   {"myCkRetArmEst", false}};
+        {"myCkCompProdutosEst", true},     {"myCkRetArmEst", false}};
     for (const auto &[box, ticked] : estBoxes)
         EXPECT_EQ(r->checkBox(box).isChecked(), ticked) << box;
 
@@ -415,10 +461,10 @@ TEST_P(ReceiptQuery, SectionsThroughTheDriver)
     EXPECT_EQ(r->label("pplblDescPeriodoRelImp").text(), QStringLiteral("08/11/2026 à 09/11/2026"));
     EXPECT_EQ(r->label("pplbGrupoSIFRelImp").text(), QStringLiteral("< Todos >"));
     EXPECT_EQ(r->label("pplCategoriaRelRecImp").text(), QStringLiteral("<Todas>"));
-    const std::pair<const char *, bool> impBoxes[] = {
-        {"ckAbertosImp", false},       {"CkEncerradosImp", false},   {"ckTransfProdImp", true},
-        {"ckTransfTriangularImp", false}, {"ckProdRastreadoImp", false}, {"ckRetEstoqueImp", false},
-        {"ckCompProdutosImp", false},  {"ckRetArmImp", false}};
+    const std::pair<const char *, bool> impBoxes[] = {{"ckAbertosImp", false},       {"CkEncerradosImp", false},
+                                                      {"ckTransfProdImp", true},     {"ckTransfTriangularImp", false},
+                                                      {"ckProdRastreadoImp", false}, {"ckRetEstoqueImp", false},
+                                                      {"ckCompProdutosImp", false},  {"ckRetArmImp", false}};
     for (const auto &[box, ticked] : impBoxes)
         EXPECT_EQ(r->checkBox(box).isChecked(), ticked) << box;
 
@@ -444,14 +490,14 @@ TEST_P(ReceiptQuery, StockModeRowsFollowTheFilters)
     report::MapParams p = baseParams();
     p.ckMapaEstoque = p.ckMapaRecebimento = p.ckInterMapRec = p.ckImpMapRec = true;
     p.ckMapaVendas = p.ckEstadualMapaVendas = p.ckInternacionalMapaVendas = p.ckMapaProducao = true;
-    p.numSIF = 201;   // no import rows for this group
+    p.numSIF = 201; // no import rows for this group
     EXPECT_TRUE(report::runDriver(p, registry, ports, report::OutputMode::Preview).produced.isEmpty());
     EXPECT_TRUE(rec.events.isEmpty()) << rec.events.join(", ").toStdString();
     engine::RowSource &est = registry.find("recebimento-interestadual")->rows();
     int n = 0;
     for (est.first(); !est.eof(); est.next())
         ++n;
-    EXPECT_EQ(n, 2);   // kLower, kNoRec
+    EXPECT_EQ(n, 2); // kLower, kNoRec
     EXPECT_TRUE(registry.find("recebimento-importacao")->isEmpty());
 }
 
@@ -484,14 +530,30 @@ TEST_P(ReceiptQuery, InterstateReportLaidOut)
         }
     }
     EXPECT_EQ(checks, 8);
-    EXPECT_EQ(ticked, 6);   // every type but purchases, and "Encerrados"
-    EXPECT_FALSE(texts1.contains("Foz do Iguaçu"));   // a purchase
-    for (const char *t : {"Mapa de Recebimento de Produtos e Matéria-Prima Interestadual", " 01 - Frigorífico Um",
-                          "01/11/2026 à 30/11/2026", "Toledo", "PR", "Chapecó", "SC", "10,000", "50,000", "5,000",
-                          "Miúdos não comestíveis", "ESTABELECIMENTO", "NÃO", "SIM", "333", "222", "65,000", "TOTAL",
-                          "Retorno de Armazenagem", "DED063", "Peso (Kg)"})
+    EXPECT_EQ(ticked, 6);                           // every type but purchases, and "Encerrados"
+    EXPECT_FALSE(texts1.contains("Foz do Iguaçu")); // a purchase
+    for (const char *t : {"Mapa de Recebimento de Produtos e Matéria-Prima Interestadual",
+                          " 01 - Frigorífico Um",
+                          "01/11/2026 à 30/11/2026",
+                          "Toledo",
+                          "PR",
+                          "Chapecó",
+                          "SC",
+                          "10,000",
+                          "50,000",
+                          "5,000",
+                          "Miúdos não comestíveis",
+                          "ESTABELECIMENTO",
+                          "NÃO",
+                          "SIM",
+                          "333",
+                          "222",
+                          "65,000",
+                          "TOTAL",
+                          "Retorno de Armazenagem",
+                          "DED063",
+                          "Peso (Kg)"})
         EXPECT_TRUE(texts1.contains(QString::fromUtf8(t))) << t;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReceiptQuery, ded::test::bothEngines(),
-                         test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ReceiptQuery, ded::test::bothEngines(), test::engineName);

@@ -1,21 +1,24 @@
-#include "maps/Registry.h"
 #include "MapsDb.h"
+#include "maps/Registry.h"
 
 #include "core/SilentAbort.h"
 #include "db/Query.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
 #include "maps/Sales.h"
 #include "maps/SqlMapSection.h"
-#include "driver/Driver.h"
-#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
 // Readable failures for rows compared as text.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace ded;
 
@@ -46,11 +49,16 @@ const QStringList kFixture = {
     "insert into kelmo_ven.categoria_sif values (2, 'Miúdos')",
     "insert into kelmo_pec.inspecao_federal values (1, 101, 'Cortes bovinos')",
     "insert into kelmo_pec.inspecao_federal values (2, 201, 'Miúdos comestíveis')",
-    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (1, 'Alcatra', 1, 1, 1)",
-    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (2, 'Fígado', 2, 2, 0)",
-    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (3, 'Aparas', 1, 1, 0)",
-    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (4, 'Sem SIF', null, 1, 1)",
-    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) values (5, 'Sem categoria', 1, null, 1)",
+    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) "
+    "values (1, 'Alcatra', 1, 1, 1)",
+    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) "
+    "values (2, 'Fígado', 2, 2, 0)",
+    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) "
+    "values (3, 'Aparas', 1, 1, 0)",
+    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) "
+    "values (4, 'Sem SIF', null, 1, 1)",
+    "insert into kelmo_ven.produto (sequencial_produto, descricao, id_inspecao_federal, id_categoria_sif, comestivel) "
+    "values (5, 'Sem categoria', 1, null, 1)",
     "insert into kelmo_ven.entidade (id_entidade, nome, uf, id_pais) values (1, 'Cliente SP', 'SP', null)",
     "insert into kelmo_ven.entidade (id_entidade, nome, uf, id_pais) values (2, 'Cliente PR', 'PR', null)",
     "insert into kelmo_ven.entidade (id_entidade, nome, uf, id_pais) values (3, 'Tokyo Meat', 'EX', 10)",
@@ -68,37 +76,40 @@ const QStringList kFixture = {
     "insert into kelmo_ven.categoria_pedido values (1, 'Venda', 'V')",
     "insert into kelmo_ven.categoria_pedido values (2, 'Remessa', 'R')",
     // orders: id, company, customer, category, situation, origin, invoicing date
-    "insert into kelmo_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, sequencial_categoria_pedido, situacao, origem, data_faturamento) values "
-    "(1, 1, 100, 1, 'F', null, '2026-11-05 00:00:00'),"   // sale SP
-    "(2, 1, 100, 1, 'F', 'V', '2026-11-05 00:00:00'),"    // sale SP, same day
-    "(3, 1, 100, 1, 'F', 'R', '2026-11-05 00:00:00'),"    // origin R: subtracted
-    "(4, 1, 101, 1, 'F', null, '2026-11-10 00:00:00'),"   // sale PR
-    "(5, 1, 101, 1, 'F', 'R', '2026-11-12 00:00:00'),"    // origin R alone on its day: 0
-    "(6, 1, 100, 1, 'A', null, '2026-11-05 00:00:00'),"   // not invoiced
-    "(7, 1, 100, 1, 'F', null, '2026-11-30 22:30:00'),"   // final day, late evening
-    "(8, 1, 100, 1, 'F', null, '2026-12-01 00:00:00'),"   // after the period
-    "(9, 1, 102, 1, 'F', null, '2026-11-06 00:00:00'),"   // foreign customer, no container
-    "(10, 1, 101, 2, 'F', null, '2026-11-10 00:00:00'),"  // container, operation R: interstate
-    "(11, 1, 102, 1, 'F', null, '2026-11-07 00:00:00'),"  // container, operation V: export to Japão
-    "(12, 1, 103, null, 'F', null, '2026-11-08 00:00:00'),"  // two containers, no category: China twice
-    "(13, 1, 102, 1, 'F', 'R', '2026-11-09 00:00:00'),"   // container, origin R: export
-    "(14, 1, 101, 2, 'F', 'R', '2026-11-11 00:00:00'),"   // container, origin R, operation R: both maps
-    "(15, 1, 100, 1, 'F', null, '2026-11-05 00:00:00'),"  // products without record or category
-    "(16, 3, 100, 1, 'F', null, '2026-11-05 00:00:00'),"  // company the user may not see
-    "(17, 2, 100, 1, 'F', null, '2026-11-05 00:00:00'),"  // company 2
-    "(18, 1, 104, 1, 'F', null, '2026-11-05 00:00:00'),"  // entity without state
-    "(19, 1, 105, 1, 'F', null, '2026-11-05 00:00:00'),"  // entity state in lower case
-    "(20, 1, 102, 1, 'F', null, '2026-11-07 00:00:00'),"  // container, sales order without country
-    "(21, 1, 101, 1, 'F', null, '2026-10-20 00:00:00'),"  // before the period, returned in it
-    "(22, 1, 102, 1, 'F', null, '2026-10-25 00:00:00'),"  // export before the period
-    "(23, 2, 102, 1, 'F', null, '2026-11-07 00:00:00')",  // export of company 2
-    "insert into kelmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, quantidade_peso) values "
+    "insert into kelmo_ven.pedido (sequencial_pedido, codigo_empresa, codigo_cliente, sequencial_categoria_pedido, "
+    "situacao, origem, data_faturamento) values "
+    "(1, 1, 100, 1, 'F', null, '2026-11-05 00:00:00'),"     // sale SP
+    "(2, 1, 100, 1, 'F', 'V', '2026-11-05 00:00:00'),"      // sale SP, same day
+    "(3, 1, 100, 1, 'F', 'R', '2026-11-05 00:00:00'),"      // origin R: subtracted
+    "(4, 1, 101, 1, 'F', null, '2026-11-10 00:00:00'),"     // sale PR
+    "(5, 1, 101, 1, 'F', 'R', '2026-11-12 00:00:00'),"      // origin R alone on its day: 0
+    "(6, 1, 100, 1, 'A', null, '2026-11-05 00:00:00'),"     // not invoiced
+    "(7, 1, 100, 1, 'F', null, '2026-11-30 22:30:00'),"     // final day, late evening
+    "(8, 1, 100, 1, 'F', null, '2026-12-01 00:00:00'),"     // after the period
+    "(9, 1, 102, 1, 'F', null, '2026-11-06 00:00:00'),"     // foreign customer, no container
+    "(10, 1, 101, 2, 'F', null, '2026-11-10 00:00:00'),"    // container, operation R: interstate
+    "(11, 1, 102, 1, 'F', null, '2026-11-07 00:00:00'),"    // container, operation V: export to Japão
+    "(12, 1, 103, null, 'F', null, '2026-11-08 00:00:00')," // two containers, no category: China twice
+    "(13, 1, 102, 1, 'F', 'R', '2026-11-09 00:00:00'),"     // container, origin R: export
+    "(14, 1, 101, 2, 'F', 'R', '2026-11-11 00:00:00'),"     // container, origin R, operation R: both maps
+    "(15, 1, 100, 1, 'F', null, '2026-11-05 00:00:00'),"    // products without record or category
+    "(16, 3, 100, 1, 'F', null, '2026-11-05 00:00:00'),"    // company the user may not see
+    "(17, 2, 100, 1, 'F', null, '2026-11-05 00:00:00'),"    // company 2
+    "(18, 1, 104, 1, 'F', null, '2026-11-05 00:00:00'),"    // entity without state
+    "(19, 1, 105, 1, 'F', null, '2026-11-05 00:00:00'),"    // entity state in lower case
+    "(20, 1, 102, 1, 'F', null, '2026-11-07 00:00:00'),"    // container, sales order without country
+    "(21, 1, 101, 1, 'F', null, '2026-10-20 00:00:00'),"    // before the period, returned in it
+    "(22, 1, 102, 1, 'F', null, '2026-10-25 00:00:00'),"    // export before the period
+    "(23, 2, 102, 1, 'F', null, '2026-11-07 00:00:00')",    // export of company 2
+    "insert into kelmo_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, sequencial_produto, "
+    "quantidade_peso) values "
     "(1, 1, 1, 100), (2, 1, 2, 50), (3, 2, 1, 30), (4, 3, 1, 20), (5, 4, 1, 40), (6, 5, 1, 60),"
     "(7, 6, 1, 999), (8, 7, 3, 5), (9, 8, 1, 777), (10, 9, 1, 15), (11, 10, 1, 25), (12, 11, 1, 200),"
     "(13, 11, 2, 10), (14, 12, 1, 300), (15, 13, 2, 7), (16, 14, 1, 8), (17, 15, 4, 11), (18, 15, 5, 12),"
     "(19, 16, 1, 1000), (20, 17, 1, 3), (21, 18, 1, 4), (22, 19, 1, 6), (23, 20, 1, 50), (24, 21, 2, 70),"
     "(25, 22, 1, 90), (26, 23, 1, 4)",
-    "insert into kelmo_ven.ordem_venda (id_ordem_venda, codigo_empresa, pais_destino) values (1, 1, 10), (2, 1, 20), (3, 1, null)",
+    "insert into kelmo_ven.ordem_venda (id_ordem_venda, codigo_empresa, pais_destino) values (1, 1, 10), (2, 1, 20), "
+    "(3, 1, null)",
     "insert into kelmo_ven.invoice (id_invoice, id_ordem_venda) values (1, 1), (2, 2), (3, 3)",
     "insert into kelmo_ven.container (id_container, sequencial_pedido, id_invoice) values "
     "(1, 10, 1), (2, 11, 1), (3, 12, 2), (4, 12, 2), (5, 13, 1), (6, 14, 1), (7, 20, 3), (8, 22, 1), (9, 23, 1)",
@@ -106,19 +117,22 @@ const QStringList kFixture = {
     "insert into kelmo_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, data_entrada) values "
     "(1, 1, '2026-11-20 00:00:00'), (2, 1, '2026-11-21 00:00:00'), (3, 1, '2026-11-15 00:00:00'),"
     "(5, 1, '2026-12-02 00:00:00'), (6, 1, '2026-12-05 00:00:00'), (7, 1, '2026-11-25 00:00:00')",
-    "insert into kelmo_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, sequencial_pedido, codigo_cliente) values "
-    "(1, 1, 1, 100),"    // SP sale returned in the period
-    "(2, 2, 9, 102),"    // foreign customer: international only
-    "(3, 3, 21, 101),"   // order of October returned in November
-    "(5, 5, 1, 100),"    // entry after the period
-    "(6, 6, 11, 102),"   // export returned after the period
-    "(7, 7, 12, 103),"   // export to China returned beyond its weight
-    "(8, 7, 9, 106),"    // foreign customer without country
-    "(9, 7, 22, 102),"   // export of October
-    "(10, 1, 3, 100),"   // order of origin R
-    "(11, 1, 6, 100)",   // order not invoiced
-    "insert into kelmo_ven.lote_devolucao values (1, 1), (2, 2), (3, 3), (5, 5), (6, 6), (7, 7), (8, 8), (9, 9), (10, 10), (11, 11)",
-    "insert into kelmo_ven.item_lote_devolucao (id_item_lote_devolucao, id_lote_devolucao, sequencial_produto, peso) values "
+    "insert into kelmo_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, "
+    "sequencial_pedido, codigo_cliente) values "
+    "(1, 1, 1, 100),"  // SP sale returned in the period
+    "(2, 2, 9, 102),"  // foreign customer: international only
+    "(3, 3, 21, 101)," // order of October returned in November
+    "(5, 5, 1, 100),"  // entry after the period
+    "(6, 6, 11, 102)," // export returned after the period
+    "(7, 7, 12, 103)," // export to China returned beyond its weight
+    "(8, 7, 9, 106),"  // foreign customer without country
+    "(9, 7, 22, 102)," // export of October
+    "(10, 1, 3, 100)," // order of origin R
+    "(11, 1, 6, 100)", // order not invoiced
+    "insert into kelmo_ven.lote_devolucao values (1, 1), (2, 2), (3, 3), (5, 5), (6, 6), (7, 7), (8, 8), (9, 9), (10, "
+    "10), (11, 11)",
+    "insert into kelmo_ven.item_lote_devolucao (id_item_lote_devolucao, id_lote_devolucao, sequencial_produto, peso) "
+    "values "
     "(1, 1, 1, 25), (2, 2, 1, 10), (3, 3, 2, 5), (5, 5, 1, 40), (6, 6, 1, 50), (7, 7, 1, 700), (8, 8, 1, 3),"
     "(9, 9, 1, 30), (10, 10, 1, 1000), (11, 11, 1, 1000)",
 };
@@ -140,8 +154,11 @@ QStringList rows(db::Query &q, bool international)
     QStringList out;
     for (q.first(); !q.eof(); q.next()) {
         QStringList r{q.asDateTime("data_faturamento").date().toString("dd/MM/yyyy"),
-                      number(q, "id_categoria_sif"), text(q, "descricao"), number(q, "codigo_inspecao"),
-                      text(q, "desc_sif"), text(q, international ? "pais_desc" : "uf")};
+                      number(q, "id_categoria_sif"),
+                      text(q, "descricao"),
+                      number(q, "codigo_inspecao"),
+                      text(q, "desc_sif"),
+                      text(q, international ? "pais_desc" : "uf")};
         if (international)
             r << number(q, "sif");
         r << text(q, "comestivel") << number(q, "quantidade", 3);
@@ -152,16 +169,16 @@ QStringList rows(db::Query &q, bool international)
 
 // Interstate rows of company 1 for November.
 const QString kEstEx = "06/11/2026|1|Carne bovina|101|Cortes bovinos|EX|SIM|15.000";
-const QString kEstPr = "12/11/2026|1|Carne bovina|101|Cortes bovinos|PR|SIM|65.000";      // 40+25, then two days at 0
-const QString kEstSpNao = "30/11/2026|1|Carne bovina|101|Cortes bovinos|SP|NÃO|5.000";    // 22:30 on the final day
-const QString kEstSp = "05/11/2026|1|Carne bovina|101|Cortes bovinos|SP|SIM|85.000";      // 100+30-20-25
+const QString kEstPr = "12/11/2026|1|Carne bovina|101|Cortes bovinos|PR|SIM|65.000";   // 40+25, then two days at 0
+const QString kEstSpNao = "30/11/2026|1|Carne bovina|101|Cortes bovinos|SP|NÃO|5.000"; // 22:30 on the final day
+const QString kEstSp = "05/11/2026|1|Carne bovina|101|Cortes bovinos|SP|SIM|85.000";   // 100+30-20-25
 const QString kEstSpLower = "05/11/2026|1|Carne bovina|101|Cortes bovinos|sp|SIM|6.000";
-const QString kEstPrMiudos = "20/10/2026|2|Miúdos|201|Miúdos comestíveis|PR|NÃO|0.000";   // a return alone, clamped
+const QString kEstPrMiudos = "20/10/2026|2|Miúdos|201|Miúdos comestíveis|PR|NÃO|0.000"; // a return alone, clamped
 const QString kEstSpMiudos = "05/11/2026|2|Miúdos|201|Miúdos comestíveis|SP|NÃO|50.000";
 
 // International rows of company 1 for November.
-const QString kIntChina = "08/11/2026|1|Carne bovina|101|Cortes bovinos|China|2|SIM|0.000";    // 2x300-700
-const QString kIntJapao = "11/11/2026|1|Carne bovina|101|Cortes bovinos|Japão|2|SIM|158.000";  // 0 + (200-50) + 8
+const QString kIntChina = "08/11/2026|1|Carne bovina|101|Cortes bovinos|China|2|SIM|0.000";   // 2x300-700
+const QString kIntJapao = "11/11/2026|1|Carne bovina|101|Cortes bovinos|Japão|2|SIM|158.000"; // 0 + (200-50) + 8
 const QString kIntJapaoMiudos = "09/11/2026|2|Miúdos|201|Miúdos comestíveis|Japão|2|NÃO|17.000";
 
 struct SalesCase {
@@ -212,18 +229,42 @@ const QDate kFirst(2026, 11, 1), kLast(2026, 11, 30);
 TEST_P(SalesQuery, InterstateRowsForTheFilters)
 {
     const std::vector<SalesCase> cases = {
-        {"every state", 1, kFirst, kLast, 0, 0, "",
+        {"every state",
+         1,
+         kFirst,
+         kLast,
+         0,
+         0,
+         "",
          {kEstEx, kEstPr, kEstSpNao, kEstSp, kEstSpLower, kEstPrMiudos, kEstSpMiudos}},
-        {"blank destination means every state", 1, kFirst, kLast, 0, 0, "   ",
+        {"blank destination means every state",
+         1,
+         kFirst,
+         kLast,
+         0,
+         0,
+         "   ",
          {kEstEx, kEstPr, kEstSpNao, kEstSp, kEstSpLower, kEstPrMiudos, kEstSpMiudos}},
-        {"one state, returns included, case respected", 1, kFirst, kLast, 0, 0, " SP ",
+        {"one state, returns included, case respected",
+         1,
+         kFirst,
+         kLast,
+         0,
+         0,
+         " SP ",
          {kEstSpNao, kEstSp, kEstSpMiudos}},
         {"lower-case state", 1, kFirst, kLast, 0, 0, "sp", {kEstSpLower}},
         {"state no customer has", 1, kFirst, kLast, 0, 0, "RJ", {}},
         {"one SIF group", 1, kFirst, kLast, 201, 0, "", {kEstPrMiudos, kEstSpMiudos}},
         {"one category", 1, kFirst, kLast, 0, 1, "", {kEstEx, kEstPr, kEstSpNao, kEstSp, kEstSpLower}},
         {"group and category that do not meet", 1, kFirst, kLast, 201, 1, "", {}},
-        {"every company the user may see", 0, kFirst, kLast, 0, 0, "SP",
+        {"every company the user may see",
+         0,
+         kFirst,
+         kLast,
+         0,
+         0,
+         "SP",
          {kEstSpNao, QString(kEstSp).replace("85.000", "88.000"), kEstSpMiudos}},
         {"company 2", 2, kFirst, kLast, 0, 0, "", {"05/11/2026|1|Carne bovina|101|Cortes bovinos|SP|SIM|3.000"}},
         {"company the user may not see", 3, kFirst, kLast, 0, 0, "", {}},
@@ -250,13 +291,25 @@ TEST_P(SalesQuery, InternationalRowsForTheFilters)
         {"one category", 1, kFirst, kLast, 0, 2, "", {kIntJapaoMiudos}},
         {"company without SIF number", 2, kFirst, kLast, 0, 0, "", {company2}},
         // no company row for code 0: the SIF column is empty
-        {"every company", 0, kFirst, kLast, 0, 0, "",
+        {"every company",
+         0,
+         kFirst,
+         kLast,
+         0,
+         0,
+         "",
          {"08/11/2026|1|Carne bovina|101|Cortes bovinos|China||SIM|0.000",
           "11/11/2026|1|Carne bovina|101|Cortes bovinos|Japão||SIM|162.000",
           "09/11/2026|2|Miúdos|201|Miúdos comestíveis|Japão||NÃO|17.000"}},
         {"company the user may not see", 3, kFirst, kLast, 0, 0, "", {}},
         // the export of 11/11 alone; the returns of other days do not reach it
-        {"one day", 1, QDate(2026, 11, 11), QDate(2026, 11, 11), 0, 0, "",
+        {"one day",
+         1,
+         QDate(2026, 11, 11),
+         QDate(2026, 11, 11),
+         0,
+         0,
+         "",
          {"11/11/2026|1|Carne bovina|101|Cortes bovinos|Japão|2|SIM|8.000"}},
     };
     for (const auto &c : cases) {
@@ -359,10 +412,20 @@ TEST_P(SalesQuery, SectionsThroughTheDriver)
         QStringList expectedTexts;
         QString total;
     } cases[] = {
-        {false, "SP", "São Paulo", "vendas-interestadual", "ppRelVendEst", "VendEst",
+        {false,
+         "SP",
+         "São Paulo",
+         "vendas-interestadual",
+         "ppRelVendEst",
+         "VendEst",
          {"Mapa de Vendas Interestadual", "SIF: 2", "Usuário: TESTE", "Cortes bovinos", "SP", "NÃO", "5,000", "85,000"},
          "90,000"},
-        {true, "10", "Japão", "vendas-internacional", "ppRelVendInt", "VendInt",
+        {true,
+         "10",
+         "Japão",
+         "vendas-internacional",
+         "ppRelVendInt",
+         "VendInt",
          {"Mapa de Vendas Internacional", "SIF: 2", "Usuário: TESTE", "Japão", "2", "SIM", "158,000"},
          "158,000"},
     };
@@ -375,9 +438,7 @@ TEST_P(SalesQuery, SectionsThroughTheDriver)
         p.lbDestino = c.lbDestino;
         report::RecordingPorts rec;
         engine::Document doc;
-        rec.onOutput = [&](const QString &) {
-            doc = engine::generate(*registry->find(c.section)->report());
-        };
+        rec.onOutput = [&](const QString &) { doc = engine::generate(*registry->find(c.section)->report()); };
         auto ports = rec.ports();
         EXPECT_EQ(report::runDriver(p, *registry, ports, report::OutputMode::Preview, &header).produced,
                   QStringList{c.section});
@@ -425,5 +486,4 @@ TEST_P(SalesQuery, StateCodeIsRefusedByTheInternationalMap)
 
 // With the stock map ticked the sales sections open their queries for it and
 // show neither a report nor a warning, even when they have rows.
-INSTANTIATE_TEST_SUITE_P(Engines, SalesQuery, ded::test::bothEngines(),
-                         test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SalesQuery, ded::test::bothEngines(), test::engineName);

@@ -1,20 +1,23 @@
-#include "maps/Registry.h"
 #include "MapsDb.h"
+#include "maps/Registry.h"
 
 #include "db/Query.h"
 #include "db/SqlMarkers.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
+#include "engine/Model.h"
 #include "maps/Slaughter.h"
 #include "maps/SqlMapSection.h"
-#include "engine/Model.h"
-#include "driver/Driver.h"
 #include "support/RecordingPorts.h"
-#include "driver/PageHeader.h"
 
-#include <gtest/gtest.h>
 #include <QRegularExpression>
+#include <gtest/gtest.h>
 
 // Readable failures for rows compared as text.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace ded;
 
@@ -50,30 +53,52 @@ const QStringList kFixture = {
     "insert into kelmo_pec.propriedade_rural (id_propriedade_rural, nome, cep) values (1, 'Sítio A', '89800-000')",
     "insert into kelmo_pec.propriedade_rural (id_propriedade_rural, nome, cep) values (2, 'Sítio B', '89820-000')",
     "insert into kelmo_pec.propriedade_rural (id_propriedade_rural, nome, cep) values (3, 'Sítio C', '89800-000')",
-    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor, data_compra) values (1, 1, 10, 1, '2026-11-01 00:00:00')",
-    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor, data_compra) values (2, 1, 10, 1, '2026-11-01 00:00:00')",
-    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor, data_compra) values (3, 1, 11, 1, '2026-11-01 00:00:00')",
-    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor, data_compra) values (4, 1, 12, 1, '2026-11-01 00:00:00')",
-    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor, data_compra) values (5, 2, 20, 1, '2026-11-01 00:00:00')",
-    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario, data_recebimento) values (1, 1, 2, 2, '2026-11-02 00:00:00')",
+    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, "
+    "id_entidade_acessor, data_compra) values (1, 1, 10, 1, '2026-11-01 00:00:00')",
+    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, "
+    "id_entidade_acessor, data_compra) values (2, 1, 10, 1, '2026-11-01 00:00:00')",
+    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, "
+    "id_entidade_acessor, data_compra) values (3, 1, 11, 1, '2026-11-01 00:00:00')",
+    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, "
+    "id_entidade_acessor, data_compra) values (4, 1, 12, 1, '2026-11-01 00:00:00')",
+    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, "
+    "id_entidade_acessor, data_compra) values (5, 2, 20, 1, '2026-11-01 00:00:00')",
+    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, "
+    "id_entidade_proprietario, data_recebimento) values (1, 1, 2, 2, '2026-11-02 00:00:00')",
     // the same key twice counts once
-    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario, data_recebimento) values (2, 1, 2, 2, '2026-11-02 00:00:00')",
-    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario, data_recebimento) values (3, 2, 1, 2, '2026-11-02 00:00:00')",
-    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario, data_recebimento) values (4, 2, 2, 2, '2026-11-02 00:00:00')",
-    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario, data_recebimento) values (5, 3, 1, 2, '2026-11-02 00:00:00')",
-    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario, data_recebimento) values (6, 3, 3, 2, '2026-11-02 00:00:00')",
-    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario, data_recebimento) values (7, 4, 1, 2, '2026-11-02 00:00:00')",
-    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario, data_recebimento) values (8, 5, 1, 2, '2026-11-02 00:00:00')",
+    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, "
+    "id_entidade_proprietario, data_recebimento) values (2, 1, 2, 2, '2026-11-02 00:00:00')",
+    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, "
+    "id_entidade_proprietario, data_recebimento) values (3, 2, 1, 2, '2026-11-02 00:00:00')",
+    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, "
+    "id_entidade_proprietario, data_recebimento) values (4, 2, 2, 2, '2026-11-02 00:00:00')",
+    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, "
+    "id_entidade_proprietario, data_recebimento) values (5, 3, 1, 2, '2026-11-02 00:00:00')",
+    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, "
+    "id_entidade_proprietario, data_recebimento) values (6, 3, 3, 2, '2026-11-02 00:00:00')",
+    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, "
+    "id_entidade_proprietario, data_recebimento) values (7, 4, 1, 2, '2026-11-02 00:00:00')",
+    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, "
+    "id_entidade_proprietario, data_recebimento) values (8, 5, 1, 2, '2026-11-02 00:00:00')",
     // lots: id, order, sequence, date
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (1, 1, 1, '2026-11-03 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (2, 2, 2, '2026-11-03 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (3, 3, 1, '2026-11-04 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (4, 1, 2, '2026-11-04 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (5, 4, 3, '2026-11-04 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (6, 5, 1, '2026-11-04 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (7, 1, 1, '2026-11-30 23:30:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (8, 1, 1, '2026-12-01 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (9, 1, 1, '2026-11-02 23:59:59')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (1, 1, 1, "
+    "'2026-11-03 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (2, 2, 2, "
+    "'2026-11-03 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (3, 3, 1, "
+    "'2026-11-04 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (4, 1, 2, "
+    "'2026-11-04 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (5, 4, 3, "
+    "'2026-11-04 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (6, 5, 1, "
+    "'2026-11-04 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (7, 1, 1, "
+    "'2026-11-30 23:30:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (8, 1, 1, "
+    "'2026-12-01 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (9, 1, 1, "
+    "'2026-11-02 23:59:59')",
     // pens: lot 1 has two pens with dead and emergency animals
     "insert into kelmo_pec.lote_abate_curral values (1, 1, 1, 2, 1, 0)",
     "insert into kelmo_pec.lote_abate_curral values (2, 1, 2, 1, 0, 1)",
@@ -92,16 +117,26 @@ const QStringList kFixture = {
     "insert into kelmo_pec.gta (id_gta, id_lote_abate, numero_gta, serie) values (4, 4, 300, 'D')",
     "insert into kelmo_pec.gta (id_gta, id_lote_abate, numero_gta, serie) values (5, 7, 400, 'E')",
     // carcasses: id, lot, classification, sequence, weights
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (1, 1, 1, 1, 50, 50)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (2, 1, 1, 2, 45.5, 45.5)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (3, 2, 3, 1, 120, 130)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (4, 3, 5, 1, 80, 80)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (5, 4, 4, 1, 100, 100)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (6, 5, 3, 1, 99, 99)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (7, 6, 3, 1, 77, 77)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (8, 7, 2, 1, 40, 40)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (9, 8, 2, 1, 11, 11)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (10, 9, 2, 1, 12, 12)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (1, 1, 1, 1, 50, 50)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (2, 1, 1, 2, 45.5, 45.5)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (3, 2, 3, 1, 120, 130)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (4, 3, 5, 1, 80, 80)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (5, 4, 4, 1, 100, 100)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (6, 5, 3, 1, 99, 99)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (7, 6, 3, 1, 77, 77)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (8, 7, 2, 1, 40, 40)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (9, 8, 2, 1, 11, 11)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (10, 9, 2, 1, 12, 12)",
 };
 
 QStringList stored()
@@ -125,9 +160,14 @@ QStringList rows(db::Query &q)
 {
     QStringList out;
     for (q.first(); !q.eof(); q.next())
-        out << QStringList{q.asDateTime("data").date().toString("dd/MM/yyyy"), number(q, "sequencia"),
-                           text(q, "cidade"), text(q, "sexo"), number(q, "quantidade"),
-                           number(q, "peso_total", 3), number(q, "qt_morto"), number(q, "numero_gta"),
+        out << QStringList{q.asDateTime("data").date().toString("dd/MM/yyyy"),
+                           number(q, "sequencia"),
+                           text(q, "cidade"),
+                           text(q, "sexo"),
+                           number(q, "quantidade"),
+                           number(q, "peso_total", 3),
+                           number(q, "qt_morto"),
+                           number(q, "numero_gta"),
                            text(q, "serie")}
                    .join('|');
     return out;
@@ -166,10 +206,8 @@ protected:
 TEST_P(SlaughterQuery, RowsForTheFixtureCases)
 {
     const std::vector<SlaughterCase> cases = {
-        {"company 1, every line of process M, lot order", 1, 0, false,
-         {kLot1, kLot2a, kLot2b, kLot3, kLot4, kLot7}},
-        {"municipality order within each day", 1, 0, true,
-         {kLot2a, kLot1, kLot2b, kLot3, kLot4, kLot7}},
+        {"company 1, every line of process M, lot order", 1, 0, false, {kLot1, kLot2a, kLot2b, kLot3, kLot4, kLot7}},
+        {"municipality order within each day", 1, 0, true, {kLot2a, kLot1, kLot2b, kLot3, kLot4, kLot7}},
         {"one line", 1, 11, false, {kLot3}},
         {"every company", 0, 0, false, {kLot1, kLot2a, kLot2b, kLot6, kLot3, kLot4, kLot7}},
         {"line of another company", 1, 20, false, {}},
@@ -197,13 +235,18 @@ TEST_P(SlaughterQuery, RowsForTheFixtureCases)
 TEST_P(SlaughterQuery, LotWithSeveralCategoriesAddsEveryCarcassOncePerReceiptKey)
 {
     dbx->exec({
-        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (10, 3, 1, '2026-11-05 00:00:00')",
-        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (11, 3, 2, '2026-11-05 00:00:00')",
+        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (10, 3, 1, "
+        "'2026-11-05 00:00:00')",
+        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (11, 3, 2, "
+        "'2026-11-05 00:00:00')",
         "insert into kelmo_pec.lote_abate_curral values (11, 10, 1, 3, 1, 1)",
         "insert into kelmo_pec.lote_abate_curral values (12, 11, 1, 4, 0, 0)",
-        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (11, 10, 3, 1, 100, 100)",
-        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (12, 10, 2, 2, 30, 30)",
-        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (13, 10, 4, 3, 10, 10)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+        "sequencia_carcaca, peso1, peso2) values (11, 10, 3, 1, 100, 100)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+        "sequencia_carcaca, peso1, peso2) values (12, 10, 2, 2, 30, 30)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+        "sequencia_carcaca, peso1, peso2) values (13, 10, 4, 3, 10, 10)",
     });
     db::Query q;
     q.setSql(stored());
@@ -222,20 +265,30 @@ TEST_P(SlaughterQuery, LotWithSeveralCategoriesAddsEveryCarcassOncePerReceiptKey
 TEST_P(SlaughterQuery, EmptyCategoryLastAndTheFinalDayCountsWhole)
 {
     dbx->exec({
-        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (20, 1, 5, '2026-11-06 00:00:00')",
-        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (21, 1, 5, '2026-11-06 00:00:00')",
-        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (22, 1, 6, '2026-11-07 23:59:59.100')",
+        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (20, 1, 5, "
+        "'2026-11-06 00:00:00')",
+        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (21, 1, 5, "
+        "'2026-11-06 00:00:00')",
+        "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (22, 1, 6, "
+        "'2026-11-07 23:59:59.100')",
         "insert into kelmo_pec.lote_abate_curral values (20, 20, 1, 1, 0, 0)",
         "insert into kelmo_pec.lote_abate_curral values (21, 21, 1, 1, 0, 0)",
         "insert into kelmo_pec.lote_abate_curral values (22, 22, 1, 1, 0, 0)",
-        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (20, 20, 4, 1, 10, 10)",
-        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (21, 21, 1, 1, 20, 20)",
-        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (22, 22, 1, 1, 30, 30)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+        "sequencia_carcaca, peso1, peso2) values (20, 20, 4, 1, 10, 10)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+        "sequencia_carcaca, peso1, peso2) values (21, 21, 1, 1, 20, 20)",
+        "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+        "sequencia_carcaca, peso1, peso2) values (22, 22, 1, 1, 30, 30)",
     });
     const QString empty = "06/11/2026|5|XANXERÊ - SC||1|20.000|0||";
     const QString female = "06/11/2026|5|XANXERÊ - SC|SUINO FÊMEA|1|40.000|0||";
     const QString lateLot = "07/11/2026|6|XANXERÊ - SC|SUINO FÊMEA|1|60.000|0||";
-    struct { bool porMunicipio; QDate last; QStringList expected; } cases[] = {
+    struct {
+        bool porMunicipio;
+        QDate last;
+        QStringList expected;
+    } cases[] = {
         {false, QDate(2026, 11, 7), {female, empty, lateLot}},
         {true, QDate(2026, 11, 7), {female, empty, lateLot}},
         {false, QDate(2026, 11, 6), {female, empty}},
@@ -266,11 +319,15 @@ TEST_P(SlaughterQuery, LotsEqualInEveryOrderKeyComeByLot)
         const QString n = QString::number(id);
         const int sequencia = id % 2 ? 7 : 6;
         sql << QString("insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) "
-                       "values (%1, 1, %2, '2026-11-08 00:00:00')").arg(n).arg(sequencia)
+                       "values (%1, 1, %2, '2026-11-08 00:00:00')")
+                   .arg(n)
+                   .arg(sequencia)
             << "insert into kelmo_pec.lote_abate_curral values (" + n + ", " + n + ", 1, 1, 0, 0)"
             << "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
-               "sequencia_carcaca, peso1, peso2) values (" + n + ", " + n + ", 1, 1, " + n + ", 0)";
-        expected[sequencia - 6] << QString("08/11/2026|%1|XANXERÊ - SC|SUINO FÊMEA|1|%2.000|0||").arg(sequencia).arg(id);
+               "sequencia_carcaca, peso1, peso2) values (" +
+                   n + ", " + n + ", 1, 1, " + n + ", 0)";
+        expected[sequencia - 6]
+            << QString("08/11/2026|%1|XANXERÊ - SC|SUINO FÊMEA|1|%2.000|0||").arg(sequencia).arg(id);
     }
     dbx->exec(sql);
     db::Query q;
@@ -287,8 +344,7 @@ TEST_P(SlaughterQuery, LotsEqualInEveryOrderKeyComeByLot)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SlaughterQuery,
-                         ded::test::bothEngines(), test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SlaughterQuery, ded::test::bothEngines(), test::engineName);
 
 TEST(SlaughterOrderSwitch, RepeatedSwitchesLeaveOneMarkerAndOneOrderLine)
 {

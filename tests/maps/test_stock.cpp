@@ -4,15 +4,15 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/UnitOfWork.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "engine/DisplayFormat.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
 #include "engine/Pipeline.h"
+#include "maps/Registry.h"
 #include "maps/SqlMapSection.h"
 #include "maps/Stock.h"
-#include "maps/Registry.h"
-#include "driver/Driver.h"
-#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -22,7 +22,10 @@
 #include <sqlite3.h>
 #include <tuple>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace ded;
 using db::Engine;
@@ -64,7 +67,7 @@ struct SourceRow {
     int inspecao;
     QString descSif, comestivel;
     double quantidade;
-    QTime at = QTime(0, 0);   // receipts carry their reception time
+    QTime at = QTime(0, 0); // receipts carry their reception time
 };
 
 // The five feeding sections, in the order the driver opens them, with the
@@ -85,11 +88,11 @@ public:
     void add(const Feeder &f, const std::vector<SourceRow> &rows)
     {
         auto src = std::make_unique<engine::MemoryRowSource>();
-        src->setFields({f.dayColumn, "ID_CATEGORIA_SIF", "DESCRICAO", "CODIGO_INSPECAO", "DESC_SIF", "COMESTIVEL",
-                        "QUANTIDADE"});
+        src->setFields(
+            {f.dayColumn, "ID_CATEGORIA_SIF", "DESCRICAO", "CODIGO_INSPECAO", "DESC_SIF", "COMESTIVEL", "QUANTIDADE"});
         for (const SourceRow &r : rows)
-            src->addRow({QDateTime(r.day, r.at), r.categoria, r.descricao, r.inspecao, r.descSif,
-                         r.comestivel, r.quantidade});
+            src->addRow(
+                {QDateTime(r.day, r.at), r.categoria, r.descricao, r.inspecao, r.descSif, r.comestivel, r.quantidade});
         m_inputs.push_back({f.section, src.get(), report::StockFeed{f.copyOrder, f.dayColumn, f.sign}});
         m_sources.push_back(std::move(src));
     }
@@ -108,11 +111,14 @@ QStringList stockRows(const QString &alias = QString::fromLatin1(db::kDataBase))
     q.open();
     QStringList out;
     for (q.first(); !q.eof(); q.next())
-        out << QStringList{q.asDateTime("data").toString(q.asDateTime("data").time() == QTime(0, 0)
-                                                             ? "dd/MM/yyyy" : "dd/MM/yyyy hh:mm"),
-                           QString::number(q.asFloat("id_categoria_sif"), 'f', 0), q.asString("descricao"),
-                           QString::number(q.asFloat("codigo_inspecao"), 'f', 0), q.asString("descricao_sif"),
-                           q.asString("comestivel"), QString::number(q.asFloat("peso"), 'f', 3)}
+        out << QStringList{q.asDateTime("data").toString(
+                               q.asDateTime("data").time() == QTime(0, 0) ? "dd/MM/yyyy" : "dd/MM/yyyy hh:mm"),
+                           QString::number(q.asFloat("id_categoria_sif"), 'f', 0),
+                           q.asString("descricao"),
+                           QString::number(q.asFloat("codigo_inspecao"), 'f', 0),
+                           q.asString("descricao_sif"),
+                           q.asString("comestivel"),
+                           QString::number(q.asFloat("peso"), 'f', 3)}
                    .join('|');
     return out;
 }
@@ -179,7 +185,8 @@ TEST_P(StockMap, NetWeightPerDayCategoryAndGroup)
          {"10/11/2026|1|Carne bovina|101|Cortes bovinos|SIM|100.000",
           "20/11/2026|3|Miúdos|201|Miúdos comestíveis|NÃO|0.000"}},
         {"sources whose latest days differ land on different dates",
-         {{kProd, {bov100}}, {kRecEst, {{d2, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 30}}},
+         {{kProd, {bov100}},
+          {kRecEst, {{d2, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 30}}},
           {kVendEst, {{d2, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 10}}}},
          {"10/11/2026|1|Carne bovina|101|Cortes bovinos|SIM|100.000",
           "20/11/2026|1|Carne bovina|101|Cortes bovinos|SIM|20.000"}},
@@ -204,9 +211,11 @@ TEST_P(StockMap, NetWeightPerDayCategoryAndGroup)
           {kVendEst, {{d1, 1, "Carne bovina", 101, "Cortes", "NÃO", 2}}}},
          {"10/11/2026|1|Carne bovina|101|Cortes bovinos|SIM|9.000"}},
         {"ordered by date, category and group whatever the sources' order",
-         {{kProd, {{d3, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 1}, miu40,
-                   {d2, 1, "Carne bovina", 102, "Cortes suínos", "SIM", 2},
-                   {d2, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 3}}}},
+         {{kProd,
+           {{d3, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 1},
+            miu40,
+            {d2, 1, "Carne bovina", 102, "Cortes suínos", "SIM", 2},
+            {d2, 1, "Carne bovina", 101, "Cortes bovinos", "SIM", 3}}}},
          {"20/11/2026|1|Carne bovina|101|Cortes bovinos|SIM|3.000",
           "20/11/2026|1|Carne bovina|102|Cortes suínos|SIM|2.000",
           "20/11/2026|3|Miúdos|201|Miúdos comestíveis|NÃO|40.000",
@@ -256,8 +265,8 @@ TEST_P(StockMap, ReportPrintsClampedZerosAndTotals)
     ASSERT_EQ(doc.pageCount(), 1);
     const QStringList t = pageTexts(doc);
     EXPECT_EQ(t.filter("ESTOQUE").size(), 2);
-    EXPECT_EQ(t.count("0,000"), 1);                      // the clamped row
-    EXPECT_EQ(t.count("1.234,500"), 3);                  // its row, the day's total, the period's total
+    EXPECT_EQ(t.count("0,000"), 1);     // the clamped row
+    EXPECT_EQ(t.count("1.234,500"), 3); // its row, the day's total, the period's total
     EXPECT_TRUE(t.contains("10/11/2026"));
     EXPECT_TRUE(t.contains("TOTAL"));
 }

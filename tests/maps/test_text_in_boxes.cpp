@@ -5,14 +5,14 @@
 // columns. The stock map runs its five source maps; the verification listing
 // lists every category, the products without a SIF group among them.
 #include "db/Database.h"
+#include "driver/Driver.h"
+#include "driver/MapRegistry.h"
+#include "driver/PageHeader.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
 #include "erp/erp_connect.h"
 #include "erp/erp_db.h"
 #include "maps/Registry.h"
-#include "driver/Driver.h"
-#include "driver/MapRegistry.h"
-#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -50,7 +50,8 @@ std::vector<std::vector<Placed>> linesOf(const engine::Document &doc, const engi
             const double lead = m.width(p.text.left(p.text.indexOf(ink)));
             texts.push_back({p.text, p.x + lead, p.x + lead + m.width(ink), p.y});
         }
-    std::stable_sort(texts.begin(), texts.end(), [](const Placed &a, const Placed &b) { return a.baseline < b.baseline; });
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const Placed &a, const Placed &b) { return a.baseline < b.baseline; });
     std::vector<std::vector<Placed>> lines;
     for (const Placed &t : texts) {
         if (lines.empty() || t.baseline - lines.back().front().baseline > 0.5)
@@ -98,15 +99,31 @@ TEST(DemoMapsPages, NoTextRunsIntoTheNextOne)
     const Case cases[] = {
         {"abate", [](report::MapParams &p) { p.ckMapaAbate = true; }},
         {"recebimento-interestadual",
-         [](report::MapParams &p) { p.ckMapaRecebimento = true; p.ckInterMapRec = true; p.ckImpMapRec = false; }},
+         [](report::MapParams &p) {
+             p.ckMapaRecebimento = true;
+             p.ckInterMapRec = true;
+             p.ckImpMapRec = false;
+         }},
         {"recebimento-importacao", [](report::MapParams &p) { p.ckMapaRecebimento = true; }},
         {"vendas-interestadual",
-         [](report::MapParams &p) { p.ckMapaVendas = true; p.ckEstadualMapaVendas = true; p.ckInternacionalMapaVendas = false; }},
+         [](report::MapParams &p) {
+             p.ckMapaVendas = true;
+             p.ckEstadualMapaVendas = true;
+             p.ckInternacionalMapaVendas = false;
+         }},
         {"vendas-internacional", [](report::MapParams &p) { p.ckMapaVendas = true; }},
-        {"producao", [](report::MapParams &p) { p.ckMapaProducao = true; p.ckVisualizaSobras = true; }},
+        {"producao",
+         [](report::MapParams &p) {
+             p.ckMapaProducao = true;
+             p.ckVisualizaSobras = true;
+         }},
         {"estoque", [](report::MapParams &p) { maps::makeMapRegistry()->find(QStringLiteral("estoque"))->tick(p); }},
         {"verificacao",
-         [](report::MapParams &p) { p.ckProdutos = true; p.numCategoriaProd = 0; p.ckSifBr = true; }},
+         [](report::MapParams &p) {
+             p.ckProdutos = true;
+             p.numCategoriaProd = 0;
+             p.ckSifBr = true;
+         }},
     };
     // A detail field's texts: same font, and placed where the field's
     // alignment puts a text of its box.
@@ -139,7 +156,8 @@ TEST(DemoMapsPages, NoTextRunsIntoTheNextOne)
             doc = engine::generate(*registry->find(QString::fromLatin1(c.section))->report());
         };
         auto ports = rec.ports();
-        const QStringList produced = report::runDriver(p, *registry, ports, report::OutputMode::Preview, &header).produced;
+        const QStringList produced =
+            report::runDriver(p, *registry, ports, report::OutputMode::Preview, &header).produced;
         ASSERT_EQ(produced, QStringList{QString::fromLatin1(c.section)}) << rec.events.join('|').toStdString();
         ASSERT_GT(doc.pageCount(), 0);
         const std::vector<Box> boxes = detailBoxes(*registry->find(QString::fromLatin1(c.section))->report());

@@ -2,15 +2,15 @@
 
 #include "core/SilentAbort.h"
 #include "db/Query.h"
+#include "driver/Driver.h"
+#include "driver/PageHeader.h"
 #include "engine/DisplayFormat.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
 #include "engine/Pipeline.h"
+#include "maps/Registry.h"
 #include "maps/SqlMapSection.h"
 #include "maps/Verification.h"
-#include "maps/Registry.h"
-#include "driver/Driver.h"
-#include "driver/PageHeader.h"
 #include "support/RecordingPorts.h"
 
 #include <QGuiApplication>
@@ -18,7 +18,10 @@
 #include <map>
 #include <tuple>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace ded;
 using db::Engine;
@@ -89,8 +92,12 @@ QStringList listing(db::Query &q)
     QStringList out;
     for (q.first(); !q.eof(); q.next()) {
         EXPECT_EQ(q.asString("situacao"), "DESBLOQUEADO");
-        out << QStringList{text("codigo_produto"), text("desc_prod"), number("codigo_inspecao"),
-                           number("id_categoria_sif"), text("desc_cat_sif"), text("desc_insp_sif"),
+        out << QStringList{text("codigo_produto"),
+                           text("desc_prod"),
+                           number("codigo_inspecao"),
+                           number("id_categoria_sif"),
+                           text("desc_cat_sif"),
+                           text("desc_insp_sif"),
                            q.isNull("data_criacao") ? QString() : q.asDateTime("data_criacao").date().toString("dd/MM"),
                            text("comestivel")}
                    .join('|');
@@ -102,7 +109,7 @@ const QString kPicanha10 = "10|Picanha|101|1|Carne bovina|Cortes bovinos|12/01|S
 const QString kPicanha100 = "100|Picanha|101|1|Carne bovina|Cortes bovinos|05/01|SIM";
 const QString kFigado = "200|Fígado|201|2|Miúdos|Miúdos comestíveis|06/01|NÃO";
 const QString kAgata = "9991|Ágata|101|1|Carne bovina|Cortes bovinos|14/01|SIM";
-const QString kAcem = "300|Acém||1|Carne bovina||07/01|SIM";       // no group: its own empty id
+const QString kAcem = "300|Acém||1|Carne bovina||07/01|SIM"; // no group: its own empty id
 const QString kBucho = "400|Bucho||2|Miúdos||09/01|NÃO";
 const QString kZebu = "|Zebu sem código||1|Carne bovina|||SIM";
 
@@ -129,10 +136,16 @@ TEST_P(Verification, ListingsForTheFilters)
         QStringList expected;
     } cases[] = {
         {"plain: description, then code as text", 0, 0, false, {kFigado, kPicanha10, kPicanha100, kAgata}},
-        {"with blank groups: 9991 only where it has a group", 0, 0, true,
+        {"with blank groups: 9991 only where it has a group",
+         0,
+         0,
+         true,
          {kAcem, kBucho, kFigado, kPicanha10, kPicanha100, kZebu, kAgata}},
         {"the group filter on the plain part", 101, 0, false, {kPicanha10, kPicanha100, kAgata}},
-        {"the group filter leaves the blank-group rows", 101, 0, true,
+        {"the group filter leaves the blank-group rows",
+         101,
+         0,
+         true,
          {kAcem, kBucho, kPicanha10, kPicanha100, kZebu, kAgata}},
         {"the category filter on both parts", 0, 2, true, {kBucho, kFigado}},
         {"group and category that do not meet", 201, 1, false, {}},
@@ -267,8 +280,8 @@ TEST_P(DemoMonth, StockMapFromTheFiveSourcesThenTheListing)
     auto ports = rec.ports();
     EXPECT_EQ(report::runDriver(p, *registry, ports, report::OutputMode::Preview, &header).produced,
               QStringList({"estoque", "verificacao"}));
-    EXPECT_EQ(rec.events, QStringList({"preview:ppRelMapaEst", "preview-closed", "preview:ppVerificaProd",
-                                       "preview-closed"}));
+    EXPECT_EQ(rec.events,
+              QStringList({"preview:ppRelMapaEst", "preview-closed", "preview:ppVerificaProd", "preview-closed"}));
 
     // expected: every source row, signed, per day (a receipt's reception
     // time left out), category and group; a negative sum is 0

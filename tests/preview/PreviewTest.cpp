@@ -4,11 +4,10 @@
 #include "forms/Guard.h"
 #include "support/PdfWords.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
-#include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
@@ -16,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace ded;
@@ -32,28 +32,27 @@ detail height=4.5
   field n field=N left=0 width=30
 footer height=5
   sysvar pg var=pagenumber left=100 width=20
-)", "p");
+)",
+                                                   "p");
     MemoryRowSource rows;
     TF_Preview preview;
 
     void SetUp() override
     {
         rows.setFields({"N"});
-        for (int i = 0; i < 5 * 62; ++i) rows.addRow({i});
+        for (int i = 0; i < 5 * 62; ++i)
+            rows.addRow({i});
         report->setPipeline(&rows);
         preview.resize(979, 692);
         preview.ppViewer1->setReport(report.get());
         preview.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
-        QTest::qWait(20);   // the page field is entered after the window shows
+        QTest::qWait(20); // the page field is entered after the window shows
     }
 
     Viewer &viewer() { return *preview.ppViewer1; }
     QScrollBar &vbar() { return *viewer().verticalScrollBar(); }
-    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QTest::keyClick(preview.NumEdit1, Qt::Key(k), m);
-    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(preview.NumEdit1, Qt::Key(k), m); }
     void chooseZoom(const QString &text)
     {
         const int i = preview.AdrockComboBox1->findText(text);
@@ -72,9 +71,10 @@ TEST_F(PreviewWindow, ShowsTheFirstPageWithTheTextsOfTheWindow)
     EXPECT_EQ(preview.NumEdit1->value(), 1);
     EXPECT_EQ(preview.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
     QStringList zoom;
-    for (int i = 0; i < preview.AdrockComboBox1->count(); ++i) zoom << preview.AdrockComboBox1->itemText(i);
-    EXPECT_EQ(zoom, (QStringList{"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%",
-                                 "75%", "100%", "150%"}));
+    for (int i = 0; i < preview.AdrockComboBox1->count(); ++i)
+        zoom << preview.AdrockComboBox1->itemText(i);
+    EXPECT_EQ(zoom, (QStringList{"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%",
+                                 "100%", "150%"}));
     EXPECT_EQ(preview.Imprime1->shortcut(), QKeySequence("Ctrl+P"));
     EXPECT_EQ(preview.Irparapgina1->text(), QStringLiteral("Ir para página ..."));
     EXPECT_EQ(preview.Irparapgina1->shortcut(), QKeySequence("Ctrl+G"));
@@ -114,7 +114,7 @@ TEST_F(PreviewWindow, ZoomEntries)
     const QSize vp = viewer().viewport()->size();
     EXPECT_LE(297 * whole, vp.height());
     EXPECT_LE(210 * whole, vp.width());
-    EXPECT_EQ(vbar().maximum(), 0);   // nothing to scroll
+    EXPECT_EQ(vbar().maximum(), 0); // nothing to scroll
 
     chooseZoom("Largura da Página");
     EXPECT_NEAR(210 * viewer().pixelsPerMm() + 2 * viewer().deadSpace(), vp.width(), 1.0);
@@ -129,7 +129,10 @@ TEST_F(PreviewWindow, ZoomEntries)
 
 TEST_F(PreviewWindow, TypedPageAndEnterGoesThereAndTheFieldShowsThePageShown)
 {
-    struct { const char *typed; int shown; } cases[] = {{"3", 3}, {"99", 5}, {"0", 1}};
+    struct {
+        const char *typed;
+        int shown;
+    } cases[] = {{"3", 3}, {"99", 5}, {"0", 1}};
     for (const auto &c : cases) {
         preview.NumEdit1->setFocus();
         preview.NumEdit1->selectAll();
@@ -146,20 +149,20 @@ TEST_F(PreviewWindow, PageDownAndUpScrollThenTurnThePage)
     key(Qt::Key_PageDown);
     EXPECT_EQ(vbar().value(), std::min(vbar().maximum(), 10 * vbar().singleStep()));
     EXPECT_EQ(viewer().absolutePageNo(), 1);
-    key(Qt::Key_End);                          // bottom of the page, same page
+    key(Qt::Key_End); // bottom of the page, same page
     EXPECT_EQ(vbar().value(), vbar().maximum());
     EXPECT_EQ(viewer().absolutePageNo(), 1);
-    key(Qt::Key_PageDown);                     // at the bottom: top of the next page
+    key(Qt::Key_PageDown); // at the bottom: top of the next page
     EXPECT_EQ(viewer().absolutePageNo(), 2);
     EXPECT_EQ(vbar().value(), 0);
     EXPECT_EQ(preview.NumEdit1->value(), 2);
-    key(Qt::Key_PageUp);                       // at the top: bottom of the previous page
+    key(Qt::Key_PageUp); // at the top: bottom of the previous page
     EXPECT_EQ(viewer().absolutePageNo(), 1);
     EXPECT_EQ(vbar().value(), vbar().maximum());
-    key(Qt::Key_Home);                         // top, same page
+    key(Qt::Key_Home); // top, same page
     EXPECT_EQ(vbar().value(), 0);
     EXPECT_EQ(viewer().absolutePageNo(), 1);
-    key(Qt::Key_PageUp);                       // first page, top: stays
+    key(Qt::Key_PageUp); // first page, top: stays
     EXPECT_EQ(viewer().absolutePageNo(), 1);
     EXPECT_EQ(vbar().value(), 0);
 }
@@ -171,7 +174,7 @@ TEST_F(PreviewWindow, CtrlHomeAndCtrlEndJumpToFirstAndLastPage)
     EXPECT_EQ(preview.NumEdit1->value(), 5);
     key(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(viewer().absolutePageNo(), 1);
-    key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);   // not Ctrl alone: scrolls only
+    key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier); // not Ctrl alone: scrolls only
     EXPECT_EQ(viewer().absolutePageNo(), 1);
     EXPECT_EQ(vbar().value(), vbar().maximum());
 }
@@ -208,7 +211,8 @@ QStringList textsOf(const Page &page)
 {
     QStringList out;
     for (const Primitive &p : page.items)
-        if (p.kind == Primitive::Text) out << QStringLiteral("%1@%2,%3").arg(p.text).arg(p.x).arg(p.y);
+        if (p.kind == Primitive::Text)
+            out << QStringLiteral("%1@%2,%3").arg(p.text).arg(p.x).arg(p.y);
     return out;
 }
 
@@ -230,7 +234,8 @@ TEST_F(PreviewWindow, PagesToTheLastPageAndBackShowingTheLaidOutPages)
         EXPECT_EQ(textsOf(viewer().currentPage()), textsOf(laidOut.pages[size_t(step.page - 1)])) << step.page;
         EXPECT_EQ(viewer().status(), QStringLiteral("Página %1 de 5").arg(step.page));
         EXPECT_EQ(preview.NumEdit1->value(), step.page);
-        if (step.page == 5) EXPECT_NE(viewer().viewport()->grab().toImage(), firstShown);
+        if (step.page == 5)
+            EXPECT_NE(viewer().viewport()->grab().toImage(), firstShown);
     }
     // Back on the first page, the screen is what it was.
     EXPECT_EQ(viewer().viewport()->grab().toImage(), firstShown);
@@ -252,10 +257,12 @@ TEST_F(PreviewWindow, PrintingToAFileFromThePreviewGivesTheDirectPdfsPages)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-        if (!d) return;
+        if (!d)
+            return;
         poll.stop();
         sawDialog = true;
-        if (auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"))) file->setText(printed);
+        if (auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename")))
+            file->setText(printed);
         d->printer()->setOutputFileName(printed);
         d->accept();
     });
@@ -295,7 +302,7 @@ TEST_F(PreviewWindow, MenuShortcutsWorkWhileThePageFieldHasTheFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
     preview.NumEdit1->setFocus();
     QTest::keyClicks(preview.NumEdit1, "3");
-    key(Qt::Key_Z, Qt::ControlModifier);   // Zoom, not the field's undo
+    key(Qt::Key_Z, Qt::ControlModifier); // Zoom, not the field's undo
     EXPECT_TRUE(preview.AdrockComboBox1->hasFocus());
     QTest::keyClick(preview.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
     EXPECT_TRUE(preview.NumEdit1->hasFocus());
@@ -329,7 +336,7 @@ TEST(PreviewExecute, UnusableTemporaryFolderIsAnErrorAndThePreviewCloses)
     qputenv("TMPDIR", QFile::encodeName(folder));
     QStringList errors;
     TF_Preview preview;
-    preview.ppViewer1->setPageMemoryBudget(0);   // every page goes to the temporary file
+    preview.ppViewer1->setPageMemoryBudget(0); // every page goes to the temporary file
     bool stillOpenAfterTheError = false;
     const ErrorHandler previous = setErrorHandler([&](const std::exception &e) {
         errors << QString::fromUtf8(e.what());
@@ -345,10 +352,15 @@ TEST(PreviewExecute, UnusableTemporaryFolderIsAnErrorAndThePreviewCloses)
     preview.Execute(*report);
 
     setErrorHandler(previous);
-    if (saved.isNull()) qunsetenv("TMPDIR");
-    else qputenv("TMPDIR", saved);
-    EXPECT_EQ(errors.join(QLatin1Char('\n')).toStdString(), QStringLiteral("Não foi possível guardar as páginas da visualização na pasta "
-                                                 "temporária %1: a pasta não existe").arg(folder).toStdString());
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    EXPECT_EQ(errors.join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("Não foi possível guardar as páginas da visualização na pasta "
+                             "temporária %1: a pasta não existe")
+                  .arg(folder)
+                  .toStdString());
     EXPECT_FALSE(stillOpenAfterTheError);
     EXPECT_FALSE(preview.isVisible());
 }
@@ -360,7 +372,8 @@ TEST(PreviewExecute, ScreenDeviceOpensThePreview)
     report->deviceType = DeviceType::Screen;
     QTimer::singleShot(50, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<TF_Preview *>(w); p && p->isVisible()) p->Sair1->trigger();
+            if (auto *p = qobject_cast<TF_Preview *>(w); p && p->isVisible())
+                p->Sair1->trigger();
     });
     report->print();
     EXPECT_EQ(report->generationCount(), 1);

@@ -1,7 +1,7 @@
 // Esc on the preview's open zoom list closes the list, not the preview; Esc
 // with the list closed still closes the preview.
-#include "forms/Preview.h"
 #include "engine/Template.h"
+#include "forms/Preview.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,7 +22,7 @@ TEST(PreviewZoomList, EscClosesTheOpenListOnly)
     QTimer::singleShot(50, [&] {
         preview.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
-        preview.Zoom1->trigger();   // Ctrl+Z: the focus on the zoom list
+        preview.Zoom1->trigger(); // Ctrl+Z: the focus on the zoom list
         QTest::keyClick(preview.AdrockComboBox1, Qt::Key_Down, Qt::AltModifier);
         QAbstractItemView *list = preview.AdrockComboBox1->view();
         listWasOpen = list->isVisible();
@@ -34,7 +34,7 @@ TEST(PreviewZoomList, EscClosesTheOpenListOnly)
         previewOpenAfterListEsc = preview.isVisible();
         // With the list closed, Esc still means "Sair".
         QTest::keyClick(preview.AdrockComboBox1, Qt::Key_Escape);
-        QTimer::singleShot(500, &preview, [&] { preview.close(); });   // only if Esc failed
+        QTimer::singleShot(500, &preview, [&] { preview.close(); }); // only if Esc failed
     });
     preview.Execute(*report);
     EXPECT_TRUE(listWasOpen);

@@ -6,17 +6,17 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Session.h"
+#include "driver/Driver.h"
+#include "driver/MapRegistry.h"
+#include "driver/PageHeader.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
 #include "engine/PdfWriter.h"
 #include "erp/erp_connect.h"
 #include "erp/erp_db.h"
-#include "maps/SqlMapSection.h"
-#include "maps/Slaughter.h"
 #include "maps/Registry.h"
-#include "driver/Driver.h"
-#include "driver/MapRegistry.h"
-#include "driver/PageHeader.h"
+#include "maps/Slaughter.h"
+#include "maps/SqlMapSection.h"
 #include "support/ErpTestDb.h"
 #include "support/PgEnv.h"
 
@@ -90,7 +90,11 @@ public:
 
     void showMessage(report::MessageKind, const QString &text) override { messages << text; }
     void requestFocus(const QString &) override {}
-    std::unique_ptr<report::PreviewWindow> createPreview() override { ADD_FAILURE() << "preview"; return {}; }
+    std::unique_ptr<report::PreviewWindow> createPreview() override
+    {
+        ADD_FAILURE() << "preview";
+        return {};
+    }
     void print(engine::Report *report, const QString &) override
     {
         pages.clear();
@@ -238,8 +242,7 @@ TEST_P(PressProgress, FiguresRiseThroughThePhasesAndEndAtTheRowAndPageCounts)
         if (phases.empty() || phases.back() != s.phase)
             phases.push_back(s.phase);
     EXPECT_EQ(phases, (std::vector<ProgressPhase>{ProgressPhase::Starting, ProgressPhase::Reading,
-                                                   ProgressPhase::Layout, ProgressPhase::Writing,
-                                                   ProgressPhase::Done}));
+                                                  ProgressPhase::Layout, ProgressPhase::Writing, ProgressPhase::Done}));
     EXPECT_EQ(recorder.seen.back().phase, ProgressPhase::Done);
     EXPECT_EQ(recorder.seen.back().rows, rows);
     EXPECT_EQ(int(pagesSeen.size()), int(pages.size()));
@@ -257,7 +260,7 @@ struct CancelCase {
     const char *name;
     std::function<bool(const Progress &, int callsInPhase)> when;
     ProgressPhase reached;
-    bool noRows;          // cancelled before the statement gave its first row
+    bool noRows; // cancelled before the statement gave its first row
 };
 
 // Later calls in the reading phase than the phase change come from inside a
@@ -267,8 +270,8 @@ const CancelCase kCancels[] = {
      ProgressPhase::Reading, true},
     {"layout", [](const Progress &p, int) { return p.phase() == ProgressPhase::Layout && p.pages() >= 2; },
      ProgressPhase::Layout, false},
-    {"writing", [](const Progress &p, int) { return p.phase() == ProgressPhase::Writing; },
-     ProgressPhase::Writing, false},
+    {"writing", [](const Progress &p, int) { return p.phase() == ProgressPhase::Writing; }, ProgressPhase::Writing,
+     false},
 };
 
 // A second session on the server: it may hold a lock that the map statement
@@ -294,7 +297,8 @@ public:
     {
         const QByteArray sql = "select pg_stat_clear_snapshot(); "
                                "select coalesce(state, '') || ':' || coalesce(wait_event_type, '') "
-                               "from pg_stat_activity where pid = " + QByteArray::number(pid);
+                               "from pg_stat_activity where pid = " +
+                               QByteArray::number(pid);
         PGresult *r = PQexec(m_conn, sql.constData());
         const QString s = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QStringLiteral("gone");
         PQclear(r);

@@ -24,13 +24,10 @@ TEST_P(ClockBoundary, ThreeHoursIsTheLimitEitherWay)
 
 INSTANTIATE_TEST_SUITE_P(
     Shell, ClockBoundary,
-    ::testing::Values(ClockCase{"same", 0, true},
-                      ClockCase{"2h59 ahead", 2 * 3600 + 59 * 60, true},
-                      ClockCase{"exactly 3h ahead", 3 * 3600, true},
-                      ClockCase{"exactly 3h behind", -3 * 3600, true},
+    ::testing::Values(ClockCase{"same", 0, true}, ClockCase{"2h59 ahead", 2 * 3600 + 59 * 60, true},
+                      ClockCase{"exactly 3h ahead", 3 * 3600, true}, ClockCase{"exactly 3h behind", -3 * 3600, true},
                       ClockCase{"3h00m01s ahead", 3 * 3600 + 1, false},
-                      ClockCase{"3h01 behind", -(3 * 3600 + 60), false},
-                      ClockCase{"a day behind", -86400, false}),
+                      ClockCase{"3h01 behind", -(3 * 3600 + 60), false}, ClockCase{"a day behind", -86400, false}),
     [](const auto &info) {
         std::string n = info.param.name;
         for (char &ch : n)
@@ -48,7 +45,10 @@ TEST(ClockCheck, WallClockTimesAcrossADaylightSavingChange)
     if (!zone.isValid())
         GTEST_SKIP() << "no time zone data";
     const QDateTime local(QDate(2026, 10, 25), QTime(0, 30), zone);
-    const struct { QTime server; bool agree; } cases[] = {
+    const struct {
+        QTime server;
+        bool agree;
+    } cases[] = {
         {QTime(3, 30), true},
         {QTime(3, 31), false},
     };

@@ -23,8 +23,9 @@ TEST(ErrorDialogLifecycle, CreatedAtStartUpInstalledByDoVovoReleasedByLibExit)
     sqlite3_open(":memory:", &db);
     // What the module needs of a bare host database: its session table and
     // the one-row table DUAL (the ERP's routines are registered by the module).
-    sqlite3_exec(db, "CREATE TEMP TABLE kelmo_session (name TEXT, c_value TEXT, n_value INTEGER);"
-                     "CREATE VIEW dual AS SELECT 'X' AS dummy",
+    sqlite3_exec(db,
+                 "CREATE TEMP TABLE kelmo_session (name TEXT, c_value TEXT, n_value INTEGER);"
+                 "CREATE VIEW dual AS SELECT 'X' AS dummy",
                  nullptr, nullptr, nullptr);
     Ded063DbHandle h{DED063_ENGINE_SQLITE, db};
     ded::shell::doVovo(&h);

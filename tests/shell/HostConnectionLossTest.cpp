@@ -1,17 +1,17 @@
 // The host's PostgreSQL connection dies under the module (the server ends
 // its session). The module reports a lost connection, never logs in by
 // itself, and works again on the same handle once the host has reset it.
-#include "errors/Erro.h"
 #include "PageTexts.h"
+#include "errors/Erro.h"
 
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/HostConnection.h"
 #include "db/Kelmo.h"
 #include "db/Query.h"
-#include "window/ReportWindow.h"
 #include "shell/Module.h"
 #include "support/ErpTestDb.h"
+#include "window/ReportWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>

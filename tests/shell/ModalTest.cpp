@@ -1,6 +1,6 @@
 // Modal opening: the clock check decides between the warning and the window.
-#include "erp/erp_db.h"
 #include "erp/erp_connect.h"
+#include "erp/erp_db.h"
 #include "shell/Module.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +61,8 @@ TEST_P(ModalOpening, WarnsOrShowsByTheClockDifference)
     timer.start();
 
     const QDateTime local(QDate(2026, 11, 30), QTime(22, 0));
-    ded::shell::openReportWindow(true, [&] { return local.addSecs(c.serverAheadSecs); },
-                                 [&] { return local; });
+    ded::shell::openReportWindow(
+        true, [&] { return local.addSecs(c.serverAheadSecs); }, [&] { return local; });
     if (c.windowShown) {
         EXPECT_EQ(modalTitle, QStringLiteral("DED063 - Relatório Mapa SIGSIF"));
         EXPECT_TRUE(modalText.isEmpty());
@@ -108,7 +108,8 @@ TEST(ModalWindow, MinimisingDoesNotEndTheModalCall)
     timer.start();
 
     const QDateTime now = QDateTime::currentDateTime();
-    ded::shell::openReportWindow(true, [&] { return now; }, [&] { return now; });
+    ded::shell::openReportWindow(
+        true, [&] { return now; }, [&] { return now; });
     EXPECT_EQ(step, 2);
     EXPECT_TRUE(aliveAfterMinimise);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -7,8 +7,8 @@
 #include "db/Query.h"
 #include "erp/erp_db.h"
 #include "erp/erp_sqlite.h"
-#include "window/ReportWindow.h"
 #include "shell/Module.h"
+#include "window/ReportWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,10 @@
 #include <sqlite3.h>
 
 // Readable QString values in test failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -99,7 +102,7 @@ TEST_F(SecondDoVovo, NextPressMapsTheChosenCompanyAndLine)
     ASSERT_EQ(ded::test::lineStartingWith(before, "Empresa:"),
               "Empresa:| 02 - Indústria de Carnes Paraná S.A.|SIF: 4567");
 
-    ded::shell::doVovo(&handle());   // no new session rows from the host
+    ded::shell::doVovo(&handle()); // no new session rows from the host
     ASSERT_FALSE(window->Q_Empresa()->isOpen());
     ASSERT_FALSE(window->Q_Linha()->isOpen());
 

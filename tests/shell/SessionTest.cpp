@@ -77,13 +77,11 @@ TEST_P(DoVovoLanguage, PicksTheLanguageOfTheSessionRows)
 
 INSTANTIATE_TEST_SUITE_P(
     Shell, DoVovoLanguage,
-    ::testing::Values(
-        LanguageCase{"Spanish", {{"*BDE*LANGUAGE", "2"}, {"*BDE*USER NAME", "JOAO"}}, 2},
-        LanguageCase{"English", {{"*BDE*LANGUAGE", "3"}}, 3},
-        LanguageCase{"NotANumber", {{"*BDE*LANGUAGE", "abc"}}, 1},
-        LanguageCase{"OutOfRange", {{"*BDE*LANGUAGE", "7"}}, 1},
-        LanguageCase{"Missing", {{"*BDE*USER NAME", "JOAO"}}, 1},
-        LanguageCase{"NoRows", {}, 1}),
+    ::testing::Values(LanguageCase{"Spanish", {{"*BDE*LANGUAGE", "2"}, {"*BDE*USER NAME", "JOAO"}}, 2},
+                      LanguageCase{"English", {{"*BDE*LANGUAGE", "3"}}, 3},
+                      LanguageCase{"NotANumber", {{"*BDE*LANGUAGE", "abc"}}, 1},
+                      LanguageCase{"OutOfRange", {{"*BDE*LANGUAGE", "7"}}, 1},
+                      LanguageCase{"Missing", {{"*BDE*USER NAME", "JOAO"}}, 1}, LanguageCase{"NoRows", {}, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DoVovo, ParameterLinesLoseTheMarkerAndKeepTheirOrder)

@@ -11,7 +11,8 @@
 
 namespace ded::test {
 
-ErpTestDb::ErpTestDb(db::Engine engine, bool withSchema) : m_engine(engine) {
+ErpTestDb::ErpTestDb(db::Engine engine, bool withSchema) : m_engine(engine)
+{
     erp::installConnectionSetup();
     if (engine == db::Engine::Sqlite) {
         if (!m_dir.isValid())
@@ -37,8 +38,8 @@ ErpTestDb::ErpTestDb(db::Engine engine, bool withSchema) : m_engine(engine) {
 
 ErpTestDb::~ErpTestDb() = default;
 
-std::unique_ptr<erp::NativeConnection> ErpTestDb::connect(const QString &user,
-                                                          bool beginSession) const {
+std::unique_ptr<erp::NativeConnection> ErpTestDb::connect(const QString &user, bool beginSession) const
+{
     erp::ConnectOptions o;
     o.engine = m_engine;
     o.where = m_where;
@@ -51,7 +52,8 @@ std::unique_ptr<erp::NativeConnection> ErpTestDb::connect(const QString &user,
     }
 }
 
-void ErpTestDb::loadDemo() const {
+void ErpTestDb::loadDemo() const
+{
     const auto conn = connect(QString(), false);
     if (m_engine == db::Engine::Sqlite)
         erp::loadDemoData(conn->lite());
@@ -59,7 +61,8 @@ void ErpTestDb::loadDemo() const {
         erp::loadDemoData(conn->pg());
 }
 
-void exec(const erp::NativeConnection &conn, const QString &sql) {
+void exec(const erp::NativeConnection &conn, const QString &sql)
+{
     const QByteArray text = sql.toUtf8();
     if (sqlite3 *lite = conn.lite()) {
         char *err = nullptr;
@@ -78,7 +81,8 @@ void exec(const erp::NativeConnection &conn, const QString &sql) {
         throw std::runtime_error("PostgreSQL: " + msg + " in: " + text.toStdString());
 }
 
-QString scalar(const erp::NativeConnection &conn, const QString &sql) {
+QString scalar(const erp::NativeConnection &conn, const QString &sql)
+{
     const QByteArray text = sql.toUtf8();
     QString out;
     if (sqlite3 *lite = conn.lite()) {

@@ -21,24 +21,29 @@
 #include <string>
 
 namespace ded::db {
-inline void PrintTo(Engine e, std::ostream *os) {
+inline void PrintTo(Engine e, std::ostream *os)
+{
     *os << (e == Engine::Sqlite ? "SQLite" : "PostgreSQL");
 }
 } // namespace ded::db
 
 namespace ded::test {
 
-inline auto bothEngines() { return testing::Values(db::Engine::Sqlite, db::Engine::PostgreSql); }
+inline auto bothEngines()
+{
+    return testing::Values(db::Engine::Sqlite, db::Engine::PostgreSql);
+}
 
-inline std::string engineName(const testing::TestParamInfo<db::Engine> &i) {
+inline std::string engineName(const testing::TestParamInfo<db::Engine> &i)
+{
     return i.param == db::Engine::Sqlite ? "Sqlite" : "Pg";
 }
 
 // At the top of a test or SetUp of a parameterised test.
-#define DED_REQUIRE_ENGINE(engine)                                             \
-    do {                                                                       \
-        if ((engine) == ::ded::db::Engine::PostgreSql)                         \
-            DED_REQUIRE_PG();                                                  \
+#define DED_REQUIRE_ENGINE(engine)                                                                                     \
+    do {                                                                                                               \
+        if ((engine) == ::ded::db::Engine::PostgreSql)                                                                 \
+            DED_REQUIRE_PG();                                                                                          \
     } while (0)
 
 // A new ERP database of one test: SQLite files in a temporary folder, or a
@@ -61,8 +66,7 @@ public:
     // A new session on the database, opened as the ERP opens it. SQLite:
     // `user` is the session's login ("" gives KELMO); PostgreSQL: the login
     // role to connect as ("" keeps the server string's).
-    std::unique_ptr<erp::NativeConnection> connect(const QString &user = QString(),
-                                                   bool beginSession = true) const;
+    std::unique_ptr<erp::NativeConnection> connect(const QString &user = QString(), bool beginSession = true) const;
 
     // The demo data of the substitute ERP (on a database with the schema).
     void loadDemo() const;

@@ -2,9 +2,7 @@
 
 namespace ded::test {
 
-MapsDb::MapsDb(db::Engine engine)
-    : m_engine(engine),
-      m_erp(engine)
+MapsDb::MapsDb(db::Engine engine) : m_engine(engine), m_erp(engine)
 {
     m_conn = m_erp.connect(engine == db::Engine::Sqlite ? QStringLiteral("KELMO") : QString());
     m_database = std::make_unique<db::Database>(QString::fromLatin1(db::kDataBase));

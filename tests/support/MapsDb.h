@@ -14,7 +14,7 @@ namespace ded::test {
 
 class MapsDb {
 public:
-    explicit MapsDb(db::Engine engine);   // creates the schema and attaches Data_Base
+    explicit MapsDb(db::Engine engine); // creates the schema and attaches Data_Base
     ~MapsDb();
     void exec(const QStringList &statements);
     db::Engine engine() const { return m_engine; }

@@ -33,10 +33,7 @@ public:
     {
         events << (kind == MessageKind::Error ? QStringLiteral("error:") : QStringLiteral("warning:")) + text;
     }
-    void requestFocus(const QString &controlName) override
-    {
-        events << QStringLiteral("focus:") + controlName;
-    }
+    void requestFocus(const QString &controlName) override { events << QStringLiteral("focus:") + controlName; }
 
     class Preview : public PreviewWindow {
     public:
@@ -56,6 +53,7 @@ public:
             if (m_owner.onOutput)
                 m_owner.onOutput(reportName);
         }
+
     private:
         RecordingPorts &m_owner;
     };

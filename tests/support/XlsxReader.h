@@ -14,10 +14,14 @@ namespace ded::test {
 // An XLSX file read back: cells by reference with their text and number
 // format, the sheet names, the frozen pane and the column widths.
 struct Sheet {
-    struct Cell { QString value; QString format; bool bold = false; };
+    struct Cell {
+        QString value;
+        QString format;
+        bool bold = false;
+    };
     std::map<QString, Cell> cells;
     QStringList sheetNames;
-    QString pane;               // ySplit of the frozen pane
+    QString pane; // ySplit of the frozen pane
     std::vector<double> widths;
 };
 
@@ -41,13 +45,15 @@ inline Sheet readXlsx(const QString &file, int sheetNo = 1)
 
     std::map<QString, QString> numFmts{{"0", ""}, {"14", "m/d/yyyy"}};
     std::vector<bool> fontBold;
-    std::vector<std::pair<QString, int>> xfs;     // numFmtId, fontId
+    std::vector<std::pair<QString, int>> xfs; // numFmtId, fontId
     QXmlStreamReader st(unzip(file, QStringLiteral("xl/styles.xml")));
     bool inXfs = false;
     while (!st.atEnd()) {
         const auto t = st.readNext();
-        if (t == QXmlStreamReader::EndElement && st.name() == QLatin1String("cellXfs")) inXfs = false;
-        if (t != QXmlStreamReader::StartElement) continue;
+        if (t == QXmlStreamReader::EndElement && st.name() == QLatin1String("cellXfs"))
+            inXfs = false;
+        if (t != QXmlStreamReader::StartElement)
+            continue;
         const auto a = st.attributes();
         if (st.name() == QLatin1String("numFmt"))
             numFmts[a.value("numFmtId").toString()] = a.value("formatCode").toString();
@@ -65,10 +71,12 @@ inline Sheet readXlsx(const QString &file, int sheetNo = 1)
     QString ref, type;
     int style = 0;
     while (!ws.atEnd()) {
-        if (ws.readNext() != QXmlStreamReader::StartElement) continue;
+        if (ws.readNext() != QXmlStreamReader::StartElement)
+            continue;
         const auto a = ws.attributes();
         if (ws.name() == QLatin1String("pane")) {
-            if (a.value("state") == QLatin1String("frozen")) sheet.pane = a.value("ySplit").toString();
+            if (a.value("state") == QLatin1String("frozen"))
+                sheet.pane = a.value("ySplit").toString();
         } else if (ws.name() == QLatin1String("col")) {
             sheet.widths.push_back(a.value("width").toDouble());
         } else if (ws.name() == QLatin1String("c")) {

@@ -1,9 +1,9 @@
 #pragma once
 // Reports laid out into pages instead of shown, and the pages read back as
 // lines of text, so that tests check what a user would read on the page.
+#include "driver/Ports.h"
 #include "engine/Layout.h"
 #include "engine/Model.h"
-#include "driver/Ports.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -18,10 +18,7 @@ class PagesOutput : public report::OutputPort {
 public:
     std::vector<engine::Document> documents;
 
-    std::unique_ptr<report::PreviewWindow> createPreview() override
-    {
-        return std::make_unique<Preview>(*this);
-    }
+    std::unique_ptr<report::PreviewWindow> createPreview() override { return std::make_unique<Preview>(*this); }
     void print(engine::Report *report, const QString &) override { layOut(report); }
 
 private:
@@ -29,6 +26,7 @@ private:
     public:
         explicit Preview(PagesOutput &owner) : m_owner(owner) {}
         void execute(engine::Report *report, const QString &) override { m_owner.layOut(report); }
+
     private:
         PagesOutput &m_owner;
     };

@@ -6,7 +6,10 @@
 #include <ostream>
 
 // Readable QString values in test failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace ded::test {
 
@@ -15,13 +18,12 @@ QStringList &handledErrors();
 
 class RecordingWindow : public report::TF_RMapa_SIGSIF_DED063 {
 public:
-    QStringList messages;   // "error:TEXT" / "warning:TEXT"
+    QStringList messages; // "error:TEXT" / "warning:TEXT"
 
 protected:
     void message(QMessageBox::Icon icon, const QString &text) override
     {
-        messages << (icon == QMessageBox::Critical ? QStringLiteral("error:") : QStringLiteral("warning:"))
-                        + text;
+        messages << (icon == QMessageBox::Critical ? QStringLiteral("error:") : QStringLiteral("warning:")) + text;
     }
 };
 

@@ -20,14 +20,13 @@ int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    ded::setErrorHandler([](const std::exception &e) {
-        ded::test::handledErrors() << QString::fromUtf8(e.what());
-    });
+    ded::setErrorHandler([](const std::exception &e) { ded::test::handledErrors() << QString::fromUtf8(e.what()); });
     // DED063_WINDOW_PNG=file.png: save a picture of the window (ticks given
     // as object names in DED063_WINDOW_TICKS, separated by blanks) and stop.
     if (const char *png = std::getenv("DED063_WINDOW_PNG")) {
         ded::test::RecordingWindow w;
-        for (const QString &name : QString::fromLocal8Bit(std::getenv("DED063_WINDOW_TICKS")).split(' ', Qt::SkipEmptyParts))
+        for (const QString &name :
+             QString::fromLocal8Bit(std::getenv("DED063_WINDOW_TICKS")).split(' ', Qt::SkipEmptyParts))
             if (auto *c = w.findChild<QCheckBox *>(name))
                 c->click();
         return w.grab().save(QString::fromLocal8Bit(png)) ? 0 : 1;

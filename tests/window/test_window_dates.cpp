@@ -139,7 +139,8 @@ TEST_F(WindowDates, APressWithADateBeingTypedIsRefusedAndOutputsNothing)
     w.clickVisualiza();
     EXPECT_EQ(w.messages, QStringList{kInvalid});
     EXPECT_EQ(focused(), w.cxDataFinal);
-    EXPECT_TRUE(ports.events.filter(QStringLiteral("preview")).isEmpty()) << ports.events.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ports.events.filter(QStringLiteral("preview")).isEmpty())
+        << ports.events.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

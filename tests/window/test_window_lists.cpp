@@ -115,8 +115,7 @@ protected:
 TEST_P(WindowLists, ShowListsPermittedCompaniesAndFirstCompanyLines)
 {
     RecordingWindow &w = shown();
-    EXPECT_EQ(items(w.dbLookEmpresa),
-              (QStringList{" 01 - FRIGORIFICO UM", " 07 - FRIGORIFICO SETE", "### - CEM"}));
+    EXPECT_EQ(items(w.dbLookEmpresa), (QStringList{" 01 - FRIGORIFICO UM", " 07 - FRIGORIFICO SETE", "### - CEM"}));
     EXPECT_EQ(w.dbLookEmpresa->currentIndex(), 0);
     EXPECT_EQ(items(w.DBLookLinha), (QStringList{"<Todas>", "ABATE BOVINOS"}));
     EXPECT_EQ(w.DBLookLinha->currentIndex(), 0);
@@ -151,8 +150,8 @@ TEST_P(WindowLists, LeavingTheCompanyReloadsTheLines)
     w.DBLookLinha->setCurrentIndex(1);
 
     w.dbLookEmpresa->setFocus();
-    w.dbLookEmpresa->setCurrentIndex(1);   // company 7
-    w.cxDataInicial->setFocus();           // leave the list
+    w.dbLookEmpresa->setCurrentIndex(1); // company 7
+    w.cxDataInicial->setFocus();         // leave the list
     QApplication::processEvents();
 
     EXPECT_EQ(items(w.DBLookLinha), (QStringList{"<Todas>", "ABATE SETE"}));
@@ -162,7 +161,7 @@ TEST_P(WindowLists, LeavingTheCompanyReloadsTheLines)
 
     // A company without lines of the user still offers "<Todas>".
     w.dbLookEmpresa->setFocus();
-    w.dbLookEmpresa->setCurrentIndex(2);   // company 100
+    w.dbLookEmpresa->setCurrentIndex(2); // company 100
     w.cxDataInicial->setFocus();
     EXPECT_EQ(items(w.DBLookLinha), QStringList{"<Todas>"});
 }

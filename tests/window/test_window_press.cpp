@@ -2,13 +2,13 @@
 // both engines: the slaughter map laid out into pages, where the focus lands
 // after each refusal, the lists closed under the window (as a second DOVovo
 // closes them), and Tab and Enter through the fields.
-#include "WindowTestSupport.h"
 #include "PageTexts.h"
+#include "WindowTestSupport.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
-#include "support/MapsDb.h"
 #include "engine/Pipeline.h"
+#include "support/MapsDb.h"
 #include "support/RecordingPorts.h"
 
 #include "core/Progress.h"
@@ -19,13 +19,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <functional>
-#include <QTest>
 
-#include <libpq-fe.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 using ded::report::DateField;
 using ded::test::RecordingWindow;
@@ -59,14 +59,22 @@ const QStringList kFixture = {
     "insert into kelmo_pcp.usuario_linha_producao values ('POSTGRES', 10)",
     "insert into kelmo_pcp.usuario_linha_producao values ('POSTGRES', 20)",
     "insert into kelmo_pec.propriedade_rural (id_propriedade_rural, nome, cep) values (1, 'Sítio A', '89800-000')",
-    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor, data_compra) values (1, 1, 10, 1, '2026-11-01 00:00:00')",
-    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, id_entidade_acessor, data_compra) values (2, 2, 20, 1, '2026-11-01 00:00:00')",
-    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario, data_recebimento) values (1, 1, 1, 2, '2026-11-02 00:00:00')",
-    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, id_entidade_proprietario, data_recebimento) values (2, 2, 1, 2, '2026-11-02 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (1, 1, 1, '2026-11-03 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (2, 1, 2, '2026-11-03 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (3, 1, 1, '2026-11-04 00:00:00')",
-    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (4, 2, 1, '2026-11-03 00:00:00')",
+    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, "
+    "id_entidade_acessor, data_compra) values (1, 1, 10, 1, '2026-11-01 00:00:00')",
+    "insert into kelmo_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, id_linha_producao, "
+    "id_entidade_acessor, data_compra) values (2, 2, 20, 1, '2026-11-01 00:00:00')",
+    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, "
+    "id_entidade_proprietario, data_recebimento) values (1, 1, 1, 2, '2026-11-02 00:00:00')",
+    "insert into kelmo_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_propriedade_rural, "
+    "id_entidade_proprietario, data_recebimento) values (2, 2, 1, 2, '2026-11-02 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (1, 1, 1, "
+    "'2026-11-03 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (2, 1, 2, "
+    "'2026-11-03 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (3, 1, 1, "
+    "'2026-11-04 00:00:00')",
+    "insert into kelmo_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, sequencia, data) values (4, 2, 1, "
+    "'2026-11-03 00:00:00')",
     // pens: id, lot, pen, head, dead, emergency
     "insert into kelmo_pec.lote_abate_curral values (1, 1, 1, 2, 1, 0)",
     "insert into kelmo_pec.lote_abate_curral values (2, 2, 1, 1, 0, 0)",
@@ -76,12 +84,18 @@ const QStringList kFixture = {
     "insert into kelmo_pec.gta (id_gta, id_lote_abate, numero_gta, serie) values (2, 3, 300, 'C')",
     "insert into kelmo_pec.gta (id_gta, id_lote_abate, numero_gta, serie) values (3, 4, 400, 'D')",
     // carcasses: lot 1 weighs 300.5 kg, lot 2 120 kg, lot 3 2235 kg, lot 4 154 kg
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (1, 1, 1, 1, 100.25, 100.25)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (2, 1, 1, 2, 50, 50)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (3, 2, 1, 1, 60, 60)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (4, 3, 1, 1, 1000, 1000)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (5, 3, 1, 2, 117.5, 117.5)",
-    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, sequencia_carcaca, peso1, peso2) values (6, 4, 1, 1, 77, 77)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (1, 1, 1, 1, 100.25, 100.25)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (2, 1, 1, 2, 50, 50)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (3, 2, 1, 1, 60, 60)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (4, 3, 1, 1, 1000, 1000)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (5, 3, 1, 2, 117.5, 117.5)",
+    "insert into kelmo_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_classificacao_pesagem, "
+    "sequencia_carcaca, peso1, peso2) values (6, 4, 1, 1, 77, 77)",
 };
 
 // The body of the map: day headings, lot rows, day totals and the grand
@@ -129,8 +143,7 @@ protected:
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        ASSERT_TRUE(ded::test::handledErrors().isEmpty())
-            << ded::test::handledErrors().join('\n').toStdString();
+        ASSERT_TRUE(ded::test::handledErrors().isEmpty()) << ded::test::handledErrors().join('\n').toStdString();
         window->cxDataInicial->setDate(QDate(2026, 11, 1));
         window->cxDataFinal->setDate(QDate(2026, 11, 30));
         // Away from the company list: leaving it reloads the lines.
@@ -194,22 +207,36 @@ struct FocusCase {
     const char *what;
     std::function<void(RecordingWindow &)> choose;
     QString message;
-    const char *focus;   // control that gets the focus; null: none is chosen for the user
+    const char *focus; // control that gets the focus; null: none is chosen for the user
 };
 
 TEST_P(WindowPress, FocusAfterEachValidationMessage)
 {
     const FocusCase cases[] = {
-        {"blank final date", [](RecordingWindow &w) { w.ckMapaAbate->click(); w.cxDataFinal->setBlank(); },
+        {"blank final date",
+         [](RecordingWindow &w) {
+             w.ckMapaAbate->click();
+             w.cxDataFinal->setBlank();
+         },
          "error:Data Inicial ou Data Final Inválida!", "cxDataInicial"},
-        {"blank initial date", [](RecordingWindow &w) { w.ckMapaAbate->click(); w.cxDataInicial->setBlank(); },
+        {"blank initial date",
+         [](RecordingWindow &w) {
+             w.ckMapaAbate->click();
+             w.cxDataInicial->setBlank();
+         },
          "error:Data Inicial ou Data Final Inválida!", "cxDataInicial"},
         {"no map", [](RecordingWindow &) {}, "error:Favor Selecionar um Mapa, para geração do relatório!", nullptr},
         {"receipts without a variant",
-         [](RecordingWindow &w) { w.CkMapaRecebimento->click(); w.ckImpMapRec->click(); },
+         [](RecordingWindow &w) {
+             w.CkMapaRecebimento->click();
+             w.ckImpMapRec->click();
+         },
          "error:Favor Selecionar o Relatório, Interestadual ou Importações!", "cxDataInicial"},
         {"stock without the sales map",
-         [](RecordingWindow &w) { w.ckMapaEstoque->click(); w.ckMapaVendas->click(); },
+         [](RecordingWindow &w) {
+             w.ckMapaEstoque->click();
+             w.ckMapaVendas->click();
+         },
          "warning:É Necessário Selecionar o Mapa de Vendas! ", nullptr},
         {"slaughter map without rows",
          [](RecordingWindow &w) {
@@ -222,8 +249,8 @@ TEST_P(WindowPress, FocusAfterEachValidationMessage)
     RecordingWindow &w = *window;
     for (const FocusCase &c : cases) {
         SCOPED_TRACE(c.what);
-        for (QCheckBox *box : {w.ckMapaEstoque, w.ckMapaAbate, w.CkMapaRecebimento, w.ckMapaVendas,
-                               w.ckMapaProducao, w.ckProdutos})
+        for (QCheckBox *box :
+             {w.ckMapaEstoque, w.ckMapaAbate, w.CkMapaRecebimento, w.ckMapaVendas, w.ckMapaProducao, w.ckProdutos})
             box->setChecked(false);
         w.cxDataInicial->setDate(QDate(2026, 11, 1));
         w.cxDataFinal->setDate(QDate(2026, 11, 30));
@@ -251,7 +278,7 @@ TEST_P(WindowPress, ClosedListsAreReopenedOnTheUsersChoice)
 {
     RecordingWindow &w = *window;
     w.ckMapaAbate->click();
-    w.dbLookEmpresa->setCurrentIndex(1);   // company 2 and its line
+    w.dbLookEmpresa->setCurrentIndex(1); // company 2 and its line
     w.reloadLinhas();
     w.DBLookLinha->setCurrentIndex(1);
     w.clickVisualiza();
@@ -281,20 +308,29 @@ TEST_P(WindowPress, ClosedListsAreReopenedOnTheUsersChoice)
 
 struct RefusalCase {
     const char *what;
-    int empresaRow, linhaRow;   // chosen before the lists close
-    QStringList revoke;         // grants taken away meanwhile
+    int empresaRow, linhaRow; // chosen before the lists close
+    QStringList revoke;       // grants taken away meanwhile
     QString message;
     const char *focus;
-    QStringList empresasAfter;  // what the company list offers afterwards
+    QStringList empresasAfter; // what the company list offers afterwards
 };
 
 TEST_P(WindowPress, AChoiceNoLongerAllowedIsRefusedAndTheNextPressUsesTheReopenedLists)
 {
     const RefusalCase cases[] = {
-        {"company", 1, 0, {"delete from kelmo.usuario_empresa where codigo_empresa = 2"},
-         "error:" + ded::report::msg::kEmpresaIndisponivel, "dbLookEmpresa", {" 01 - Frigorífico Um"}},
-        {"line", 0, 1, {"delete from kelmo_pcp.usuario_linha_producao where id_linha_producao = 10"},
-         "error:" + ded::report::msg::kLinhaIndisponivel, "DBLookLinha",
+        {"company",
+         1,
+         0,
+         {"delete from kelmo.usuario_empresa where codigo_empresa = 2"},
+         "error:" + ded::report::msg::kEmpresaIndisponivel,
+         "dbLookEmpresa",
+         {" 01 - Frigorífico Um"}},
+        {"line",
+         0,
+         1,
+         {"delete from kelmo_pcp.usuario_linha_producao where id_linha_producao = 10"},
+         "error:" + ded::report::msg::kLinhaIndisponivel,
+         "DBLookLinha",
          {" 01 - Frigorífico Um", " 02 - Frigorífico Dois"}},
     };
     for (const RefusalCase &c : cases) {
@@ -363,10 +399,10 @@ QStringList walk(int key, int presses, Qt::KeyboardModifiers mods = Qt::NoModifi
 TEST_P(WindowPress, TabVisitsEveryEnabledFieldOncePerPress)
 {
     RecordingWindow &w = *window;
-    const QStringList initial = {"dbLookEmpresa", "cxDataInicial", "cxDataFinal", "NumCategoria", "NumSIF",
-                                 "ckMapaAbate", "CkMapaRecebimento", "ckMapaVendas", "ckMapaProducao",
-                                 "cbTipoProd", "ckMapaEstoque", "ckProdutos", "NumCategoriaProd", "NumSIFProd",
-                                 "ckSifBr", "dbLookEmpresa"};
+    const QStringList initial = {"dbLookEmpresa",    "cxDataInicial", "cxDataFinal",       "NumCategoria",
+                                 "NumSIF",           "ckMapaAbate",   "CkMapaRecebimento", "ckMapaVendas",
+                                 "ckMapaProducao",   "cbTipoProd",    "ckMapaEstoque",     "ckProdutos",
+                                 "NumCategoriaProd", "NumSIFProd",    "ckSifBr",           "dbLookEmpresa"};
     w.dbLookEmpresa->setFocus();
     EXPECT_EQ(walk(Qt::Key_Tab, initial.size() - 1), initial);
 
@@ -374,14 +410,47 @@ TEST_P(WindowPress, TabVisitsEveryEnabledFieldOncePerPress)
     // and the slaughter map may join it.
     w.ckMapaEstoque->click();
     w.ckMapaAbate->click();
-    const QStringList all = {
-        "dbLookEmpresa", "cxDataInicial", "cxDataFinal", "NumCategoria", "NumSIF", "ckMapaAbate", "DBLookLinha",
-        "ckOrdMunicipio", "CkMapaRecebimento", "chkRetEst", "chkComp", "chkRetArm", "chkTransP", "chkTransTri",
-        "chkProdRast", "chkAbertos", "ChkEncerrados", "ckInterMapRec", "ckImpMapRec", "ckMapaVendas", "edDestino",
-        "ckEstadualMapaVendas", "ckInternacionalMapaVendas", "ckMapaProducao", "memoLinhaProd", "cbTipoProd",
-        "ckvisualizaSobras", "NumLote", "NumFamilia", "NumFamiliaREND", "NumGrupo", "NumLinha", "NumOrdem",
-        "MemoLinhaProdNao", "MemoGrupoSIFNao", "ckMapaEstoque", "ckProdutos", "NumCategoriaProd", "NumSIFProd",
-        "ckSifBr", "dbLookEmpresa"};
+    const QStringList all = {"dbLookEmpresa",
+                             "cxDataInicial",
+                             "cxDataFinal",
+                             "NumCategoria",
+                             "NumSIF",
+                             "ckMapaAbate",
+                             "DBLookLinha",
+                             "ckOrdMunicipio",
+                             "CkMapaRecebimento",
+                             "chkRetEst",
+                             "chkComp",
+                             "chkRetArm",
+                             "chkTransP",
+                             "chkTransTri",
+                             "chkProdRast",
+                             "chkAbertos",
+                             "ChkEncerrados",
+                             "ckInterMapRec",
+                             "ckImpMapRec",
+                             "ckMapaVendas",
+                             "edDestino",
+                             "ckEstadualMapaVendas",
+                             "ckInternacionalMapaVendas",
+                             "ckMapaProducao",
+                             "memoLinhaProd",
+                             "cbTipoProd",
+                             "ckvisualizaSobras",
+                             "NumLote",
+                             "NumFamilia",
+                             "NumFamiliaREND",
+                             "NumGrupo",
+                             "NumLinha",
+                             "NumOrdem",
+                             "MemoLinhaProdNao",
+                             "MemoGrupoSIFNao",
+                             "ckMapaEstoque",
+                             "ckProdutos",
+                             "NumCategoriaProd",
+                             "NumSIFProd",
+                             "ckSifBr",
+                             "dbLookEmpresa"};
     w.dbLookEmpresa->setFocus();
     EXPECT_EQ(walk(Qt::Key_Tab, all.size() - 1), all);
 
@@ -408,8 +477,7 @@ TEST_P(WindowPress, TabAndEnterLeaveADateFieldInOnePress)
     // Enter walks the fields as Tab does.
     w.dbLookEmpresa->setFocus();
     EXPECT_EQ(walk(Qt::Key_Return, 5),
-              (QStringList{"dbLookEmpresa", "cxDataInicial", "cxDataFinal", "NumCategoria", "NumSIF",
-                           "ckMapaAbate"}));
+              (QStringList{"dbLookEmpresa", "cxDataInicial", "cxDataFinal", "NumCategoria", "NumSIF", "ckMapaAbate"}));
 }
 
 // --- report buttons ----------------------------------------------------------
@@ -456,7 +524,7 @@ TEST_P(WindowPress, DriverMessagesReachTheWindowAndNothingIsOutput)
     ded::report::RecordingPorts out;
     w.setOutputPort(&out);
     w.CkMapaRecebimento->click();
-    w.ckImpMapRec->click();   // neither variant left
+    w.ckImpMapRec->click(); // neither variant left
     w.clickVisualiza();
     EXPECT_EQ(w.messages, QStringList{"error:Favor Selecionar o Relatório, Interestadual ou Importações!"});
     EXPECT_TRUE(out.events.isEmpty());
@@ -477,6 +545,7 @@ private:
     public:
         explicit Preview(SlowOutput &owner) : m_owner(owner) {}
         void execute(ded::engine::Report *report, const QString &) override { m_owner.layOut(*report); }
+
     private:
         SlowOutput &m_owner;
     };
@@ -513,9 +582,10 @@ public:
     void release() { PQclear(PQexec(m_conn, "ROLLBACK")); }
     QString moduleState() const
     {
-        const QByteArray sql = "select pg_stat_clear_snapshot(); "
-                               "select state || ':' || coalesce(wait_event_type, '') from pg_stat_activity where pid = " +
-                               QByteArray::number(PQbackendPID(m_module));
+        const QByteArray sql =
+            "select pg_stat_clear_snapshot(); "
+            "select state || ':' || coalesce(wait_event_type, '') from pg_stat_activity where pid = " +
+            QByteArray::number(PQbackendPID(m_module));
         PGresult *r = PQexec(m_conn, sql.constData());
         const QString s = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
         PQclear(r);
@@ -591,8 +661,7 @@ TEST_P(WindowPress, CancelInTheProgressWindowEndsThePressSilentlyAndTheNextPress
     EXPECT_EQ(lastLines(), reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WindowPress, ded::test::bothEngines(),
-                         ded::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, WindowPress, ded::test::bothEngines(), ded::test::engineName);
 
 } // namespace
 
@@ -603,7 +672,8 @@ namespace {
 const QStringList kStockFixture = {
     "insert into kelmo_ven.categoria_sif values (1, 'Carne bovina')",
     "insert into kelmo_pec.inspecao_federal values (1, 101, 'Cortes bovinos')",
-    "insert into kelmo_mat.material (codigo_material, descricao, tipo_material, situacao) values (1, 'Acabado', 'P', 'D')",
+    "insert into kelmo_mat.material (codigo_material, descricao, tipo_material, situacao) values (1, 'Acabado', 'P', "
+    "'D')",
     "insert into kelmo_ven.produto (sequencial_produto, codigo_produto, codigo_material, descricao, "
     "id_inspecao_federal, id_categoria_sif, comestivel) values (1, '100', 1, 'Picanha', 1, 1, 1)",
     "insert into kelmo_ven.entidade (id_entidade, nome, uf) values (3, 'Cliente SP', 'SP')",

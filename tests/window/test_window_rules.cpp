@@ -2,8 +2,8 @@
 // the report window. The window is not shown here, so it opens no query.
 #include "WindowTestSupport.h"
 
-#include "forms/Language.h"
 #include "db/SqlMarkers.h"
+#include "forms/Language.h"
 #include "maps/Slaughter.h"
 #include "maps/SqlMapSection.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 // The map boxes and their variants, whose ticks the rules keep consistent.
 const QStringList kMapBoxes = {
-    "ckMapaAbate", "CkMapaRecebimento", "ckInterMapRec", "ckImpMapRec", "ckMapaVendas",
+    "ckMapaAbate",          "CkMapaRecebimento",         "ckInterMapRec",  "ckImpMapRec",   "ckMapaVendas",
     "ckEstadualMapaVendas", "ckInternacionalMapaVendas", "ckMapaProducao", "ckMapaEstoque", "ckProdutos",
 };
 
@@ -40,8 +40,8 @@ QString ticked(QWidget &w)
 
 struct RuleCase {
     const char *title;
-    QStringList clicks;     // user clicks, in order
-    QString expected;       // ticked map boxes afterwards, in kMapBoxes order
+    QStringList clicks; // user clicks, in order
+    QString expected;   // ticked map boxes afterwards, in kMapBoxes order
 };
 
 const QString kStockSet = "CkMapaRecebimento ckInterMapRec ckImpMapRec ckMapaVendas ckEstadualMapaVendas "
@@ -54,31 +54,40 @@ const RuleCase kRuleCases[] = {
     {"receipts after stock off tick Importações alone",
      {"ckMapaEstoque", "ckMapaEstoque", "CkMapaRecebimento"},
      "CkMapaRecebimento ckImpMapRec"},
-    {"sales after stock off tick Internacional alone", {"ckMapaEstoque", "ckMapaEstoque", "ckMapaVendas"},
+    {"sales after stock off tick Internacional alone",
+     {"ckMapaEstoque", "ckMapaEstoque", "ckMapaVendas"},
      "ckMapaVendas ckInternacionalMapaVendas"},
-    {"sales unticks slaughter", {"ckMapaAbate", "ckMapaVendas"},
+    {"sales unticks slaughter", {"ckMapaAbate", "ckMapaVendas"}, "ckImpMapRec ckMapaVendas ckInternacionalMapaVendas"},
+    {"sales unticks receipts",
+     {"CkMapaRecebimento", "ckMapaVendas"},
      "ckImpMapRec ckMapaVendas ckInternacionalMapaVendas"},
-    {"sales unticks receipts", {"CkMapaRecebimento", "ckMapaVendas"},
+    {"sales unticks production and verification",
+     {"ckMapaProducao", "ckProdutos", "ckMapaVendas"},
      "ckImpMapRec ckMapaVendas ckInternacionalMapaVendas"},
-    {"sales unticks production and verification", {"ckMapaProducao", "ckProdutos", "ckMapaVendas"},
-     "ckImpMapRec ckMapaVendas ckInternacionalMapaVendas"},
-    {"Interestadual of sales unticks Internacional", {"ckMapaVendas", "ckEstadualMapaVendas"},
+    {"Interestadual of sales unticks Internacional",
+     {"ckMapaVendas", "ckEstadualMapaVendas"},
      "ckImpMapRec ckMapaVendas ckEstadualMapaVendas"},
-    {"Interestadual of receipts unticks Importações", {"CkMapaRecebimento", "ckInterMapRec"},
+    {"Interestadual of receipts unticks Importações",
+     {"CkMapaRecebimento", "ckInterMapRec"},
      "CkMapaRecebimento ckInterMapRec ckInternacionalMapaVendas"},
-    {"Importações of receipts unticks Interestadual", {"CkMapaRecebimento", "ckInterMapRec", "ckImpMapRec"},
+    {"Importações of receipts unticks Interestadual",
+     {"CkMapaRecebimento", "ckInterMapRec", "ckImpMapRec"},
      "CkMapaRecebimento ckImpMapRec ckInternacionalMapaVendas"},
-    {"receipts unticks production", {"ckMapaProducao", "CkMapaRecebimento"},
+    {"receipts unticks production",
+     {"ckMapaProducao", "CkMapaRecebimento"},
      "CkMapaRecebimento ckImpMapRec ckInternacionalMapaVendas"},
-    {"production unticks slaughter", {"ckMapaAbate", "ckMapaProducao"},
+    {"production unticks slaughter",
+     {"ckMapaAbate", "ckMapaProducao"},
      "ckImpMapRec ckInternacionalMapaVendas ckMapaProducao"},
-    {"slaughter unticks verification", {"ckProdutos", "ckMapaAbate"},
+    {"slaughter unticks verification",
+     {"ckProdutos", "ckMapaAbate"},
      "ckMapaAbate ckImpMapRec ckInternacionalMapaVendas"},
-    {"with stock ticked, both variants may stay ticked", {"ckMapaEstoque", "ckInterMapRec", "ckInterMapRec"},
+    {"with stock ticked, both variants may stay ticked",
+     {"ckMapaEstoque", "ckInterMapRec", "ckInterMapRec"},
      kStockSet},
-    {"with stock ticked, slaughter unticks nothing", {"ckMapaEstoque", "ckMapaAbate"},
-     "ckMapaAbate " + kStockSet},
-    {"unticking sales under stock keeps its variants", {"ckMapaEstoque", "ckMapaVendas"},
+    {"with stock ticked, slaughter unticks nothing", {"ckMapaEstoque", "ckMapaAbate"}, "ckMapaAbate " + kStockSet},
+    {"unticking sales under stock keeps its variants",
+     {"ckMapaEstoque", "ckMapaVendas"},
      "CkMapaRecebimento ckInterMapRec ckImpMapRec ckEstadualMapaVendas ckInternacionalMapaVendas "
      "ckMapaProducao ckMapaEstoque"},
     {"stock unticks verification", {"ckProdutos", "ckMapaEstoque"}, kStockSet},
@@ -87,7 +96,10 @@ const RuleCase kRuleCases[] = {
     {"verification over stock keeps its tick", {"ckMapaEstoque", "ckProdutos"}, "ckProdutos"},
 };
 
-void PrintTo(const RuleCase &c, std::ostream *os) { *os << c.title; }
+void PrintTo(const RuleCase &c, std::ostream *os)
+{
+    *os << c.title;
+}
 
 class CheckRules : public testing::TestWithParam<RuleCase> {};
 
@@ -118,9 +130,9 @@ TEST(WindowRules, RulesCascadeThroughProgrammaticChanges)
     RecordingWindow w;
     w.ckMapaEstoque->setChecked(true);
     EXPECT_EQ(ticked(w), kStockSet);
-    EXPECT_TRUE(w.chkRetEst->isEnabled());          // via CkMapaRecebimento's rule
-    EXPECT_TRUE(w.edDestino->isEnabled());          // via ckMapaVendas's rule
-    EXPECT_TRUE(w.NumLote->isEnabled());            // via ckMapaProducao's rule
+    EXPECT_TRUE(w.chkRetEst->isEnabled()); // via CkMapaRecebimento's rule
+    EXPECT_TRUE(w.edDestino->isEnabled()); // via ckMapaVendas's rule
+    EXPECT_TRUE(w.NumLote->isEnabled());   // via ckMapaProducao's rule
 }
 
 TEST(WindowRules, SalesVariantClearsDestination)
@@ -155,18 +167,17 @@ TEST(WindowRules, OrdMunicipioTickReachesTheSlaughterStatement)
 // --- enabled states ---------------------------------------------------------
 
 const QStringList kSlaughterControls = {"DBLookLinha", "ckOrdMunicipio"};
-const QStringList kReceiptControls = {"chkRetEst", "chkComp", "chkRetArm", "chkTransP", "chkTransTri",
-                                      "chkProdRast", "chkAbertos", "ChkEncerrados", "ckInterMapRec",
-                                      "ckImpMapRec"};
-const QStringList kSalesControls = {"edDestino", "b_Destino", "ckEstadualMapaVendas",
-                                    "ckInternacionalMapaVendas"};
+const QStringList kReceiptControls = {"chkRetEst",   "chkComp",    "chkRetArm",     "chkTransP",     "chkTransTri",
+                                      "chkProdRast", "chkAbertos", "ChkEncerrados", "ckInterMapRec", "ckImpMapRec"};
+const QStringList kSalesControls = {"edDestino", "b_Destino", "ckEstadualMapaVendas", "ckInternacionalMapaVendas"};
 const QStringList kProductionControls = {
-    "memoLinhaProd", "NumLote", "NumFamilia", "NumFamiliaREND", "NumGrupo", "NumLinha", "NumOrdem",
-    "b_LinhaProducao", "b_Lote", "b_Familia", "b_familiaRend", "b_Grupo", "b_Linha", "b_Ordem",
-    "MemoLinhaProdNao", "MemoGrupoSIFNao", "b_LinhaProducaoNao", "b_grupoSifNao", "ckvisualizaSobras"};
-const QStringList kAlwaysEnabled = {"cbTipoProd", "ckProdutos", "NumCategoriaProd", "NumSIFProd", "ckSifBr",
-                                    "ckMapaEstoque", "dbLookEmpresa", "cxDataInicial", "cxDataFinal",
-                                    "NumCategoria", "NumSIF", "b_Categoria", "b_GrupoSif"};
+    "memoLinhaProd",    "NumLote",         "NumFamilia",       "NumFamiliaREND",  "NumGrupo",           "NumLinha",
+    "NumOrdem",         "b_LinhaProducao", "b_Lote",           "b_Familia",       "b_familiaRend",      "b_Grupo",
+    "b_Linha",          "b_Ordem",         "MemoLinhaProdNao", "MemoGrupoSIFNao", "b_LinhaProducaoNao", "b_grupoSifNao",
+    "ckvisualizaSobras"};
+const QStringList kAlwaysEnabled = {"cbTipoProd",    "ckProdutos",    "NumCategoriaProd", "NumSIFProd",  "ckSifBr",
+                                    "ckMapaEstoque", "dbLookEmpresa", "cxDataInicial",    "cxDataFinal", "NumCategoria",
+                                    "NumSIF",        "b_Categoria",   "b_GrupoSif"};
 
 void expectEnabled(QWidget &w, const QStringList &names, bool enabled)
 {
@@ -240,18 +251,34 @@ TEST(WindowLayout, CaptionStaysPortugueseInEveryLanguage)
     const QString sair = w.B_Sair->text();
     lang.setLanguage(ded::LangDispatcher::Portuguese);
     EXPECT_EQ(title, QString("DED063 - Relatório Mapa SIGSIF"));
-    EXPECT_EQ(sair, QString("E&xit"));   // the inherited tool bar does follow
+    EXPECT_EQ(sair, QString("E&xit")); // the inherited tool bar does follow
 }
 
 TEST(WindowLayout, TabOrderFollowsTheGroups)
 {
     RecordingWindow w;
-    const QStringList anchors = {"dbLookEmpresa", "cxDataInicial", "cxDataFinal", "NumCategoria", "NumSIF",
-                                 "ckMapaAbate", "DBLookLinha", "ckOrdMunicipio", "CkMapaRecebimento",
-                                 "chkRetEst", "ckImpMapRec", "ckMapaVendas", "edDestino",
-                                 "ckInternacionalMapaVendas", "ckMapaProducao", "memoLinhaProd",
-                                 "MemoGrupoSIFNao", "ckMapaEstoque", "ckProdutos", "NumCategoriaProd",
-                                 "NumSIFProd", "ckSifBr"};
+    const QStringList anchors = {"dbLookEmpresa",
+                                 "cxDataInicial",
+                                 "cxDataFinal",
+                                 "NumCategoria",
+                                 "NumSIF",
+                                 "ckMapaAbate",
+                                 "DBLookLinha",
+                                 "ckOrdMunicipio",
+                                 "CkMapaRecebimento",
+                                 "chkRetEst",
+                                 "ckImpMapRec",
+                                 "ckMapaVendas",
+                                 "edDestino",
+                                 "ckInternacionalMapaVendas",
+                                 "ckMapaProducao",
+                                 "memoLinhaProd",
+                                 "MemoGrupoSIFNao",
+                                 "ckMapaEstoque",
+                                 "ckProdutos",
+                                 "NumCategoriaProd",
+                                 "NumSIFProd",
+                                 "ckSifBr"};
     QStringList chain;
     QWidget *start = w.dbLookEmpresa;
     QWidget *c = start;
