@@ -2,10 +2,10 @@
 // one function per map; a map's data uses the reference rows by their ids.
 #include "db/DbError.h"
 #include "demo_parts.h"
-#include "demo_producao.h"
+#include "demo_production.h"
 #include "demo_receipts.h"
 #include "demo_sales.h"
-#include "demo_verificacao.h"
+#include "demo_verification.h"
 #include "erp_connect.h"
 #include "erp_sqlite.h"
 

@@ -585,7 +585,7 @@ CREATE INDEX ix_pesagem_produto_produto ON kelmo_pcp.pesagem_produto (sequencial
 --     sequencial_produto, id_linha_producao, numero_lote, codigo_empresa,
 --     codigo_familia, data_movimento, data_estorno, peso)
 -- The day is an expression of each engine's own (TRUNC on the ERP's server),
--- so the demo writer (demo_producao.cpp) creates that index per engine. The
+-- so the demo writer (demo_production.cpp) creates that index per engine. The
 -- index below serves plain date-range reads of weighings.
 CREATE INDEX ix_lote_entrada_data ON kelmo_pcp.lote_entrada (data_producao, sequencial_produto);
 CREATE INDEX ix_pesagem_produto_mov ON kelmo_pcp.pesagem_produto (codigo_empresa, data_movimento, sequencial_produto, id_linha_producao, numero_lote, codigo_familia, data_estorno, peso);

@@ -4,7 +4,7 @@
 // among those, and materials the listing leaves out (blocked, not a
 // finished product). Product and material ids from 950,000 stay clear of the
 // other demo writers.
-#include "demo_verificacao.h"
+#include "demo_verification.h"
 #include "demo_parts.h"
 
 namespace ded::erp {

@@ -1,4 +1,4 @@
-// bench_estoque: the stock map and the product verification listing on a
+// bench_stock: the stock map and the product verification listing on a
 // large plant, on SQLite and (when a server is given) PostgreSQL, in one run.
 // One database holds a year of the five source maps' data at the volumes of
 // their own benchmarks (receipts 400 items a day, sales 2,000 items a day,
@@ -18,7 +18,7 @@
 //   listing  the verification statement with blank SIF groups, read
 //            forward, and the whole listing to PDF; ratios to the scan.
 //
-//     bench_estoque [--days N] [--pg CONNINFO] [--repeat N] [--keep-pdf DIR]
+//     bench_stock [--days N] [--pg CONNINFO] [--repeat N] [--keep-pdf DIR]
 #include "BenchSupport.h"
 #include "db/Query.h"
 #include "db/Session.h"
@@ -55,7 +55,7 @@ Options parse(int argc, char **argv)
 {
     Options o;
     bench::parseOptions(
-        argc, argv, "bench_estoque", "usage: bench_estoque [--days N] [--pg CONNINFO] [--repeat N] [--keep-pdf DIR]\n",
+        argc, argv, "bench_stock", "usage: bench_stock [--days N] [--pg CONNINFO] [--repeat N] [--keep-pdf DIR]\n",
         {{"--days", &o.days}, {"--pg", &o.pg}, {"--repeat", &o.repeat}, {"--keep-pdf", &o.keepPdf}}, o.pg);
     return o;
 }
@@ -286,13 +286,13 @@ int main(int argc, char **argv)
     bench::BenchApp app(argc, argv);
     bench::WorkFolders folders(o.keepPdf);
     if (!folders.valid()) {
-        std::fprintf(stderr, "bench_estoque: cannot create a temporary folder\n");
+        std::fprintf(stderr, "bench_stock: cannot create a temporary folder\n");
         return 1;
     }
     const QString loadBefore = bench::loadAverage();
     std::vector<Row> rows;
     const int status = bench::runEngines(
-        "bench_estoque", o.pg, [&] { runSqlite(o, folders.tmp(), folders.pdf(), rows); },
+        "bench_stock", o.pg, [&] { runSqlite(o, folders.tmp(), folders.pdf(), rows); },
         [&] { runPg(o, folders.pdf(), rows); }, [&] { printTable(rows, o, loadBefore); });
     if (status != 0)
         return status;

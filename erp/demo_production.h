@@ -1,5 +1,5 @@
 #pragma once
-// Demo data of the production map (demo_producao.cpp).
+// Demo data of the production map (demo_production.cpp).
 #include "demo_sink.h"
 
 namespace ded::erp {

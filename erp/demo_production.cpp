@@ -4,7 +4,7 @@
 // entries and produced quantities of order items) of company 1.
 // Ids of this file start at 600 (reference) and 600000 (movements); the
 // large plant's movements at 10,000,000.
-#include "demo_producao.h"
+#include "demo_production.h"
 
 #include "db/Dialects.h"
 #include "demo_parts.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Demo data of the product verification listing (demo_verificacao.cpp).
+// Demo data of the product verification listing (demo_verification.cpp).
 #include "demo_sink.h"
 
 namespace ded::erp {
