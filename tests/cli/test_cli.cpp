@@ -1312,3 +1312,45 @@ TEST_F(CliTool, StockMapAndListingAreTheSameOnSqliteAndPostgres)
         EXPECT_GT(readAll(lite).count('\n'), 10);
     }
 }
+
+namespace {
+
+// A database error while the stock map copies its five sources into its work
+// table ends the run as a database error (exit 3, the database's own words),
+// never as an empty success; an earlier file at --out stays as it was.
+TEST_F(CliTool, StockCopyFailureExitsThreeAndKeepsTheEarlierFile)
+{
+    DED_REQUIRE_PG();
+    const ded::test::ErpTestDb erp(ded::db::Engine::PostgreSql, /*withSchema=*/false);
+    const std::string conninfo = erp.where().toStdString();
+    ded::erp::createPgDemo(conninfo);
+    {
+        // Every session of this database gets a work table that refuses any weight.
+        auto conn = erp.connect(QString(), /*beginSession=*/false);
+        QString routine = QString::fromUtf8(ded::erp::pgSessionStartRoutine());
+        routine.replace(QStringLiteral("CREATE FUNCTION"), QStringLiteral("CREATE OR REPLACE FUNCTION"));
+        routine.replace(QStringLiteral("peso numeric);"), QStringLiteral("peso numeric CHECK (peso IS NULL));"));
+        ASSERT_TRUE(routine.contains(QStringLiteral("CHECK (peso IS NULL)")));
+        ded::test::exec(*conn, routine);
+    }
+    const QString dir = folder(QStringLiteral("stock-copy-fails"));
+    const QString out = dir + QStringLiteral("/estoque.pdf");
+    {
+        QFile earlier(out);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    const ToolRun r =
+        run(kNovember + QStringList{"--map", "estoque", "--pg", QString::fromStdString(conninfo), "--out", out},
+            Launch{.withDb = false});
+    EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("ded063-map: erro do banco de dados: "))) << r.err.toStdString();
+    // The insert of the copy is what failed, not the session or a source map.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("mapa_sif_ded063_tmp"))) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(readAll(out), QByteArray("earlier"));
+    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("estoque.pdf")});
+}
+
+} // namespace
