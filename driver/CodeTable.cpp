@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Kelmo.h"
 #include "db/Query.h"
+#include "engine/DisplayFormat.h"
 
 namespace ded::report {
 
@@ -107,21 +108,6 @@ const QList<QPair<QString, QString>> &statements()
     return list;
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 const QList<CodeCheck> &codeFields()
@@ -153,7 +139,7 @@ QVariant describeCode(const QString &table, const QString &column, const QString
     if (!extra.isEmpty())
         sql << QStringLiteral("   AND %1 = :extra").arg(extra);
     q.setSql(sql);
-    if (isNumber(keyValue))
+    if (engine::isNumber(keyValue))
         q.setFloat(QStringLiteral("chave"), keyValue.toDouble());
     else
         q.setText(QStringLiteral("chave"), keyValue.toString());

@@ -37,4 +37,7 @@ QString formatValue(const QVariant &value, const QString &format);
 // True when the variant holds a date (or ISO date text); out receives it.
 bool asDateTime(const QVariant &value, QDateTime *out);
 
+// True when the variant holds a value of a numeric type (not numeric text).
+bool isNumber(const QVariant &v);
+
 } // namespace ded::engine

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "ExportError.h"
+#include "Workbook.h"
 
 #include "engine/DisplayFormat.h"
 #include "engine/Model.h"
@@ -67,23 +68,6 @@ NumberSpec numberSpec(const QString &format)
         }
     }
     return spec;
-}
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // A calendar date and time of day, never passed through a local time (a
@@ -268,7 +252,7 @@ QString csvText(const QVariant &value, const QString &format)
         return QString();
     const NumberSpec spec = numberSpec(format);
     double number = 0;
-    if (isNumber(value))
+    if (engine::isNumber(value))
         return numberText(toDouble(value), spec);
     if (numericText(value, spec, &number))
         return numberText(number, spec);
@@ -347,42 +331,6 @@ int writeCsv(engine::RowSource &rows, const std::vector<Column> &columns, QIODev
 }
 
 namespace {
-
-// A worksheet name Excel accepts: at most 31 characters, none of []:*?/\.
-QString sheetNameFor(const QString &name)
-{
-    QString s = name;
-    for (QChar &c : s)
-        if (QStringLiteral("[]:*?/\\").contains(c))
-            c = QLatin1Char('_');
-    s = s.left(31);
-    return s.isEmpty() ? QStringLiteral("Dados") : s;
-}
-
-// The spreadsheet's form of a display format: literal text in double quotes
-// and "n" (minutes) as "m"; sections and placeholders mean the same.
-QString spreadsheetFormat(const QString &format, bool date)
-{
-    QString out;
-    QChar quote;
-    for (QChar c : format) {
-        if (!quote.isNull()) {
-            if (c == quote) {
-                quote = QChar();
-                out += QLatin1Char('"');
-            } else
-                out += c;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-            out += QLatin1Char('"');
-        } else if (date && (c == 'n' || c == 'N')) {
-            out += QLatin1Char('m');
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 bool isDateFormat(const QString &format)
 {
@@ -497,8 +445,8 @@ public:
         const auto col = lxw_col_t(c);
         const Column &column = m_columns[c];
         double number = 0;
-        if (isNumber(v) || numericText(v, m_specs[c], &number)) {
-            if (isNumber(v))
+        if (engine::isNumber(v) || numericText(v, m_specs[c], &number)) {
+            if (engine::isNumber(v))
                 number = toDouble(v);
             if (!std::isfinite(number))
                 return;
@@ -570,7 +518,8 @@ int writeXlsx(engine::RowSource &rows, const std::vector<Column> &columns, const
     const std::vector<int> idx = fieldIndexes(rows, columns);
     const QuietStderr quiet;
     Workbook wb(path);
-    lxw_worksheet *ws = workbook_add_worksheet(wb.get(), sheetNameFor(sheetName).toUtf8().constData());
+    lxw_worksheet *ws =
+        workbook_add_worksheet(wb.get(), worksheetName(sheetName, QStringLiteral("Dados")).toUtf8().constData());
     if (!ws)
         throw ExportError(QStringLiteral("nome de planilha inválido: %1").arg(sheetName));
     SheetWriter sheet(wb.get(), ws, columns);

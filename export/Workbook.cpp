@@ -18,8 +18,19 @@ void check(lxw_error e, const QString &target)
             QStringLiteral("não foi possível gravar %1: %2").arg(target, QString::fromUtf8(lxw_strerror(e))));
 }
 
-// The spreadsheet's form of a display format: literal text in double quotes.
-QString spreadsheetFormat(const QString &format)
+} // namespace
+
+QString worksheetName(const QString &name, const QString &fallback)
+{
+    QString s = name;
+    for (QChar &c : s)
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            c = QLatin1Char('_');
+    s = s.left(31);
+    return s.isEmpty() ? fallback : s;
+}
+
+QString spreadsheetFormat(const QString &format, bool date)
 {
     QString out;
     QChar quote;
@@ -33,23 +44,13 @@ QString spreadsheetFormat(const QString &format)
         } else if (c == '"' || c == '\'') {
             quote = c;
             out += QLatin1Char('"');
+        } else if (date && (c == 'n' || c == 'N')) {
+            out += QLatin1Char('m');
         } else {
             out += c;
         }
     }
     return out;
-}
-
-} // namespace
-
-QString worksheetName(const QString &name)
-{
-    QString s = name;
-    for (QChar &c : s)
-        if (QStringLiteral("[]:*?/\\").contains(c))
-            c = QLatin1Char('_');
-    s = s.left(31);
-    return s.isEmpty() ? QStringLiteral("Planilha") : s;
 }
 
 void writeWorkbook(const std::vector<WorkbookSheet> &sheets, const QString &target)
@@ -78,10 +79,10 @@ void writeWorkbook(const std::vector<WorkbookSheet> &sheets, const QString &targ
                 lxw_format *nf = nullptr;
                 if (!col.numberFormat.isEmpty()) {
                     nf = workbook_add_format(wb);
-                    format_set_num_format(nf, spreadsheetFormat(col.numberFormat).toUtf8().constData());
+                    format_set_num_format(nf, spreadsheetFormat(col.numberFormat, false).toUtf8().constData());
                 }
                 lxw_format *df = workbook_add_format(wb);
-                format_set_num_format(df, spreadsheetFormat(col.dateFormat).toUtf8().constData());
+                format_set_num_format(df, spreadsheetFormat(col.dateFormat, true).toUtf8().constData());
                 numberFormats.push_back(nf);
                 dateFormats.push_back(df);
                 if (col.width > 0)

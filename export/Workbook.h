@@ -53,8 +53,13 @@ struct WorkbookSheet {
 };
 
 // The worksheet name the spreadsheet accepts: none of []:*?/\ (each becomes
-// '_'), at most 31 characters, not empty ("Planilha").
-QString worksheetName(const QString &name);
+// '_'), at most 31 characters, not empty (`fallback`).
+QString worksheetName(const QString &name, const QString &fallback = QStringLiteral("Planilha"));
+
+// The spreadsheet's form of a display format: literal text in double quotes;
+// in a date format "n" (minutes) becomes "m". Sections and placeholders mean
+// the same.
+QString spreadsheetFormat(const QString &format, bool date);
 
 // Writes every sheet to `target`. Throws ExportError naming the file; an
 // earlier file is then left as it was.

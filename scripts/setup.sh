@@ -8,7 +8,7 @@ build=${1:-$here/build}
 need=()
 for p in g++ cmake pkg-config libsqlite3-dev libpq-dev postgresql libgtest-dev libbenchmark-dev \
          qt6-base-dev libxlsxwriter-dev fonts-liberation xvfb xauth poppler-utils ccache \
-         libharfbuzz-dev zlib1g-dev; do
+         libharfbuzz-dev zlib1g-dev unzip tzdata; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -1,4 +1,5 @@
 // A report fed by an open database query (SQLite in memory).
+#include "MapPages.h"
 #include "engine/Fixture.h"
 
 #include "db/Database.h"
@@ -6,7 +7,6 @@
 #include "maps/QueryRowSource.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -16,12 +16,7 @@ using ded::maps::QueryRowSource;
 
 TEST(QueryPipeline, GroupsAndSumsComeFromTheQueryRows)
 {
-    // Text is measured with the application's fonts.
-    static int argc = 1;
-    static char arg0[] = "test_maps";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
+    ded::test::ensureGuiApplication();
     sqlite3 *lite = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &lite), SQLITE_OK);
     {

@@ -1,3 +1,4 @@
+#include "MapPages.h"
 #include "MapsDb.h"
 #include "maps/Registry.h"
 
@@ -10,7 +11,6 @@
 #include "maps/SqlMapSection.h"
 #include "support/RecordingPorts.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -547,12 +547,7 @@ TEST_P(ProductionQuery, StockModeOpensWithoutOutputOrWarning)
 // The laid-out pages: the rows, the totals, the leftover column when asked for.
 TEST_P(ProductionQuery, LaidOutReport)
 {
-    // Text is measured with the application's fonts.
-    static int argc = 1;
-    static char arg0[] = "test_maps";
-    static char *argv[] = {arg0, nullptr};
-    static QGuiApplication *app = QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
+    ded::test::ensureGuiApplication();
     maps::SqlMapSection section(maps::productionMap());
     report::MapParams p = november();
     p.ckVisualizaSobras = true;

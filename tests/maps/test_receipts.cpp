@@ -1,3 +1,4 @@
+#include "MapPages.h"
 #include "MapsDb.h"
 #include "maps/Registry.h"
 
@@ -11,7 +12,6 @@
 #include "maps/SqlMapSection.h"
 #include "support/RecordingPorts.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 // Readable failures for rows compared as text.
@@ -21,6 +21,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 using namespace ded;
+
+using ded::test::ensureGuiApplication;
 
 namespace {
 
@@ -209,17 +211,6 @@ void onlyTypes(report::MapParams &p, bool transP, bool retEst, bool transTri, bo
     p.chkComp = comp;
     p.chkRetArm = retArm;
     p.chkProdRast = prodRast;
-}
-
-// Text measurement needs a GUI application; test_maps has none of its own.
-void ensureGuiApplication()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char arg0[] = "test_maps";
-        static char *argv[] = {arg0, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
 }
 
 class ReceiptQuery : public testing::TestWithParam<ded::db::Engine> {

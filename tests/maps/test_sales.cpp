@@ -1,3 +1,4 @@
+#include "MapPages.h"
 #include "MapsDb.h"
 #include "maps/Registry.h"
 
@@ -11,7 +12,6 @@
 #include "maps/SqlMapSection.h"
 #include "support/RecordingPorts.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 // Readable failures for rows compared as text.
@@ -21,6 +21,10 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 using namespace ded;
+
+using ded::test::ensureGuiApplication;
+using ded::test::FixedHeaderSource;
+using ded::test::pageTexts;
 
 namespace {
 
@@ -353,14 +357,6 @@ TEST(SalesDestino, TrimmedTextOrZeroAndCountryCodesOnly)
 
 namespace {
 
-// Fixed before-print values, so the pages do not depend on the login.
-class FixedHeaderSource : public report::HeaderSource {
-public:
-    QString usuarioBanco() override { return "TESTE"; }
-    QImage logotipoEmpresa() override { return {}; }
-    QVariant sifEmpresa(double) override { return 2; }
-};
-
 report::MapParams salesParams()
 {
     report::MapParams p;
@@ -374,27 +370,6 @@ report::MapParams salesParams()
     p.numSIF = 101;
     p.lbGrupoSIF = "Cortes bovinos";
     return p;
-}
-
-// Laying out a report measures text with Qt's fonts, which need an application.
-void ensureGuiApplication()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_maps";
-        static char *argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
-}
-
-QStringList pageTexts(const engine::Document &doc)
-{
-    QStringList out;
-    for (const auto &page : doc.pages)
-        for (const auto &item : page.items)
-            if (item.kind == engine::Primitive::Text)
-                out << item.text;
-    return out;
 }
 
 } // namespace

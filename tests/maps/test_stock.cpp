@@ -1,3 +1,4 @@
+#include "MapPages.h"
 #include "support/ErpTestDb.h"
 
 #include "core/SilentAbort.h"
@@ -15,7 +16,6 @@
 #include "maps/Stock.h"
 #include "support/RecordingPorts.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <map>
@@ -30,34 +30,11 @@ inline void PrintTo(const QString &s, std::ostream *os)
 using namespace ded;
 using db::Engine;
 
+using ded::test::ensureGuiApplication;
+using ded::test::FixedHeaderSource;
+using ded::test::pageTexts;
+
 namespace {
-
-void ensureGuiApplication()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_maps";
-        static char *argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
-}
-
-class FixedHeaderSource : public report::HeaderSource {
-public:
-    QString usuarioBanco() override { return "TESTE"; }
-    QImage logotipoEmpresa() override { return {}; }
-    QVariant sifEmpresa(double) override { return 2; }
-};
-
-QStringList pageTexts(const engine::Document &doc)
-{
-    QStringList out;
-    for (const auto &page : doc.pages)
-        for (const auto &item : page.items)
-            if (item.kind == engine::Primitive::Text)
-                out << item.text;
-    return out;
-}
 
 // One source row as the feeding maps give it.
 struct SourceRow {

@@ -4,6 +4,7 @@
 // country "Emirados Árabes Unidos" among them) are in the maps' narrow
 // columns. The stock map runs its five source maps; the verification listing
 // lists every category, the products without a SIF group among them.
+#include "MapPages.h"
 #include "db/Database.h"
 #include "driver/Driver.h"
 #include "driver/MapRegistry.h"
@@ -15,7 +16,6 @@
 #include "maps/Registry.h"
 #include "support/RecordingPorts.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -25,13 +25,6 @@
 using namespace ded;
 
 namespace {
-
-class FixedHeaderSource : public report::HeaderSource {
-public:
-    QString usuarioBanco() override { return "KELMO"; }
-    QImage logotipoEmpresa() override { return {}; }
-    QVariant sifEmpresa(double) override { return 1234; }
-};
 
 struct Placed {
     QString text;
@@ -65,12 +58,7 @@ std::vector<std::vector<Placed>> linesOf(const engine::Document &doc, const engi
 
 TEST(DemoMapsPages, NoTextRunsIntoTheNextOne)
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_maps";
-        static char *argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
+    test::ensureGuiApplication();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath(QStringLiteral("demo.db")).toStdString();
@@ -147,7 +135,7 @@ TEST(DemoMapsPages, NoTextRunsIntoTheNextOne)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.section);
         auto registry = maps::makeMapRegistry();
-        FixedHeaderSource header;
+        test::FixedHeaderSource header(QStringLiteral("KELMO"), 1234);
         report::MapParams p = base();
         c.tick(p);
         report::RecordingPorts rec;

@@ -1,3 +1,4 @@
+#include "MapPages.h"
 #include "MapsDb.h"
 
 #include "core/SilentAbort.h"
@@ -13,7 +14,6 @@
 #include "maps/Verification.h"
 #include "support/RecordingPorts.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <map>
 #include <tuple>
@@ -26,34 +26,11 @@ inline void PrintTo(const QString &s, std::ostream *os)
 using namespace ded;
 using db::Engine;
 
+using ded::test::ensureGuiApplication;
+using ded::test::FixedHeaderSource;
+using ded::test::pageTexts;
+
 namespace {
-
-void ensureGuiApplication()
-{
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_maps";
-        static char *argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
-}
-
-class FixedHeaderSource : public report::HeaderSource {
-public:
-    QString usuarioBanco() override { return "TESTE"; }
-    QImage logotipoEmpresa() override { return {}; }
-    QVariant sifEmpresa(double) override { return 2; }
-};
-
-QStringList pageTexts(const engine::Document &doc)
-{
-    QStringList out;
-    for (const auto &page : doc.pages)
-        for (const auto &item : page.items)
-            if (item.kind == engine::Primitive::Text)
-                out << item.text;
-    return out;
-}
 
 // A small catalogue: finished products (material type P, situation D) with
 // and without a valid SIF group, a blocked one, a packaging material, two

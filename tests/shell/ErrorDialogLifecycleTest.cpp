@@ -13,6 +13,40 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+namespace {
+
+// What the first modal window showed while an error went through the
+// module's guard (closed with Enter).
+struct Shown {
+    bool wasTheDialog = false;
+    QString text, technical;
+};
+
+Shown throughTheGuard(ded::errors::TF_Erro *dialog, const ded::db::DbError &error)
+{
+    Shown seen;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer.stop();
+        seen.wasTheDialog = modal == dialog;
+        if (seen.wasTheDialog) {
+            seen.text = dialog->Memo1->toPlainText();
+            seen.technical = dialog->sMensagemTecnica;
+        }
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    timer.start();
+    ded::guarded([&] { throw error; });
+    timer.stop();
+    return seen;
+}
+
+} // namespace
+
 TEST(ErrorDialogLifecycle, CreatedAtStartUpInstalledByDoVovoReleasedByLibExit)
 {
     ded::shell::startUp();
@@ -32,25 +66,10 @@ TEST(ErrorDialogLifecycle, CreatedAtStartUpInstalledByDoVovoReleasedByLibExit)
     EXPECT_EQ(ded::shell::errorDialog(), dialog.data());
 
     // An error that reaches the guard ends in the dialog with the ERP's text.
-    QString shown;
-    bool wasTheDialog = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer.stop();
-        wasTheDialog = modal == dialog.data();
-        if (wasTheDialog)
-            shown = dialog->Memo1->toPlainText();
-        QTest::keyClick(modal, Qt::Key_Return);
-    });
-    timer.start();
-    ded::guarded([] { throw ded::db::DbError(QStringLiteral("UNIQUE constraint failed: usuario.usuario")); });
-    timer.stop();
-    EXPECT_TRUE(wasTheDialog);
-    EXPECT_EQ(shown, QStringLiteral("Registro duplicado: já existe um registro com esta chave."));
+    const Shown seen =
+        throughTheGuard(dialog.data(), ded::db::DbError(QStringLiteral("UNIQUE constraint failed: usuario.usuario")));
+    EXPECT_TRUE(seen.wasTheDialog);
+    EXPECT_EQ(seen.text, QStringLiteral("Registro duplicado: já existe um registro com esta chave."));
 
     ded::shell::libExit();
     EXPECT_EQ(ded::shell::errorDialog(), nullptr);
@@ -67,28 +86,10 @@ TEST(ErrorDialogLifecycle, ErrorsBeforeDoVovoReachTheDialogToo)
     QPointer<ded::errors::TF_Erro> dialog = ded::shell::errorDialog();
     ASSERT_FALSE(dialog.isNull());
     const QString raw = QStringLiteral("UNIQUE constraint failed: usuario.usuario");
-    QString shown, technical;
-    bool wasTheDialog = false;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer.stop();
-        wasTheDialog = modal == dialog.data();
-        if (wasTheDialog) {
-            shown = dialog->Memo1->toPlainText();
-            technical = dialog->sMensagemTecnica;
-        }
-        QTest::keyClick(modal, Qt::Key_Return);
-    });
-    timer.start();
-    ded::guarded([&] { throw ded::db::DbError(raw); });
-    timer.stop();
-    EXPECT_TRUE(wasTheDialog);
-    EXPECT_FALSE(shown.isEmpty());
-    EXPECT_FALSE(shown.contains(raw)) << shown.toStdString();
-    EXPECT_TRUE(technical.contains(raw)) << technical.toStdString();
+    const Shown seen = throughTheGuard(dialog.data(), ded::db::DbError(raw));
+    EXPECT_TRUE(seen.wasTheDialog);
+    EXPECT_FALSE(seen.text.isEmpty());
+    EXPECT_FALSE(seen.text.contains(raw)) << seen.text.toStdString();
+    EXPECT_TRUE(seen.technical.contains(raw)) << seen.technical.toStdString();
     ded::shell::libExit();
 }
